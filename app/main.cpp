@@ -1,0 +1,29 @@
+#include <QApplication>
+
+#include "app/chineseui.h"
+#include "app/messageboxes.h"
+#include "app/osinfo.h"
+#include "app/programcontrol.h"
+#include "app/programstart.h"
+#include "app/singleinstance.h"
+#include "app/urlopener.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    InstallChineseUi(application);
+
+    ApplicationState state;
+    state.ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+    QtMessageBoxes messages;
+    QtProgramControl program;
+    DesktopUrlOpener urls;
+    UiContext context{state, messages, program, urls};
+
+    SingleInstance instance;
+    const bool anotherRunning = !instance.TryAcquire();
+    ProgramStart start(context, QString::fromStdString(OSInfo().OSName()));
+    if (!start.Run(anotherRunning) || program.Ended())
+        return 0;
+    return application.exec();
+}

@@ -1,0 +1,57 @@
+#include "app/settingsfileui.h"
+
+#include "settings/settingsfile.h"
+
+UserMessage MissingSettingsFileMessage()
+{
+    return {MessageIcon::Information, "文件丢失错误",
+            "Cini.dat文件被改名或移走，请恢复该文件后重新启动！"};
+}
+
+namespace {
+
+UserMessage FailureMessage(const SettingsFileResult& result, bool reading)
+{
+    std::string text = reading ? "无法读取设置文件：" : "设置文件没有保存：";
+    text += result.path;
+    if (!result.reason.empty())
+        text += "\n" + result.reason;
+    return {MessageIcon::Warning, "文件错误", text};
+}
+
+// Shared tail of every operation: the message and, where the program cannot
+// go on, its end.
+bool Report(UiContext& context, QWidget* parent, const SettingsFileResult& result, bool reading)
+{
+    if (result.ok())
+        return true;
+    if (result.status == SettingsFileStatus::Missing) {
+        context.messages.Show(parent, MissingSettingsFileMessage());
+        context.program.EndProgram();
+        return false;
+    }
+    context.messages.Show(parent, FailureMessage(result, reading));
+    if (reading)
+        context.program.EndProgram();
+    return false;
+}
+
+}  // namespace
+
+bool ReadSettingsWithMessages(UiContext& context, QWidget* parent)
+{
+    return Report(context, parent,
+                  ReadSettingsFile(context.state.ProgramFolder, context.state.Settings), true);
+}
+
+bool SaveSettingsWithMessages(UiContext& context, QWidget* parent)
+{
+    return Report(context, parent,
+                  SaveSettingsFile(context.state.ProgramFolder, context.state.Settings), false);
+}
+
+bool WriteSettingsWithMessages(UiContext& context, QWidget* parent)
+{
+    return Report(context, parent,
+                  WriteSettingsFile(context.state.ProgramFolder, context.state.Settings), false);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "app/uicontext.h"
+
+class QWidget;
+
+// The settings file operations with what the user is told about them.
+// Each returns true when the record was read or written. A missing file at a
+// read or a guarded save shows the missing-file message and ends the program;
+// any other failure is shown plainly and leaves the in-memory record as it is.
+
+// Reading at load; a damaged file is reported and ends the program, so that
+// it is never overwritten by a half-read record.
+bool ReadSettingsWithMessages(UiContext& context, QWidget* parent);
+// SaveSettingsFile: save current input and the list editors.
+bool SaveSettingsWithMessages(UiContext& context, QWidget* parent);
+// WriteSettingsFile: the options dialog; creates a missing file.
+bool WriteSettingsWithMessages(UiContext& context, QWidget* parent);
+
+UserMessage MissingSettingsFileMessage();

@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+
+#include <QString>
+
+class QLockFile;
+
+// One running instance per user, through a lock file that a crashed
+// instance does not leave blocking.
+class SingleInstance {
+public:
+    explicit SingleInstance(const QString& lockPath = DefaultLockPath());
+    ~SingleInstance();
+
+    // False when another living process holds the lock.
+    bool TryAcquire();
+
+    static QString DefaultLockPath();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};

@@ -1,0 +1,312 @@
+#include "calc/numbertext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "calc/singleprecision.h"
+
+namespace {
+
+constexpr char Blank = ' ';
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits of a non-negative whole double, exactly.
+void AppendWholeDigits(std::string& out, double whole)
+{
+    char buffer[64];
+    std::to_chars_result written{};
+    if (whole < 1e18)
+        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(whole));
+    else
+        written = std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
+    out.append(buffer, written.ptr);
+}
+
+std::string NonFiniteText(float value)
+{
+    if (std::isnan(value))
+        return "nan";
+    return value < 0.0f ? "-inf" : "inf";
+}
+
+// A decimal number as significant digits and the power of ten of the first one.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Positional text of a decimal (no exponent form, no trailing zeros after the point).
+std::string Positional(bool negative, const Decimal& d)
+{
+    std::string text;
+    if (negative)
+        text += '-';
+    const int count = static_cast<int>(d.digits.size());
+    if (d.exponent < 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        text += d.digits;
+    } else if (d.exponent + 1 >= count) {
+        text += d.digits;
+        text.append(static_cast<std::size_t>(d.exponent + 1 - count), '0');
+    } else {
+        text.append(d.digits, 0, static_cast<std::size_t>(d.exponent + 1));
+        text += '.';
+        text.append(d.digits, static_cast<std::size_t>(d.exponent + 1));
+    }
+    return text;
+}
+
+// Reads "d.ddde±xx" as written by to_chars in scientific form.
+Decimal FromScientific(std::string_view text)
+{
+    Decimal d;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e'; ++i)
+        if (IsDigit(text[i]))
+            d.digits += text[i];
+    if (i < text.size()) {
+        std::string_view exponent = text.substr(i + 1);
+        if (!exponent.empty() && exponent.front() == '+')
+            exponent.remove_prefix(1);
+        std::from_chars(exponent.data(), exponent.data() + exponent.size(), d.exponent);
+    }
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+// The exact value of a positive float rounded half away from zero to `count`
+// significant digits.
+Decimal RoundedSignificant(float magnitude, int count)
+{
+    // Every float is exact with 149 decimals.
+    char buffer[200];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                       std::chars_format::fixed, 149);
+    const std::string_view exact(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t point = exact.find('.');
+    std::string all;  // every digit, without the point
+    all.reserve(exact.size());
+    for (char c : exact)
+        if (c != '.')
+            all += c;
+    const std::size_t first = all.find_first_not_of('0');
+    Decimal d;
+    d.exponent = static_cast<int>(point) - static_cast<int>(first) - 1;
+    std::string kept = all.substr(first, static_cast<std::size_t>(count));
+    const std::size_t next = first + static_cast<std::size_t>(count);
+    if (next < all.size() && all[next] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i)
+            kept[static_cast<std::size_t>(i)] = '0';
+        if (i >= 0) {
+            ++kept[static_cast<std::size_t>(i)];
+        } else {
+            kept.insert(kept.begin(), '1');
+            kept.pop_back();
+            ++d.exponent;
+        }
+    }
+    while (kept.size() > 1 && kept.back() == '0')
+        kept.pop_back();
+    d.digits = kept;
+    return d;
+}
+
+// Powers of ten that keep float × 10^n exact in double (n ≤ 12).
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(Blank);
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(Blank);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string WithLeadingZero(std::string_view text)
+{
+    if (!text.empty() && text.front() == '.')
+        return "0" + std::string(text);
+    return std::string(text);
+}
+
+bool IsNumericText(std::string_view text)
+{
+    const std::string trimmed = TrimBlanks(text);
+    std::string_view s = trimmed;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && IsDigit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        for (; i < s.size() && IsDigit(s[i]); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+float TextToNumber(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != Blank)
+            s += c;
+
+    // The longest start of s that is a number, copied into the plain form that
+    // from_chars reads.
+    std::string number;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    std::size_t mantissaDigits = 0;
+    // Decimal position of the first significant digit (1 for the units), to
+    // tell an overflow from an underflow below.
+    long long firstDigitPosition = 0;
+    bool significant = false;
+    long long position = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++mantissaDigits)
+        number += s[i];
+    for (char c : number) {
+        if (!significant && c != '0') {
+            significant = true;
+            firstDigitPosition = static_cast<long long>(number.size()) - position;
+        }
+        ++position;
+    }
+    if (i < s.size() && s[i] == '.') {
+        number += '.';
+        long long decimal = 0;
+        for (++i; i < s.size() && IsDigit(s[i]); ++i, ++mantissaDigits) {
+            --decimal;
+            if (!significant && s[i] != '0') {
+                significant = true;
+                firstDigitPosition = decimal + 1;
+            }
+            number += s[i];
+        }
+    }
+    if (mantissaDigits == 0)
+        return 0.0f;
+    long long exponentValue = 0;
+    if (i + 1 < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool exponentNegative = false;
+        if (s[j] == '+' || s[j] == '-')
+            exponentNegative = s[j++] == '-';
+        const std::size_t exponentStart = j;
+        for (; j < s.size() && IsDigit(s[j]); ++j)
+            if (exponentValue < 100000)
+                exponentValue = exponentValue * 10 + (s[j] - '0');
+        if (j > exponentStart) {
+            number += 'e';
+            if (exponentNegative) {
+                number += '-';
+                exponentValue = -exponentValue;
+            }
+            number.append(s, exponentStart, j - exponentStart);
+        } else {
+            exponentValue = 0;
+        }
+    }
+
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = significant && firstDigitPosition + exponentValue > 0 ? HUGE_VAL : 0.0;
+    const float single = RoundToSingle(value);
+    return negative ? -single : single;
+}
+
+std::string NumberToText(float value)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    if (value == 0.0f)
+        return "0";
+    const bool negative = value < 0.0f;
+    const float magnitude = std::fabs(value);
+    // The shortest text that reads back as the value; more than 7 significant
+    // digits are cut to 7.
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    Decimal shortest = FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+    if (shortest.digits.size() > 7)
+        shortest = RoundedSignificant(magnitude, 7);
+    return Positional(negative, shortest);
+}
+
+std::string FormatNumber(float value, std::string_view pattern)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    // "#…0…[.0…#…]": '0' digits always shown, '#' decimals only when not a
+    // trailing zero.
+    int wholeDigits = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool afterPoint = false;
+    for (char c : pattern) {
+        if (c == '.') {
+            afterPoint = true;
+        } else if (!afterPoint) {
+            if (c == '0')
+                ++wholeDigits;
+        } else if (c == '0' || c == '#') {
+            ++maxDecimals;
+            if (c == '0')
+                minDecimals = maxDecimals;
+        }
+    }
+    if (maxDecimals > 12)
+        maxDecimals = 12;
+    if (minDecimals > maxDecimals)
+        minDecimals = maxDecimals;
+
+    // Scaling a float by 10^n (n ≤ 12) is exact in double, so round() sees the
+    // exact value and breaks ties away from zero.
+    const double scaled = std::round(std::fabs(static_cast<double>(value)) * PowersOfTen[maxDecimals]);
+    std::string digits;
+    AppendWholeDigits(digits, scaled);
+    const std::size_t needed = static_cast<std::size_t>(maxDecimals + (wholeDigits > 0 ? wholeDigits : 0));
+    if (digits.size() < needed)
+        digits.insert(0, needed - digits.size(), '0');
+
+    std::string text;
+    if (value < 0.0f && scaled != 0.0)
+        text += '-';
+    const std::size_t wholeCount = digits.size() - static_cast<std::size_t>(maxDecimals);
+    text.append(digits, 0, wholeCount);
+    if (maxDecimals > 0) {
+        std::string decimals = digits.substr(wholeCount);
+        while (static_cast<int>(decimals.size()) > minDecimals && decimals.back() == '0')
+            decimals.pop_back();
+        if (!decimals.empty()) {
+            text += '.';
+            text += decimals;
+        }
+    }
+    return text;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include <QDialog>
+
+#include "app/uicontext.h"
+
+class NumericInputBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class Volmira;
+
+// The options dialog frmOptions: the start-up page, its circuit, element 0 of
+// every list and the diode choice. Modeless and topmost; Apply writes the
+// record and the main window's page boxes.
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    OptionsDialog(UiContext& context, Volmira& mainWindow);
+
+    // The load sequence; run once before the dialog is first shown.
+    void Form_Load();
+    void cmdApply_Click();
+    bool OptionsChanged() const { return optionsChanged_; }
+
+    NumericInputBox* Box(int number) const;  // Combo3 .. Combo9, Combo11
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildControls();
+    void SetRules();
+    void Combo1_Click();
+    void Combo2_Click();
+    void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
+    float ValueOf(int number) const;
+    void RememberMainWindowState();
+
+    UiContext& context_;
+    Volmira& mainWindow_;
+    bool optionsChanged_ = false;
+    bool loaded_ = false;
+    QPoint placedAt_;
+
+    QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QComboBox* combo10_ = nullptr;
+    std::map<int, NumericInputBox*> boxes_;
+    std::map<int, QLabel*> captions_;  // Label1(n)
+    QRadioButton* option1_ = nullptr;
+    QRadioButton* option2_ = nullptr;
+
+    // What closing without applying puts back.
+    std::int16_t keptApplicationType_ = -1;
+    std::string keptRectifierCircuit_;
+    std::string keptRegulatorCircuit_;
+};

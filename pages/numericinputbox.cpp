@@ -1,0 +1,116 @@
+#include "pages/numericinputbox.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "app/messageboxes.h"
+#include "calc/numbertext.h"
+
+NumericInputBox::NumericInputBox(const QString& objectName, MessageBoxes& messages,
+                                 std::function<void()> onChange, QWidget* parent)
+    : QComboBox(parent), messages_(messages), onChange_(std::move(onChange))
+{
+    setObjectName(objectName);
+    setEditable(true);
+    // Typing 1 into a box whose presets hold 110 must leave 1, and Return
+    // never adds the typed text to the presets.
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::editTextChanged, this, &NumericInputBox::OnChange);
+    connect(this, &QComboBox::activated, this, &NumericInputBox::OnClick);
+}
+
+void NumericInputBox::AddPresets(const std::vector<float>& values)
+{
+    const QString current = currentText();
+    for (float value : values)
+        addItem(QString::fromStdString(NumberToText(value)));
+    // Adding entries must not replace what the box shows.
+    if (currentText() != current)
+        setEditText(current);
+}
+
+std::string NumericInputBox::Text() const
+{
+    return currentText().toStdString();
+}
+
+void NumericInputBox::SetText(const std::string& text)
+{
+    const QString wanted = QString::fromStdString(text);
+    if (currentText() != wanted)
+        setEditText(wanted);
+}
+
+void NumericInputBox::OnChange()
+{
+    if (onChange_)
+        onChange_();
+    if (!IsNumericText(Text()))
+        SetText(rules_.replacement);
+}
+
+void NumericInputBox::OnClick()
+{
+    if (onChange_)
+        onChange_();
+    RunValueCheck();
+}
+
+void NumericInputBox::RunValueCheck()
+{
+    const std::string text = Text();
+    const float value = TextToNumber(rules_.tidied ? TrimBlanks(text) : text);
+    for (const ValueRejection& rejection : rules_.rejections) {
+        if (rejection.rejects(value)) {
+            messages_.Show(window(), rejection.message);
+            SetText(rejection.textAfter);
+            return;
+        }
+    }
+    if (rules_.tidied)
+        SetText(WithLeadingZero(TrimBlanks(Text())));
+}
+
+void NumericInputBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // The list opening and the window losing activation (a message box
+    // opening) are no moves to another control.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::OtherFocusReason:
+    case Qt::ShortcutFocusReason:
+        RunValueCheck();
+        break;
+    default:
+        break;
+    }
+}
+
+void NumericInputBox::keyPressEvent(QKeyEvent* event)
+{
+    // Return belongs to the box: it must not reach the window, whose own
+    // Enter runs the calculation.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool NumericInputBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}

@@ -1,0 +1,67 @@
+#include "pages/pagewidgets.h"
+
+#include "app/twips.h"
+
+QFont PageFont()
+{
+    return QFont(QStringLiteral("宋体"), 9);
+}
+
+QFont TitleFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(10.5);
+    font.setBold(true);
+    return font;
+}
+
+QFont SubscriptFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(6.75);
+    return font;
+}
+
+QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Label1(%1)").arg(member));
+    label->move(Px(left), Px(top));
+    label->adjustSize();
+    return label;
+}
+
+QLabel* MakeResultLabel(QWidget* parent, const QString& name, int left, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(TwipsRect(left, top, 975, 255));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setFrameShape(QFrame::Box);
+    label->setLineWidth(1);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame* MakeFrame(QWidget* parent, const QString& name, int left, int top, int width, int height)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(TwipsRect(left, top, width, height));
+    return frame;
+}
+
+QFrame* MakeRule(QWidget* parent, const QString& name, int left, int top, int width)
+{
+    auto* rule = new QFrame(parent);
+    rule->setObjectName(name);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(Px(left), Px(top), Px(width), 2);
+    return rule;
+}

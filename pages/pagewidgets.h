@@ -1,0 +1,19 @@
+#pragma once
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+// Building blocks the two pages share.
+
+// A caption label that sizes itself to its text, at a place in twips.
+QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top);
+// A white, single-bordered, centred result label of 975 × 255 twips.
+QLabel* MakeResultLabel(QWidget* parent, const QString& name, int left, int top);
+// A plain frame at a place in twips.
+QFrame* MakeFrame(QWidget* parent, const QString& name, int left, int top, int width, int height);
+// A frame one pixel high used as a rule.
+QFrame* MakeRule(QWidget* parent, const QString& name, int left, int top, int width);
+// The bold page title font and the small subscript font.
+QFont TitleFont();
+QFont SubscriptFont();
+QFont PageFont();

@@ -1,0 +1,218 @@
+#include "pages/regulatedpage.h"
+
+#include <QSignalBlocker>
+
+#include "app/resourcebitmap.h"
+#include "app/twips.h"
+#include "calc/circuitcatalogue.h"
+#include "calc/numbertext.h"
+#include "calc/regulatedcalculation.h"
+#include "pages/numericinputbox.h"
+#include "pages/pagewidgets.h"
+#include "pages/showoutcome.h"
+
+namespace {
+
+UserMessage Hint(const char* text)
+{
+    return {MessageIcon::Information, "数据输入提示", text};
+}
+
+// Boxes in the order the page fills them.
+constexpr int BoxNumbers[] = {9, 10, 11, 12, 14, 15, 16, 17};
+
+}  // namespace
+
+RegulatedPage::RegulatedPage(UiContext& context, QWidget* parent) : QFrame(parent), context_(context)
+{
+    setObjectName(QStringLiteral("Frame5"));
+    setFont(PageFont());
+    resize(Px(8835), Px(5775));
+    BuildControls();
+    SetRules();
+}
+
+void RegulatedPage::BuildControls()
+{
+    QLabel* title = MakeCaption(this, 36, QStringLiteral("整流变压器功率和稳压电路参数计算"), 360, 480);
+    title->setFont(TitleFont());
+    title->adjustSize();
+    MakeCaption(this, 37, QStringLiteral("电路图"), 360, 1080);
+
+    image2_ = new QLabel(this);
+    image2_->setObjectName(QStringLiteral("Image2"));
+    image2_->setGeometry(TwipsRect(360, 1320, 3660, 2100));
+    image2_->setFrameShape(QFrame::Box);
+    image2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    MakeCaption(this, 4, QStringLiteral("数据输入"), 4320, 300);
+    QFrame* frame6 = MakeFrame(this, QStringLiteral("Frame6"), 4320, 480, 4140, 2955);
+
+    MakeCaption(frame6, 38, QStringLiteral("电路类型"), 360, 360);
+    combo8_ = new QComboBox(frame6);
+    combo8_->setObjectName(QStringLiteral("Combo8"));
+    combo8_->setGeometry(TwipsRect(1200, 300, 2730, 300));
+    connect(combo8_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            Combo8_Click();
+    });
+
+    QLabel* rated = MakeCaption(frame6, 52, QStringLiteral("额定输入电压U (V)         最低"), 360, 720);
+    rated->setToolTip(QStringLiteral("额定输入电压最低值"));
+    MakeCaption(frame6, 53, QStringLiteral("1"), 1560, 780)->setFont(SubscriptFont());
+
+    struct BoxSpec {
+        int number;
+        int left, top, width;
+        const char* designText;
+    };
+    const BoxSpec specs[] = {
+        {9, 1940, 660, 720, "220"},   {10, 3100, 660, 820, "198"}, {11, 1100, 1020, 720, "50"},
+        {12, 3100, 1020, 820, "0.8"}, {17, 2940, 1380, 990, "2200"}, {14, 2940, 1740, 990, "2"},
+        {15, 2940, 2100, 990, "12"},  {16, 2940, 2460, 990, "1.5"},
+    };
+    for (const BoxSpec& spec : specs) {
+        auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(spec.number), context_.messages,
+                                        [this] { context_.state.DataUnsaved = -1; }, frame6);
+        box->setGeometry(TwipsRect(spec.left, spec.top, spec.width, 300));
+        box->SetText(spec.designText);
+        boxes_[spec.number] = box;
+    }
+    MakeCaption(frame6, 39, QStringLiteral("频率(Hz)"), 360, 1080);
+    MakeCaption(frame6, 40, QStringLiteral("整流管压降(V)"), 1900, 1080);
+    MakeCaption(frame6, 26, QStringLiteral("滤波电容C(μF)"), 360, 1440);
+    MakeCaption(frame6, 43, QStringLiteral("稳压器最小压降Ui-Uo(V)"), 360, 1800);
+    MakeCaption(frame6, 41, QStringLiteral("输出电压 Uo(V)"), 360, 2160);
+    MakeCaption(frame6, 42, QStringLiteral("输出电流 Io(A)"), 360, 2520);
+
+    MakeRule(this, QStringLiteral("Frame10"), 360, 3600, 8100);
+
+    MakeCaption(this, 13, QStringLiteral("整流变压器数据"), 360, 3840);
+    QFrame* frame7 = MakeFrame(this, QStringLiteral("Frame7"), 360, 4020, 3660, 1440);
+    MakeCaption(frame7, 47, QStringLiteral("额定输出电压 U (V)"), 360, 360);
+    MakeCaption(frame7, 49, QStringLiteral("2"), 1620, 480)->setFont(SubscriptFont());
+    label7_ = MakeResultLabel(frame7, QStringLiteral("Label7"), 2400, 300);
+    MakeCaption(frame7, 46, QStringLiteral("额定输出电流 I (A)"), 360, 720);
+    MakeCaption(frame7, 48, QStringLiteral("2"), 1620, 870)->setFont(SubscriptFont());
+    label8_ = MakeResultLabel(frame7, QStringLiteral("Label8"), 2400, 660);
+    MakeCaption(frame7, 45, QStringLiteral("所需变压器功率 (VA)"), 360, 1080);
+    label11_ = MakeResultLabel(frame7, QStringLiteral("Label11"), 2400, 1020);
+
+    MakeCaption(this, 16, QStringLiteral("滤波参数数据"), 4320, 3840);
+    QFrame* frame8 = MakeFrame(this, QStringLiteral("Frame8"), 4320, 4020, 4140, 1440);
+    MakeCaption(frame8, 27, QStringLiteral("C±0% 纹波电压(峰-峰)Upp(V)"), 360, 360)
+        ->setToolTip(QStringLiteral("标准电容时的纹波电压"));
+    label9_ = MakeResultLabel(frame8, QStringLiteral("Label9"), 2880, 300);
+    MakeCaption(frame8, 55, QStringLiteral("C-20% 纹波电压(峰-峰)Upp(V)"), 360, 720)
+        ->setToolTip(QStringLiteral("电容为标准电容80%时的纹波电压"));
+    label12_ = MakeResultLabel(frame8, QStringLiteral("Label12"), 2880, 660);
+    MakeCaption(frame8, 54, QStringLiteral("C+80% 纹波电压(峰-峰)Upp(V)"), 360, 1080)
+        ->setToolTip(QStringLiteral("电容为标准电容180%时的纹波电压"));
+    label13_ = MakeResultLabel(frame8, QStringLiteral("Label13"), 2880, 1020);
+}
+
+float RegulatedPage::ValueOf(int number) const
+{
+    return TextToNumber(Box(number)->Text());
+}
+
+void RegulatedPage::SetRules()
+{
+    auto negative = [](float v) { return v < 0.0f; };
+    // The cross checks compare with 0.75 × value held in single precision.
+    auto threeQuarters = [](float v) { return static_cast<float>(0.75 * v); };
+    Box(9)->SetRules({"",
+                      {{negative, Hint("额定输入电压只需输入绝对值。"), ""},
+                       {[this](float v) { return v < ValueOf(10); }, Hint("额定输入电压不能低于最低值。"), ""},
+                       {[this, threeQuarters](float v) { return threeQuarters(v) > ValueOf(10); },
+                        Hint("额定输入电压不能超过最低值的1.33倍。"), ""}},
+                      true});
+    Box(10)->SetRules({"",
+                       {{negative, Hint("最低电压不能小于零。"), ""},
+                        {[this, threeQuarters](float v) { return v < threeQuarters(ValueOf(9)); },
+                         Hint("最低电压不能小于额定输入电压的75%。"), ""}},
+                       true});
+    Box(11)->SetRules({"",
+                       {{negative, Hint("电源频率不能小于零。"), ""},
+                        {[](float v) { return v == 0.0f; }, Hint("老兄，你开什么玩笑，f = 0 让变压器工作？"), ""}},
+                       true});
+    Box(12)->SetRules({"", {{negative, Hint("整流管压降不能小于零。"), "0"}}, true});
+    Box(14)->SetRules({"", {{negative, Hint("稳压器最小压降不能小于零。"), "0"}}, true});
+    Box(15)->SetRules({"", {{negative, Hint("输出电压只需输入绝对值。"), "0"}}, true});
+    Box(16)->SetRules({"", {{negative, Hint("输出电流只需输入绝对值。"), "0"}}, true});
+    Box(17)->SetRules({"", {{negative, Hint("滤波电容值不能小于零。"), ""}}, true});
+}
+
+NumericInputBox* RegulatedPage::Box(int number) const
+{
+    return boxes_.at(number);
+}
+
+void RegulatedPage::FillRegulatedPage()
+{
+    const SettingsRecord& record = context_.state.Settings;
+    {
+        const QSignalBlocker blocker(combo8_);
+        for (int i = 0; i < RegulatorCircuitCount; ++i)
+            combo8_->addItem(QString::fromStdString(RegulatorCircuitNameOf(i)));
+        combo8_->setCurrentIndex(-1);
+    }
+    const std::map<int, const ValueList*> lists = {
+        {9, &record.RatedVoltageList},   {10, &record.MinRatedVoltageList}, {11, &record.FrequencyList},
+        {12, &record.DiodeDropList},     {14, &record.RegulatorDropList},   {15, &record.OutputVoltageList},
+        {16, &record.OutputCurrentList}, {17, &record.CapacitanceList},
+    };
+    for (int number : BoxNumbers)
+        Box(number)->AddPresets(lists.at(number)->PagePresets());
+    for (int number : BoxNumbers) {
+        std::string text = NumberToText((*lists.at(number))[0]);
+        if (number == 12)
+            text = WithLeadingZero(text);
+        Box(number)->SetText(text);
+    }
+    SelectCircuit(RegulatorCircuitIndexOf(record.RegulatorCircuitName));
+}
+
+void RegulatedPage::SelectCircuit(int index)
+{
+    if (index < 0 || index >= RegulatorCircuitCount)
+        index = 0;
+    if (combo8_->currentIndex() == index)
+        Combo8_Click();
+    else
+        combo8_->setCurrentIndex(index);
+}
+
+void RegulatedPage::Combo8_Click()
+{
+    image2_->setPixmap(ResourceBitmap(RegulatorDiagramOf(combo8_->currentIndex())));
+    label7_->clear();
+    label8_->clear();
+    label11_->clear();
+    label13_->clear();
+    context_.state.Settings.RegulatorCircuitName = TrimBlanks(combo8_->currentText().toStdString());
+    context_.state.DataUnsaved = -1;
+}
+
+RegulatedPageInputTexts RegulatedPage::InputTexts() const
+{
+    return {combo8_->currentIndex(), Box(9)->Text(),  Box(10)->Text(), Box(11)->Text(), Box(12)->Text(),
+            Box(14)->Text(),         Box(15)->Text(), Box(16)->Text(), Box(17)->Text()};
+}
+
+void RegulatedPage::Calculate()
+{
+    const RegulatedInputs inputs{ValueOf(9),  ValueOf(10), ValueOf(11), ValueOf(12),
+                                 ValueOf(14), ValueOf(15), ValueOf(16), ValueOf(17)};
+    const SettingsRecord& record = context_.state.Settings;
+    const RegulatedOutcome outcome = CalculateRegulatedSupply(
+        inputs, record.RegulatorCircuitName, record.DiodeSelectMode, record.DiodeSeriesName, context_.state.Engine);
+    ShowOutcome(outcome, context_.messages, window(), Box(12), [&](const RegulatedResult& result) {
+        label7_->setText(QString::fromStdString(result.SecondaryVoltage.text));
+        label8_->setText(QString::fromStdString(result.SecondaryCurrent.text));
+        label11_->setText(QString::fromStdString(result.TransformerPower.text));
+        label9_->setText(QString::fromStdString(result.RippleVoltage.text));
+        label12_->setText(QString::fromStdString(result.RippleAtLowC.text));
+        label13_->setText(QString::fromStdString(result.RippleAtHighC.text));
+    });
+}

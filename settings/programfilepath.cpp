@@ -1,0 +1,10 @@
+#include "settings/programfilepath.h"
+
+std::string ProgramFilePath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (path.empty() || (path.back() != '/' && path.back() != '\\'))
+        path += '/';
+    path += name;
+    return path;
+}

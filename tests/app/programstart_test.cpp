@@ -1,0 +1,125 @@
+#include <cstdlib>
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/agreementdialog.h"
+#include "app/programstart.h"
+#include "app/singleinstance.h"
+#include "app/volmira.h"
+#include "settings/programfilepath.h"
+#include "tests/common/testcontext.h"
+#include "tests/common/windowtesting.h"
+
+namespace {
+
+void WriteMarker(TestContext& test, const std::string& bytes)
+{
+    std::ofstream(test.FilePath("Protocol.dat"), std::ios::binary) << bytes;
+}
+
+TEST(ProgramStart, AgreementMarkerDecidesTheFirstWindow)
+{
+    enum class Opens { Agreement, MainWindow, Nothing };
+    struct Row {
+        const char* name;
+        bool markerExists;
+        std::string bytes;
+        Opens opens;
+    };
+    const Row rows[] = {
+        {"no marker", false, "", Opens::Agreement},
+        {"quoted", true, "\"\xBD\xD3\xCA\xDC\"\r\n", Opens::MainWindow},
+        {"unquoted", true, "\xBD\xD3\xCA\xDC\r\n", Opens::MainWindow},
+        {"other word", true, "\"yes\"\r\n", Opens::Nothing},
+        {"trailing blank inside quotes", true, "\"\xBD\xD3\xCA\xDC \"\r\n", Opens::Nothing},
+        {"empty", true, "", Opens::Nothing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestContext test;
+        test.InstallDefaultSettings();
+        if (row.markerExists)
+            WriteMarker(test, row.bytes);
+        ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+        const bool running = start.Run(false);
+        EXPECT_EQ(running, row.opens != Opens::Nothing);
+        EXPECT_EQ(start.Agreement() != nullptr, row.opens == Opens::Agreement);
+        EXPECT_EQ(start.MainWindow() != nullptr, row.opens == Opens::MainWindow);
+        if (row.opens == Opens::Nothing) {
+            EXPECT_FALSE(test.FileExists("Protocol.dat")) << "a bad marker is deleted";
+            EXPECT_TRUE(test.messages.shown.empty()) << "and the program ends without a word";
+        }
+        if (start.MainWindow())
+            start.MainWindow()->close();
+        if (start.Agreement())
+            start.Agreement()->close();
+    }
+}
+
+TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
+{
+    TestContext test;
+    test.InstallDefaultSettings();
+    WriteMarker(test, "\"\xBD\xD3\xCA\xDC\"\r\n");
+    ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+    EXPECT_FALSE(start.Run(true));
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].text, "程序已经运行。");
+    EXPECT_EQ(test.messages.shown[0].title, "Volmira 提示");
+    EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(start.MainWindow(), nullptr);
+}
+
+TEST(ProgramFilePath, OneSeparatorBetweenFolderAndName)
+{
+    EXPECT_EQ(ProgramFilePath("/opt/volmira", "Cini.dat"), "/opt/volmira/Cini.dat");
+    EXPECT_EQ(ProgramFilePath("/opt/volmira/", "Cini.dat"), "/opt/volmira/Cini.dat");
+    EXPECT_EQ(ProgramFilePath("/", "Protocol.dat"), "/Protocol.dat");
+    EXPECT_EQ(ProgramFilePath("C:\\", "Protocol.dat"), "C:\\Protocol.dat");
+}
+
+// Run only as the second process of the test below: holds the lock until
+// its standard input closes.
+TEST(SingleInstance, DISABLED_HoldLockForAnotherProcess)
+{
+    const char* path = std::getenv("VOLMIRA_LOCK_PATH");
+    ASSERT_NE(path, nullptr);
+    SingleInstance instance{QString::fromLocal8Bit(path)};
+    ASSERT_TRUE(instance.TryAcquire());
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::getchar();
+}
+
+TEST(SingleInstance, SecondProcessIsRefusedAndALeftLockIsRecovered)
+{
+    QTemporaryDir folder;
+    const QString lockPath = folder.filePath(QStringLiteral("volmira.lock"));
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VOLMIRA_LOCK_PATH"), lockPath);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=SingleInstance.DISABLED_HoldLockForAnotherProcess")});
+    ASSERT_TRUE(holder.waitForStarted());
+    while (!holder.readAllStandardOutput().contains("locked"))
+        ASSERT_TRUE(holder.waitForReadyRead(20000));
+
+    {
+        SingleInstance second{lockPath};
+        EXPECT_FALSE(second.TryAcquire());
+    }
+    // A holder that dies without unlocking leaves a file that must not block.
+    holder.kill();
+    holder.waitForFinished();
+    SingleInstance after{lockPath};
+    EXPECT_TRUE(after.TryAcquire());
+}
+
+}  // namespace

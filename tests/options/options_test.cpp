@@ -1,0 +1,252 @@
+#include <memory>
+
+#include <QAction>
+#include <QRadioButton>
+
+#include "app/volmira.h"
+#include "options/optionsdialog.h"
+#include "pages/numericinputbox.h"
+#include "settings/settingsfile.h"
+#include "tests/common/testcontext.h"
+#include "tests/common/windowtesting.h"
+
+namespace {
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test.InstallDefaultSettings(); }
+    void TearDown() override
+    {
+        if (window) {
+            test.state.DataUnsaved = 0;
+            if (window->Options() && window->Options()->OptionsChanged())
+                test.messages.ScriptAnswer(false);
+            window->close();
+        }
+    }
+
+    void Open()
+    {
+        ASSERT_TRUE(WriteSettingsFile(test.state.ProgramFolder, test.state.Settings).ok());
+        window = std::make_unique<Volmira>(test.context);
+        ASSERT_TRUE(window->Load(QStringLiteral("[Unknown]")));
+        ShowActive(window.get());
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        dialog = window->Options();
+        ASSERT_NE(dialog, nullptr);
+        ShowActive(dialog);
+    }
+
+    NumericInputBox* Box(int number) { return dialog->Box(number); }
+    QWidget* Widget(const char* name) { return Find<QWidget>(dialog, QString::fromUtf8(name)); }
+    QComboBox* Selector(const char* name) { return Find<QComboBox>(dialog, QString::fromLatin1(name)); }
+    NumericInputBox* PageBox(int number)
+    {
+        return Find<NumericInputBox>(window.get(), QStringLiteral("Combo%1").arg(number));
+    }
+    void Pick(QComboBox* selector, int index)
+    {
+        ASSERT_NE(selector->currentIndex(), index);
+        selector->setFocus(Qt::TabFocusReason);
+        while (selector->currentIndex() != index)
+            QTest::keyClick(selector, selector->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    void EnterAndLeave(int number, const QString& text, QWidget* next)
+    {
+        Box(number)->setFocus(Qt::TabFocusReason);
+        PasteInto(Box(number), text);
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    int FrameLeft(const char* name) { return Find<QWidget>(window.get(), QString::fromLatin1(name))->x(); }
+
+    TestContext test;
+    std::unique_ptr<Volmira> window;
+    OptionsDialog* dialog = nullptr;
+};
+
+TEST_F(OptionsTest, OpensOnTheStoredPowerCircuit)
+{
+    test.state.Settings.ApplicationType = -1;
+    test.state.Settings.RectifierCircuitName = "全波整流_电阻";
+    Open();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("frmOptions"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Volmira 选项"));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(TextOf(Selector("Combo1")), "整流变压器功率计算");
+    EXPECT_EQ(TextOf(Selector("Combo2")), "全波整流_电阻");
+    EXPECT_FALSE(Box(3)->isEnabled());
+    EXPECT_FALSE(Widget("Label1(1)")->isEnabled());
+    EXPECT_TRUE(Box(4)->isEnabled());
+    EXPECT_FALSE(Box(8)->isEnabled());
+    EXPECT_FALSE(Box(11)->isEnabled());
+    EXPECT_FALSE(Widget("Label1(6)")->isEnabled());
+    EXPECT_EQ(TextOf(Box(4)), "0.7");
+    EXPECT_EQ(TextOf(Box(9)), "220");
+    EXPECT_FALSE(dialog->OptionsChanged());
+    dialog->close();
+    EXPECT_TRUE(test.messages.asked.empty());
+}
+
+TEST_F(OptionsTest, SwitchingTheTypeMovesOnlyThePageFrames)
+{
+    test.state.Settings.RegulatorCircuitName = "全波整流电容滤波稳压(-)";
+    Open();
+    Pick(Selector("Combo1"), 1);
+    QComboBox* circuits = Selector("Combo2");
+    ASSERT_EQ(circuits->count(), 5);
+    EXPECT_EQ(circuits->currentIndex(), 4);
+    EXPECT_TRUE(Box(8)->isEnabled());
+    EXPECT_TRUE(Box(11)->isEnabled());
+    EXPECT_EQ(FrameLeft("Frame5"), 24);
+    EXPECT_EQ(FrameLeft("Frame3"), -1333);
+    EXPECT_TRUE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPower"))->isEnabled());
+    EXPECT_FALSE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPara"))->isEnabled());
+    EXPECT_TRUE(dialog->OptionsChanged());
+}
+
+TEST_F(OptionsTest, ApplyRegulatedCopiesIntoThePageAndWritesTheFile)
+{
+    Open();
+    Pick(Selector("Combo1"), 1);
+    Pick(Selector("Combo2"), 2);
+    PasteInto(Box(8), QStringLiteral("187"));
+    PasteInto(Box(11), QStringLiteral("1.5"));
+    PasteInto(Box(3), QStringLiteral("60"));
+    PasteInto(Box(7), QStringLiteral("3300"));
+    Pick(Selector("Combo10"), 2);
+    QTest::mouseClick(Find<QWidget>(dialog, QStringLiteral("cmdApply")), Qt::LeftButton);
+
+    EXPECT_EQ(TextOf(PageBox(10)), "187");
+    EXPECT_EQ(TextOf(PageBox(14)), "1.5");
+    EXPECT_EQ(TextOf(PageBox(11)), "60");
+    EXPECT_EQ(TextOf(PageBox(17)), "3300");
+    EXPECT_EQ(TextOf(Find<QComboBox>(window.get(), QStringLiteral("Combo8"))), "桥式整流电容滤波稳压(±)");
+    EXPECT_EQ(FrameLeft("Frame5"), 24);
+    EXPECT_FALSE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPower"))->isEnabled());
+    EXPECT_EQ(test.state.DataUnsaved, -1);
+
+    SettingsRecord onDisk;
+    ASSERT_TRUE(ReadSettingsFile(test.state.ProgramFolder, onDisk).ok());
+    EXPECT_EQ(onDisk.ApplicationType, 0);
+    EXPECT_EQ(onDisk.RegulatorCircuitName, "桥式整流电容滤波稳压(±)");
+    EXPECT_EQ(onDisk.MinRatedVoltageList[0], 187.0f);
+    EXPECT_EQ(onDisk.RegulatorDropList[0], 1.5f);
+    EXPECT_EQ(onDisk.FrequencyList[0], 60.0f);
+    EXPECT_EQ(onDisk.CapacitanceList[0], 3300.0f);
+    EXPECT_EQ(onDisk.DiodeDropList[0], 0.7f);
+    EXPECT_EQ(onDisk.RatedVoltageList[0], 220.0f);
+    EXPECT_EQ(onDisk.OutputVoltageList[0], 12.0f);
+    EXPECT_EQ(onDisk.OutputCurrentList[0], 1.5f);
+    EXPECT_EQ(onDisk.DiodeSeriesName, "1N5400系列");
+
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    EXPECT_FALSE(dialog->OptionsChanged());
+    dialog->close();
+    EXPECT_TRUE(test.messages.asked.empty());
+}
+
+TEST_F(OptionsTest, BoxRules)
+{
+    struct Row {
+        int box;
+        const char* entered;
+        const char* message;
+        const char* after;
+        bool regulatedType = false;
+    };
+    const Row rows[] = {
+        {3, "0", "频率不能为负值。", "0.01"},
+        {3, " 60", "", " 60"},
+        {4, "0", "二极管压降必须为正值。", "0.1"},
+        {5, "0.5", "直流输出电压不能小于 1V 。", "1"},
+        {6, "-1", "输出电流不能小于零。", "0"},
+        {6, ".5", "", "0.5"},
+        {7, "0", "电容值应当大于零。", "1"},
+        {9, "300", "额定输入电压不能超过最低值的1.33倍。", ""},
+        {11, "-2", "", "-2", true},
+        {11, ".5", "", "0.5", true},
+    };
+    Open();  // the power type: Combo8 (198) and Combo11 are disabled
+    ASSERT_FALSE(Box(8)->isEnabled());
+    QWidget* rest = Find<QWidget>(dialog, QStringLiteral("Combo10"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.box) + " with \"" + row.entered + "\"");
+        if (row.regulatedType && Selector("Combo1")->currentIndex() == 0)
+            Pick(Selector("Combo1"), 1);
+        ASSERT_TRUE(Box(row.box)->isEnabled());
+        test.messages.shown.clear();
+        EnterAndLeave(row.box, QString::fromUtf8(row.entered), rest);
+        if (*row.message) {
+            ASSERT_EQ(test.messages.shown.size(), 1u);
+            EXPECT_EQ(test.messages.shown[0].text, row.message);
+            EXPECT_EQ(test.messages.shown[0].title, "数据输入提示");
+        } else {
+            EXPECT_TRUE(test.messages.shown.empty());
+        }
+        EXPECT_EQ(TextOf(Box(row.box)), row.after);
+    }
+}
+
+TEST_F(OptionsTest, EscAfterAChangeAsks)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        test.InstallDefaultSettings();
+        Open();
+        const auto before = test.ReadFileBytes("Cini.dat");
+        PasteInto(Box(5), QStringLiteral("24"));
+        test.messages.ScriptAnswer(yes);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_EQ(test.messages.asked.size(), 1u);
+        EXPECT_EQ(test.messages.asked[0].text, "选项数据没有保存，要保存吗？");
+        EXPECT_EQ(test.messages.asked[0].title, "数据输入提示");
+        EXPECT_EQ(test.messages.asked[0].icon, MessageIcon::Information);
+        EXPECT_FALSE(dialog->isVisible()) << "closed either way";
+        if (yes)
+            EXPECT_EQ(TextOf(PageBox(5)), "24");
+        else
+            EXPECT_EQ(test.ReadFileBytes("Cini.dat"), before);
+        test.messages.asked.clear();
+        TearDown();
+    }
+}
+
+TEST_F(OptionsTest, ClosingWithoutApplyingRestoresThePageAndCircuits)
+{
+    test.state.Settings.RectifierCircuitName = "半波整流_电阻";
+    Open();
+    Pick(Selector("Combo2"), 4);
+    EXPECT_EQ(test.state.Settings.RectifierCircuitName, "桥式整流_电容滤波");
+    Pick(Selector("Combo1"), 1);
+    Pick(Selector("Combo2"), 3);
+    EXPECT_EQ(FrameLeft("Frame5"), 24);
+    test.messages.ScriptAnswer(false);
+    dialog->close();
+    EXPECT_EQ(test.state.Settings.RectifierCircuitName, "半波整流_电阻");
+    EXPECT_EQ(test.state.Settings.RegulatorCircuitName, "桥式整流电容滤波稳压(+)");
+    EXPECT_EQ(FrameLeft("Frame3"), 24);
+    EXPECT_EQ(FrameLeft("Frame5"), -1333);
+}
+
+TEST_F(OptionsTest, DiodeModeTakesEffectAtOnceWithoutAQuestion)
+{
+    Open();
+    QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("Option2")), Qt::LeftButton);
+    EXPECT_EQ(test.state.Settings.DiodeSelectMode, 0);
+    EXPECT_FALSE(dialog->OptionsChanged());
+    dialog->close();
+    EXPECT_TRUE(test.messages.asked.empty());
+    EXPECT_EQ(test.state.Settings.DiodeSelectMode, 0);
+}
+
+TEST_F(OptionsTest, OpeningAgainBringsTheSameDialogForward)
+{
+    Open();
+    PasteInto(Box(5), QStringLiteral("30"));
+    Find<QAction>(window.get(), QStringLiteral("mnuSelCard"))->trigger();
+    EXPECT_EQ(window->Options(), dialog);
+    EXPECT_EQ(TextOf(Box(5)), "30") << "not loaded again";
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "settings/settingsfile.h"
+#include "tempfolder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+SettingsRecord SomeRecord()
+{
+    SettingsRecord record;
+    record.FrequencyList[0] = 50.0f;
+    record.FrequencyList[1] = 60.0f;
+    record.FrequencyList[2] = -1.0f;
+    record.CapacitanceList[0] = 2200.0f;
+    record.ApplicationType = 0;
+    record.DiodeSeriesName = "定制";
+    record.RectifierCircuitName = "桥式整流_电容滤波";
+    record.RegulatorCircuitName = "桥式整流电容滤波稳压(+)";
+    return record;
+}
+
+Bytes EncodedBytes(const SettingsRecord& record)
+{
+    const EncodedSettings encoded = EncodeSettingsRecord(record);
+    EXPECT_EQ(encoded.status, SettingsFileStatus::Ok);
+    return Bytes(encoded.bytes.begin(), encoded.bytes.end());
+}
+
+void PutU16(Bytes& bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// A file made by hand, not by the encoder: odd values in the fixed part and
+// reserved texts of which one is no valid code page 936.
+Bytes HandMadeFile()
+{
+    Bytes bytes(SettingsRecordBytes, 0x00);
+    for (std::size_t i = 0; i < 2232; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 37 + 11) & 0xFF);
+    PutU16(bytes, 2232, 1);       // ApplicationType stored as 1, not -1
+    PutU16(bytes, 2234, 0xFFFF);  // DiodeSelectMode -1
+    const std::string texts[6] = {
+        "\xB1\xA3\xC1\xF4",                      // valid code page 936
+        std::string("\xFF\x81\x20\x00\xFE", 5),  // not valid, with a NUL inside
+        "1N4000\xCF\xB5\xC1\xD0",
+        "\xC7\xC5\xCA\xBD\xD5\xFB\xC1\xF7\x5F\xB5\xE7\xC8\xDD\xC2\xCB\xB2\xA8",
+        "",
+        "\x80\xA1",                              // the euro sign, then a lead byte without its trail byte
+    };
+    std::size_t at = 2236;
+    for (const std::string& text : texts) {
+        PutU16(bytes, at, static_cast<std::uint16_t>(text.size()));
+        std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 2));
+        at += 2 + text.size();
+    }
+    return bytes;
+}
+
+TEST(SettingsFile, HandMadeFileIsWrittenBackByteForByte)
+{
+    TempFolder source;
+    TempFolder target;
+    const Bytes original = HandMadeFile();
+    WriteBytes(source.File("Cini.dat"), original);
+
+    SettingsRecord record;
+    const SettingsFileResult read = ReadSettingsFile(source.Path(), record);
+    ASSERT_TRUE(read.ok()) << read.reason;
+    EXPECT_EQ(read.path, source.File("Cini.dat"));
+    EXPECT_EQ(record.ApplicationType, 1);
+    EXPECT_EQ(record.DiodeSelectMode, -1);
+    EXPECT_EQ(record.ReservedText1, "\xB1\xA3\xC1\xF4") << "reserved texts keep the raw bytes";
+    EXPECT_EQ(record.ReservedText2, std::string("\xFF\x81\x20\x00\xFE", 5));
+    EXPECT_EQ(record.ReservedText3, "\x80\xA1");
+    EXPECT_EQ(record.DiodeSeriesName, "1N4000系列");
+    EXPECT_EQ(record.RectifierCircuitName, "桥式整流_电容滤波");
+    EXPECT_EQ(record.RegulatorCircuitName, "");
+
+    const SettingsFileResult written = WriteSettingsFile(target.Path(), record);
+    ASSERT_TRUE(written.ok()) << written.reason;
+    EXPECT_EQ(ReadBytes(target.File("Cini.dat")), original);
+}
+
+TEST(SettingsFile, LongerFileKeepsItsTail)
+{
+    TempFolder folder;
+    Bytes file(SettingsRecordBytes + 300, 0x00);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<std::uint8_t>(0xA0 + i % 7);
+    const auto record = EncodedBytes(SomeRecord());
+    std::copy(record.begin(), record.end(), file.begin());
+    WriteBytes(folder.File("Cini.dat"), file);
+    Bytes expected = file;
+
+    SettingsRecord changed = SomeRecord();
+    changed.FrequencyList[0] = 60.0f;
+    changed.RectifierCircuitName = "全波整流_电感滤波";
+    ASSERT_TRUE(WriteSettingsFile(folder.Path(), changed).ok());
+
+    const Bytes newRecord = EncodedBytes(changed);
+    std::copy(newRecord.begin(), newRecord.end(), expected.begin());
+    EXPECT_EQ(ReadBytes(folder.File("Cini.dat")), expected);
+
+    SettingsRecord reread;
+    ASSERT_TRUE(ReadSettingsFile(folder.Path(), reread).ok());
+    EXPECT_EQ(reread, changed);
+}
+
+TEST(SettingsFile, WriteCreatesAMissingFileAndSavingTwiceGivesTheSameBytes)
+{
+    TempFolder folder;
+    const SettingsRecord record = SomeRecord();
+    ASSERT_TRUE(WriteSettingsFile(folder.Path(), record).ok());
+    const Bytes first = ReadBytes(folder.File("Cini.dat"));
+    EXPECT_EQ(first, EncodedBytes(record));
+    ASSERT_TRUE(SaveSettingsFile(folder.Path(), record).ok());
+    EXPECT_EQ(ReadBytes(folder.File("Cini.dat")), first);
+}
+
+TEST(SettingsFile, FolderPathWithTrailingSeparator)
+{
+    TempFolder folder;
+    const SettingsFileResult result = WriteSettingsFile(folder.Path() + "/", SomeRecord());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.path, folder.File("Cini.dat"));
+}
+
+// Paths where no regular Cini.dat exists.
+struct MissingCase {
+    const char* name;
+    std::function<void(const TempFolder&)> prepare;
+    friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MissingFileTest : public testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingFileTest, ReadAndSaveReportMissingAndTouchNothing)
+{
+    TempFolder folder;
+    GetParam().prepare(folder);
+    const auto before = std::filesystem::exists(folder.File("Cini.dat"));
+
+    SettingsRecord record = SomeRecord();
+    const SettingsFileResult read = ReadSettingsFile(folder.Path(), record);
+    EXPECT_EQ(read.status, SettingsFileStatus::Missing);
+    EXPECT_EQ(read.path, folder.File("Cini.dat"));
+    EXPECT_EQ(record, SomeRecord());
+
+    const SettingsFileResult saved = SaveSettingsFile(folder.Path(), record);
+    EXPECT_EQ(saved.status, SettingsFileStatus::Missing);
+    EXPECT_EQ(saved.path, folder.File("Cini.dat"));
+    EXPECT_EQ(std::filesystem::exists(folder.File("Cini.dat")), before) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, MissingFileTest,
+    testing::Values(
+        MissingCase{"NoFile", [](const TempFolder&) {}},
+        MissingCase{"OtherFileOnly", [](const TempFolder& f) { WriteBytes(f.File("cini.dat.bak"), Bytes(2360)); }},
+        MissingCase{"FolderInstead", [](const TempFolder& f) { std::filesystem::create_directory(f.File("Cini.dat")); }}),
+    [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+struct DamagedFileCase {
+    const char* name;
+    Bytes bytes;
+    friend void PrintTo(const DamagedFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DamagedFileTest : public testing::TestWithParam<DamagedFileCase> {};
+
+TEST_P(DamagedFileTest, IsReportedAndTheRecordStaysAsItWas)
+{
+    TempFolder folder;
+    WriteBytes(folder.File("Cini.dat"), GetParam().bytes);
+    SettingsRecord record = SomeRecord();
+    const SettingsFileResult result = ReadSettingsFile(folder.Path(), record);
+    EXPECT_EQ(result.status, SettingsFileStatus::Damaged);
+    EXPECT_EQ(result.path, folder.File("Cini.dat"));
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(record, SomeRecord());
+    EXPECT_EQ(ReadBytes(folder.File("Cini.dat")), GetParam().bytes) << "reading never changes the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, DamagedFileTest,
+    testing::Values(
+        DamagedFileCase{"EmptyFile", {}},
+        DamagedFileCase{"ShortFile", Bytes(1000, 0x42)},
+        DamagedFileCase{"OneByteShort", Bytes(SettingsRecordBytes - 1, 0x00)},
+        DamagedFileCase{"CountsRunPastTheRecord", [] {
+                            Bytes bytes(SettingsRecordBytes + 50, 0x00);
+                            PutU16(bytes, 2236, 100);
+                            PutU16(bytes, 2338, 100);  // would end at 2440, inside the file but past the record
+                            return bytes;
+                        }()}),
+    [](const testing::TestParamInfo<DamagedFileCase>& info) { return std::string(info.param.name); });
+
+// Writes that cannot succeed; most of them fail for the superuser too.
+struct WriteFailureCase {
+    const char* name;
+    std::function<std::string(const TempFolder&)> prepare;  // gives the folder to write into
+    bool failsForRoot;
+    friend void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFailureTest : public testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(WriteFailureTest, IsNeverReportedAsSuccess)
+{
+    const WriteFailureCase& c = GetParam();
+    if (!c.failsForRoot && geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not stop the superuser";
+    TempFolder temp;
+    const std::string folder = c.prepare(temp);
+    const std::string path = folder + "/Cini.dat";
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    const Bytes before = std::filesystem::is_regular_file(path, ignored) ? ReadBytes(path) : Bytes{};
+
+    const SettingsRecord record = SomeRecord();
+    const SettingsFileResult result = WriteSettingsFile(folder, record);
+    EXPECT_EQ(result.status, SettingsFileStatus::WriteFailed);
+    EXPECT_EQ(result.path, path);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(std::filesystem::exists(path, ignored), existed) << "a failed write leaves no new file";
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        EXPECT_EQ(ReadBytes(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, WriteFailureTest,
+    testing::Values(
+        WriteFailureCase{"PathIsAFolder",
+                         [](const TempFolder& f) {
+                             std::filesystem::create_directory(f.File("Cini.dat"));
+                             return f.Path();
+                         },
+                         true},
+        WriteFailureCase{"FolderDoesNotExist", [](const TempFolder& f) { return f.File("gone"); }, true},
+        WriteFailureCase{"DiskFull",
+                         [](const TempFolder& f) {
+                             std::filesystem::create_symlink("/dev/full", f.File("Cini.dat"));
+                             return f.Path();
+                         },
+                         true},
+        WriteFailureCase{"ReadOnlyFile",
+                         [](const TempFolder& f) {
+                             WriteBytes(f.File("Cini.dat"), Bytes(SettingsRecordBytes, 0x33));
+                             chmod(f.File("Cini.dat").c_str(), 0444);
+                             return f.Path();
+                         },
+                         false},
+        WriteFailureCase{"ReadOnlyFolder",
+                         [](const TempFolder& f) {
+                             chmod(f.Path().c_str(), 0555);
+                             return f.Path();
+                         },
+                         false}),
+    [](const testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, RefusedTextsWriteNothing)
+{
+    TempFolder folder;
+    const Bytes original = EncodedBytes(SomeRecord());
+    WriteBytes(folder.File("Cini.dat"), original);
+
+    SettingsRecord tooLong = SomeRecord();
+    tooLong.ReservedText3 = std::string(100, 'x');
+    SettingsRecord unencodable = SomeRecord();
+    unencodable.DiodeSeriesName = "µ";
+    for (const auto& [record, status] : {std::pair{tooLong, SettingsFileStatus::TextsTooLong},
+                                         std::pair{unencodable, SettingsFileStatus::NotEncodable}}) {
+        for (auto write : {&WriteSettingsFile, &SaveSettingsFile}) {
+            const SettingsFileResult result = write(folder.Path(), record);
+            EXPECT_EQ(result.status, status);
+            EXPECT_EQ(result.path, folder.File("Cini.dat"));
+            EXPECT_FALSE(result.reason.empty());
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder.File("Cini.dat")), original);
+
+    TempFolder empty;
+    EXPECT_EQ(WriteSettingsFile(empty.Path(), tooLong).status, SettingsFileStatus::TextsTooLong);
+    EXPECT_FALSE(std::filesystem::exists(empty.File("Cini.dat"))) << "not even created";
+}
+
+}  // namespace
