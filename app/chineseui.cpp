@@ -7,8 +7,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+// Outside any namespace: the macro declares the resource's own function.
+static void LoadCompiledResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 void InstallChineseUi(QApplication& application)
 {
+    LoadCompiledResources();
     auto* translator = new QTranslator(&application);
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

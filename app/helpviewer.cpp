@@ -156,7 +156,9 @@ void ShowHelpFile(QWidget* owner, const QString& chmPath)
         return;
 #endif
     QPointer<HelpWindow>& window = TheHelpWindow();
-    if (!window) {
+    // A closed window is only waiting to be deleted; the next request gets a
+    // fresh one that starts at the default topic.
+    if (!window || !window->isVisible()) {
         window = new HelpWindow(owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->OpenFile(chmPath);
@@ -180,7 +182,7 @@ void CloseHelpWindow()
 #ifdef _WIN32
     CloseSystemViewer();
 #endif
-    if (HelpWindow* window = TheHelpWindow())
+    if (HelpWindow* window = HelpWindow::OpenWindow())
         window->close();
 }
 
@@ -196,7 +198,8 @@ QString ProgramHelpFile()
 
 HelpWindow* HelpWindow::OpenWindow()
 {
-    return TheHelpWindow();
+    HelpWindow* window = TheHelpWindow();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), file_(std::make_unique<ChmFile>())

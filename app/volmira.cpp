@@ -34,7 +34,8 @@ Volmira::Volmira(UiContext& context) : context_(context)
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("VolmiraClient"));
-    client->setFixedSize(Px(9525), Px(6570) - 40);
+    // Tall enough for the result frames, which end 5940 twips down.
+    client->setFixedSize(Px(9525), Px(6300));
     client->setMouseTracking(true);
     client->installEventFilter(this);
     setCentralWidget(client);

@@ -9,50 +9,72 @@ namespace {
 
 enum class SearchEnd { Found, NotFound, Faulted };
 
-inline bool IsFinite(float value) { return std::isfinite(value); }
-
-// One search; every value the state holds is rounded to float as it is stored.
-// Nothing here allocates, and a fault leaves what the interrupted step wrote.
-SearchEnd Search(ConductionState& s, float start, bool signedSource, double referenceFactor)
+// One search; every value the state holds is rounded to float as it is formed.
+// The step's values live in locals and reach the state when the search ends
+// (found, not found or faulted), so the state reads exactly as if each step
+// had written it. Nothing here allocates.
+template <bool SignedSource>
+SearchEnd Search(ConductionState& s, float start, double referenceFactor)
 {
     constexpr double twoPi = 6.28318530717959;
     constexpr float tolerance = 0.002f;
     const double startInstant = start;
-    for (int i = 1; i <= ConductionSearchSteps; ++i) {
-        const float instant = RoundToSingle(i * ConductionSearchStep + startInstant);
-        if (!IsFinite(instant))
-            return SearchEnd::Faulted;
-        s.Instant = instant;
+    const double timeConstant = s.TimeConstant;
+    const double frequency = s.Frequency;
 
-        if (s.TimeConstant == 0.0f || std::isnan(s.TimeConstant))
-            return SearchEnd::Faulted;
-        const float exponent = RoundToSingle(-static_cast<double>(instant) / s.TimeConstant);
-        if (!IsFinite(exponent))
-            return SearchEnd::Faulted;
-        const float decay = RoundToSingle(std::exp(static_cast<double>(exponent)));
-        if (!IsFinite(decay))
-            return SearchEnd::Faulted;
-        s.DecayLevel = decay;
-
-        const float phase = RoundToSingle(static_cast<double>(s.Frequency) * twoPi * instant);
-        if (!IsFinite(phase))
-            return SearchEnd::Faulted;
-        const double cosine = std::cos(static_cast<double>(phase));
-        const float sine = RoundToSingle(signedSource ? cosine : std::fabs(cosine));
-        s.SineLevel = sine;
-
-        const float difference = RoundToSingle(static_cast<double>(decay) - sine);
-        s.Deviation = std::fabs(difference);
-
-        if (tolerance > s.Deviation) {
-            const float conduction = RoundToSingle(s.ReferencePeriod * referenceFactor - instant);
-            if (!IsFinite(conduction))
-                return SearchEnd::Faulted;
-            s.ConductionTime = conduction;
-            return SearchEnd::Found;
-        }
+    // Adding at most 20 ms cannot carry a finite float start to infinity, and
+    // a zero time constant divides by zero in the first step: both faults are
+    // known before the first exponential.
+    if (!IsFiniteSingle(start) || timeConstant == 0.0 || std::isnan(timeConstant)) {
+        s.Instant = RoundToSingle(ConductionSearchStep + startInstant);
+        return SearchEnd::Faulted;
     }
-    return SearchEnd::NotFound;
+
+    float instant = s.Instant;
+    float decay = s.DecayLevel;
+    float sine = s.SineLevel;
+    float deviation = s.Deviation;
+    SearchEnd end = SearchEnd::NotFound;
+    for (int i = 1; i <= ConductionSearchSteps; ++i) {
+        instant = RoundToSingle(i * ConductionSearchStep + startInstant);
+        const float exponent = RoundToSingle(-static_cast<double>(instant) / timeConstant);
+        const float level = RoundToSingle(std::exp(static_cast<double>(exponent)));
+        const float phase = RoundToSingle(frequency * twoPi * instant);
+        const double cosine = std::cos(static_cast<double>(phase));
+        const float source = RoundToSingle(SignedSource ? cosine : std::fabs(cosine));
+        const float difference = std::fabs(RoundToSingle(static_cast<double>(level) - source));
+        // One test per step for the rare outcomes: a fault or a success.
+        const bool faulted = !(IsFiniteSingle(exponent) & IsFiniteSingle(level) & IsFiniteSingle(phase));
+        if (faulted | (tolerance > difference)) {
+            if (!IsFiniteSingle(exponent) || !IsFiniteSingle(level)) {
+                end = SearchEnd::Faulted;  // the step got as far as its instant
+                break;
+            }
+            decay = level;
+            if (!IsFiniteSingle(phase)) {
+                end = SearchEnd::Faulted;
+                break;
+            }
+            sine = source;
+            deviation = difference;
+            const float conduction = RoundToSingle(s.ReferencePeriod * referenceFactor - instant);
+            if (!IsFiniteSingle(conduction)) {
+                end = SearchEnd::Faulted;
+            } else {
+                s.ConductionTime = conduction;
+                end = SearchEnd::Found;
+            }
+            break;
+        }
+        decay = level;
+        sine = source;
+        deviation = difference;
+    }
+    s.Instant = instant;
+    s.DecayLevel = decay;
+    s.SineLevel = sine;
+    s.Deviation = deviation;
+    return end;
 }
 
 float Finish(SearchEnd end, std::string_view faultCode, EngineState& engine, std::vector<UserMessage>& messages)
@@ -69,7 +91,7 @@ float Finish(SearchEnd end, std::string_view faultCode, EngineState& engine, std
 
 float FindConductionPoint(float start, EngineState& engine, std::vector<UserMessage>& messages)
 {
-    const SearchEnd end = Search(engine.Conduction, start, false, 1.0);
+    const SearchEnd end = Search<false>(engine.Conduction, start, 1.0);
     return Finish(end, RegulatedSearchFaultCode, engine, messages);
 }
 
@@ -78,11 +100,11 @@ float FindRectifierConductionPoint(float start, int circuit, EngineState& engine
     SearchEnd end = SearchEnd::NotFound;
     switch (circuit) {
     case 2:  // half-wave: one pulse per period
-        end = Search(engine.Conduction, start, true, 1.0);
+        end = Search<true>(engine.Conduction, start, 1.0);
         break;
     case 4:  // bridge and centre-tapped full-wave: two pulses per period
     case 7:
-        end = Search(engine.Conduction, start, false, 0.5);
+        end = Search<false>(engine.Conduction, start, 0.5);
         break;
     default:
         break;

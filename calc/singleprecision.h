@@ -1,24 +1,24 @@
 #pragma once
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 // Every stored quantity of the engine is a float; expressions run in double and
-// are narrowed where a value is stored. The helpers here make that narrowing
-// defined for every double and turn the arithmetic faults (division by zero,
+// are narrowed where a value is stored. The helpers here turn the arithmetic faults (division by zero,
 // overflow, square root of a negative number, NaN) into a flag instead of a
 // trap, so a calculation can stop cleanly and report its error code.
 
-// Round to the nearest float as the hardware does when storing, also for values
-// beyond the float range (they become infinities instead of undefined behaviour).
-inline float RoundToSingle(double value)
-{
-    if (std::fabs(value) <= static_cast<double>(FLT_MAX) || std::isnan(value))
-        return static_cast<float>(value);
-    // Halfway between FLT_MAX and 2^128 and above rounds to infinity.
-    constexpr double overflowLimit = 0x1.ffffffp127;
-    const float big = std::fabs(value) >= overflowLimit ? HUGE_VALF : FLT_MAX;
-    return value < 0.0 ? -big : big;
-}
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "narrowing must follow IEC 60559");
+
+// Round to the nearest float as storing does. A value beyond FLT_MAX lies
+// between FLT_MAX and infinity, two adjacent floats, so the conversion is
+// defined; under IEC 60559 it overflows to infinity, and a NaN stays a NaN.
+// Callers test for both.
+inline float RoundToSingle(double value) { return static_cast<float>(value); }
+
+// Finite and within the float range: one comparison, false for NaN as well.
+inline bool IsFiniteSingle(float value) { return std::fabs(value) <= FLT_MAX; }
 
 // Tracks whether any operation of one calculation has faulted. After a fault
 // the operations go on with harmless values; the caller tests Faulted() before
@@ -29,7 +29,7 @@ public:
     float Store(double value)
     {
         const float stored = RoundToSingle(value);
-        if (!std::isfinite(stored)) {
+        if (!IsFiniteSingle(stored)) {
             faulted = true;
             return 0.0f;
         }
@@ -57,7 +57,7 @@ public:
     // A value read from elsewhere that must be a finite float.
     float Check(float value)
     {
-        if (!std::isfinite(value)) {
+        if (!IsFiniteSingle(value)) {
             faulted = true;
             return 0.0f;
         }

@@ -89,8 +89,8 @@ void OptionsDialog::BuildControls()
         made->setGeometry(TwipsRect(left, top, 855, 300));
         boxes_[number] = made;
     };
-    Caption(sample, captions_, 8, "额定输入电压U(V)", 240, 1080);
-    Caption(sample, captions_, 9, "1", 1400, 1200)->setFont(SubscriptFont());
+    QLabel* rated = Caption(sample, captions_, 8, "额定输入电压U(V)", 240, 1080);
+    captions_[9] = MakeSubscript(sample, 9, QStringLiteral("1"), rated, QStringLiteral("U"), 1200);
     box(sample, 9, 1760, 1020);
     Caption(sample, captions_, 6, "最低(V)", 2640, 1080);
     box(sample, 8, 3280, 1020);

@@ -1,5 +1,7 @@
 #include "pages/pagewidgets.h"
 
+#include <algorithm>
+
 #include "app/twips.h"
 
 QFont PageFont()
@@ -22,12 +24,34 @@ QFont SubscriptFont()
     return font;
 }
 
+namespace {
+// The layout was drawn for a 12-pixel Song face whose lines are as high as
+// its glyphs; the faces here have taller lines, so a caption is centred on
+// the line it was drawn for.
+constexpr int DesignLineHeight = 12;
+}  // namespace
+
 QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("Label1(%1)").arg(member));
-    label->move(Px(left), Px(top));
+    label->setContentsMargins(0, 0, 0, 0);
     label->adjustSize();
+    label->move(Px(left), Px(top) - std::max(0, label->height() - DesignLineHeight) / 2);
+    return label;
+}
+
+QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, QLabel* caption, const QString& after,
+                      int top)
+{
+    // Placed right after the letter it belongs to, wherever the face puts it.
+    const QString& captionText = caption->text();
+    const int letterEnd = captionText.indexOf(after) + after.size();
+    const int x = caption->x() + caption->fontMetrics().horizontalAdvance(captionText.left(letterEnd));
+    QLabel* label = MakeCaption(parent, member, text, 0, top);
+    label->setFont(SubscriptFont());
+    label->adjustSize();
+    label->move(x, Px(top) - std::max(0, label->height() - 9) / 2);
     return label;
 }
 

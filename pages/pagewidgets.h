@@ -7,6 +7,9 @@
 
 // A caption label that sizes itself to its text, at a place in twips.
 QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top);
+// A small subscript label put right after the text `after` of a caption.
+QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, QLabel* caption, const QString& after,
+                      int top);
 // A white, single-bordered, centred result label of 975 × 255 twips.
 QLabel* MakeResultLabel(QWidget* parent, const QString& name, int left, int top);
 // A plain frame at a place in twips.

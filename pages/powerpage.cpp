@@ -75,6 +75,8 @@ void PowerPage::BuildControls()
         const BoxSpec& spec = specs[i];
         QLabel* caption = MakeCaption(frame1, spec.captionMember, QString::fromUtf8(spec.caption), 360,
                                       spec.captionTop);
+        if (spec.number == 2)
+            MakeSubscript(frame1, 19, QStringLiteral("1"), caption, QStringLiteral("U"), 780);
         if (spec.number == 3)
             frequencyCaption_ = caption;
         else if (spec.number == 4)
@@ -87,17 +89,16 @@ void PowerPage::BuildControls()
         box->SetText(spec.designText);
         boxes_[i] = box;
     }
-    MakeCaption(frame1, 19, QStringLiteral("1"), 1620, 780)->setFont(SubscriptFont());
 
     MakeRule(this, QStringLiteral("Frame11"), 360, 3600, 8100);
 
     MakeCaption(this, 20, QStringLiteral("整流变压器数据"), 360, 3840);
     QFrame* frame2 = MakeFrame(this, QStringLiteral("Frame2"), 360, 4020, 3660, 1440);
-    MakeCaption(frame2, 9, QStringLiteral("额定输出电压 U (V)"), 360, 360);
-    MakeCaption(frame2, 14, QStringLiteral("2"), 1635, 450)->setFont(SubscriptFont());
+    QLabel* u2 = MakeCaption(frame2, 9, QStringLiteral("额定输出电压 U (V)"), 360, 360);
+    MakeSubscript(frame2, 14, QStringLiteral("2"), u2, QStringLiteral("U"), 450);
     label2_ = MakeResultLabel(frame2, QStringLiteral("Label2"), 2400, 300);
-    MakeCaption(frame2, 10, QStringLiteral("额定输出电流 I (A)"), 360, 720);
-    MakeCaption(frame2, 15, QStringLiteral("2"), 1635, 840)->setFont(SubscriptFont());
+    QLabel* i2 = MakeCaption(frame2, 10, QStringLiteral("额定输出电流 I (A)"), 360, 720);
+    MakeSubscript(frame2, 15, QStringLiteral("2"), i2, QStringLiteral("I"), 840);
     label3_ = MakeResultLabel(frame2, QStringLiteral("Label3"), 2400, 660);
     MakeCaption(frame2, 12, QStringLiteral("所需变压器功率 (VA)"), 360, 1080);
     label4_ = MakeResultLabel(frame2, QStringLiteral("Label4"), 2400, 1020);

@@ -59,7 +59,7 @@ void RegulatedPage::BuildControls()
 
     QLabel* rated = MakeCaption(frame6, 52, QStringLiteral("额定输入电压U (V)         最低"), 360, 720);
     rated->setToolTip(QStringLiteral("额定输入电压最低值"));
-    MakeCaption(frame6, 53, QStringLiteral("1"), 1560, 780)->setFont(SubscriptFont());
+    MakeSubscript(frame6, 53, QStringLiteral("1"), rated, QStringLiteral("U"), 780);
 
     struct BoxSpec {
         int number;
@@ -89,11 +89,11 @@ void RegulatedPage::BuildControls()
 
     MakeCaption(this, 13, QStringLiteral("整流变压器数据"), 360, 3840);
     QFrame* frame7 = MakeFrame(this, QStringLiteral("Frame7"), 360, 4020, 3660, 1440);
-    MakeCaption(frame7, 47, QStringLiteral("额定输出电压 U (V)"), 360, 360);
-    MakeCaption(frame7, 49, QStringLiteral("2"), 1620, 480)->setFont(SubscriptFont());
+    QLabel* u2 = MakeCaption(frame7, 47, QStringLiteral("额定输出电压 U (V)"), 360, 360);
+    MakeSubscript(frame7, 49, QStringLiteral("2"), u2, QStringLiteral("U"), 480);
     label7_ = MakeResultLabel(frame7, QStringLiteral("Label7"), 2400, 300);
-    MakeCaption(frame7, 46, QStringLiteral("额定输出电流 I (A)"), 360, 720);
-    MakeCaption(frame7, 48, QStringLiteral("2"), 1620, 870)->setFont(SubscriptFont());
+    QLabel* i2 = MakeCaption(frame7, 46, QStringLiteral("额定输出电流 I (A)"), 360, 720);
+    MakeSubscript(frame7, 48, QStringLiteral("2"), i2, QStringLiteral("I"), 870);
     label8_ = MakeResultLabel(frame7, QStringLiteral("Label8"), 2400, 660);
     MakeCaption(frame7, 45, QStringLiteral("所需变压器功率 (VA)"), 360, 1080);
     label11_ = MakeResultLabel(frame7, QStringLiteral("Label11"), 2400, 1020);

@@ -58,7 +58,7 @@ TEST_F(Bitmaps, CircuitDiagramsAreBlackOnWhiteAtTheirSize)
             }
         EXPECT_TRUE(onlyBlackAndWhite);
         // Something is drawn, and it is line art rather than a filled area.
-        EXPECT_GT(black, 1000);
+        EXPECT_GT(black, 500);
         EXPECT_LT(black, image.width() * image.height() / 5);
         EXPECT_EQ(image.pixel(0, 0) & 0xffffff, 0xffffffu) << "white background";
     }

@@ -415,6 +415,14 @@ TEST_F(HelpWindowTest, ASecondRequestBringsTheOpenWindowForward)
     EXPECT_EQ(HelpWindowsShown(), 1);
     EXPECT_FALSE(second->isMinimized());
     EXPECT_EQ(second->CurrentTopic().toStdString(), "/diode.htm") << "the reader keeps the page";
+
+    // Once the reader has closed it, help starts again at the default topic.
+    second->close();
+    EXPECT_EQ(HelpWindow::OpenWindow(), nullptr);
+    HelpWindow* third = Open(BuiltHelpFile());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->CurrentTopic().toStdString(), "/index.htm");
+    EXPECT_EQ(HelpWindowsShown(), 1);
 }
 
 TEST_F(HelpWindowTest, SaysSoInTheWindowWhenTheFileCannotBeRead)

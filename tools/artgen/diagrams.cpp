@@ -1,5 +1,6 @@
 #include "diagrams.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -144,6 +145,7 @@ void FullWave(Schematic& s, Polarity polarity, int tapLeadEnd)
         else
             s.Diode({kDiodeTo, y}, {kDiodeFrom, y});
     }
+    s.HLine(kDiodeTo, kFullWaveJoin, kTapTop);
     s.Wire({{kDiodeTo, kTapBottom}, {kFullWaveJoin, kTapBottom}, {kFullWaveJoin, kTapTop}});
     s.Dot(kFullWaveJoin, kTapTop);
     s.HopWire(kSecondarySpine, tapLeadEnd, kTap, {kFullWaveJoin});
