@@ -19,13 +19,13 @@ SearchEnd Search(ConductionState& s, float start, double referenceFactor)
     constexpr double twoPi = 6.28318530717959;
     constexpr float tolerance = 0.002f;
     const double startInstant = start;
-    const double timeConstant = s.TimeConstant;
+    const float timeConstant = s.TimeConstant;
     const double frequency = s.Frequency;
 
     // Adding at most 20 ms cannot carry a finite float start to infinity, and
     // a zero time constant divides by zero in the first step: both faults are
     // known before the first exponential.
-    if (!IsFiniteSingle(start) || timeConstant == 0.0 || std::isnan(timeConstant)) {
+    if (!IsFiniteSingle(start) || timeConstant == 0.0f || std::isnan(timeConstant)) {
         s.Instant = RoundToSingle(ConductionSearchStep + startInstant);
         return SearchEnd::Faulted;
     }
@@ -35,14 +35,18 @@ SearchEnd Search(ConductionState& s, float start, double referenceFactor)
     float sine = s.SineLevel;
     float deviation = s.Deviation;
     SearchEnd end = SearchEnd::NotFound;
+    // The quotient and the difference of two floats, formed in double and
+    // rounded to float, equal the float operation itself (double has more than
+    // twice float's precision), so those two run in float: shorter chains, the
+    // same values.
     for (int i = 1; i <= ConductionSearchSteps; ++i) {
         instant = RoundToSingle(i * ConductionSearchStep + startInstant);
-        const float exponent = RoundToSingle(-static_cast<double>(instant) / timeConstant);
+        const float exponent = -instant / timeConstant;
         const float level = RoundToSingle(std::exp(static_cast<double>(exponent)));
         const float phase = RoundToSingle(frequency * twoPi * instant);
         const double cosine = std::cos(static_cast<double>(phase));
         const float source = RoundToSingle(SignedSource ? cosine : std::fabs(cosine));
-        const float difference = std::fabs(RoundToSingle(static_cast<double>(level) - source));
+        const float difference = std::fabs(level - source);
         // One test per step for the rare outcomes: a fault or a success.
         const bool faulted = !(IsFiniteSingle(exponent) & IsFiniteSingle(level) & IsFiniteSingle(phase));
         if (faulted | (tolerance > difference)) {

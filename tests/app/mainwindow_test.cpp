@@ -204,3 +204,32 @@ TEST_F(MainWindowTest, CalculationKeysFollowThePage)
 }
 
 }  // namespace
+
+#include "app/helpviewer.h"
+#include "app/imagebutton.h"
+
+namespace {
+
+TEST_F(MainWindowTest, F1TheMenuAndTheToolbarOpenTheSameHelpFile)
+{
+    const QString built = QString::fromStdString(std::string(VOLMIRA_BUILD_DIR) + "/VmHelp.chm");
+    const QString beside = QString::fromStdString(test.FilePath("VmHelp.chm"));
+    ASSERT_TRUE(QFile::copy(built, beside));
+    Open();
+    ShowActive(window.get());
+    const std::function<void()> ways[] = {
+        [&] { QTest::keyClick(window.get(), Qt::Key_F1); },
+        [&] { Action("mnuHelpHelp")->trigger(); },
+        [&] { QTest::mouseClick(Find<ImageButton>(window.get(), QStringLiteral("IHelp")), Qt::LeftButton, {}, {5, 5}); },
+    };
+    for (const auto& open : ways) {
+        open();
+        HelpWindow* help = HelpWindow::OpenWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->FilePath(), beside);
+        EXPECT_FALSE(help->CurrentTopic().isEmpty()) << "the default topic is shown";
+        CloseHelpWindow();
+    }
+}
+
+}  // namespace
