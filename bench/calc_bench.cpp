@@ -68,19 +68,21 @@ void BM_SolverWorstCase(benchmark::State& state)
 }
 BENCHMARK(BM_SolverWorstCase);
 
-// The floor: the 2000 exponentials and cosines the worst case must evaluate,
-// with nothing else.
-void BM_Floor2000ExpCos(benchmark::State& state)
+// The floor: the exponentials and cosines a search of that many steps must
+// evaluate, with nothing else (2000: the worst case; 231: the bridge
+// capacitor circuit above).
+void BM_FloorExpCos(benchmark::State& state)
 {
+    const int steps = static_cast<int>(state.range(0));
     for (auto _ : state) {
         double sum = 0.0;
-        for (int i = 1; i <= 2000; ++i) {
+        for (int i = 1; i <= steps; ++i) {
             const double t = i * 0.00001 + 0.25;
             sum += std::exp(-t * 2.455) + std::cos(t * 6.28318530717959);
         }
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_Floor2000ExpCos);
+BENCHMARK(BM_FloorExpCos)->Arg(2000)->Arg(231);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "calc/conductionsolver.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "calc/calculationmessages.h"
@@ -30,26 +31,34 @@ SearchEnd Search(ConductionState& s, float start, double referenceFactor)
         return SearchEnd::Faulted;
     }
 
+    // -Instant / TimeConstant rounded to float equals Instant times this
+    // reciprocal rounded to float: a quotient of two floats is never a rounding
+    // midpoint of float and lies at least 2^-50 of its value away from one,
+    // more than the 2^-52 by which the double product can miss the quotient.
+    // The multiplication keeps the division out of every step.
+    const double negativeReciprocal = -1.0 / static_cast<double>(timeConstant);
+
     float instant = s.Instant;
     float decay = s.DecayLevel;
     float sine = s.SineLevel;
     float deviation = s.Deviation;
     SearchEnd end = SearchEnd::NotFound;
-    // The quotient and the difference of two floats, formed in double and
-    // rounded to float, equal the float operation itself (double has more than
-    // twice float's precision), so those two run in float: shorter chains, the
-    // same values.
+    // The difference of two floats, formed in double and rounded to float,
+    // equals the float subtraction itself (double has more than twice float's
+    // precision), so it runs in float.
     for (int i = 1; i <= ConductionSearchSteps; ++i) {
         instant = RoundToSingle(i * ConductionSearchStep + startInstant);
-        const float exponent = -instant / timeConstant;
+        const float exponent = RoundToSingle(instant * negativeReciprocal);
         const float level = RoundToSingle(std::exp(static_cast<double>(exponent)));
         const float phase = RoundToSingle(frequency * twoPi * instant);
         const double cosine = std::cos(static_cast<double>(phase));
         const float source = RoundToSingle(SignedSource ? cosine : std::fabs(cosine));
         const float difference = std::fabs(level - source);
-        // One test per step for the rare outcomes: a fault or a success.
-        const bool faulted = !(IsFiniteSingle(exponent) & IsFiniteSingle(level) & IsFiniteSingle(phase));
-        if (faulted | (tolerance > difference)) {
+        // One test per step for the rare outcomes, a success or a fault. An
+        // overflowing level or phase shows in the difference (infinite, or NaN
+        // from the cosine of an infinite phase); only an exponent that
+        // overflows downwards leaves a finite level, 0, behind.
+        if (!(difference >= tolerance && difference <= FLT_MAX) || exponent < -FLT_MAX) {
             if (!IsFiniteSingle(exponent) || !IsFiniteSingle(level)) {
                 end = SearchEnd::Faulted;  // the step got as far as its instant
                 break;

@@ -7,61 +7,41 @@
 #include "options/optionsdialog.h"
 #include "pages/numericinputbox.h"
 #include "settings/settingsfile.h"
-#include "tests/common/testcontext.h"
-#include "tests/common/windowtesting.h"
+#include "tests/common/mainwindowfixture.h"
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+// The main window with the options dialog opened by Ctrl+O.
+class OptionsTest : public MainWindowFixture {
 protected:
-    void SetUp() override { test.InstallDefaultSettings(); }
     void TearDown() override
     {
-        if (window) {
-            test.state.DataUnsaved = 0;
-            if (window->Options() && window->Options()->OptionsChanged())
-                test.messages.ScriptAnswer(false);
-            window->close();
-        }
+        if (window && window->Options() && window->Options()->OptionsChanged())
+            test.messages.ScriptAnswer(false);
+        MainWindowFixture::TearDown();
     }
 
-    void Open()
+    void OpenDialog()
     {
-        ASSERT_TRUE(WriteSettingsFile(test.state.ProgramFolder, test.state.Settings).ok());
-        window = std::make_unique<Volmira>(test.context);
-        ASSERT_TRUE(window->Load(QStringLiteral("[Unknown]")));
-        ShowActive(window.get());
+        Open();
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         dialog = window->Options();
         ASSERT_NE(dialog, nullptr);
         ShowActive(dialog);
     }
 
-    NumericInputBox* Box(int number) { return dialog->Box(number); }
+    NumericInputBox* DialogBox(int number) { return dialog->Box(number); }
     QWidget* Widget(const char* name) { return Find<QWidget>(dialog, QString::fromUtf8(name)); }
-    QComboBox* Selector(const char* name) { return Find<QComboBox>(dialog, QString::fromLatin1(name)); }
-    NumericInputBox* PageBox(int number)
-    {
-        return Find<NumericInputBox>(window.get(), QStringLiteral("Combo%1").arg(number));
-    }
-    void Pick(QComboBox* selector, int index)
-    {
-        ASSERT_NE(selector->currentIndex(), index);
-        selector->setFocus(Qt::TabFocusReason);
-        while (selector->currentIndex() != index)
-            QTest::keyClick(selector, selector->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-    }
+    QComboBox* DialogSelector(const char* name) { return Find<QComboBox>(dialog, QString::fromLatin1(name)); }
     void EnterAndLeave(int number, const QString& text, QWidget* next)
     {
-        Box(number)->setFocus(Qt::TabFocusReason);
-        PasteInto(Box(number), text);
+        DialogBox(number)->setFocus(Qt::TabFocusReason);
+        PasteInto(DialogBox(number), text);
         next->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
     int FrameLeft(const char* name) { return Find<QWidget>(window.get(), QString::fromLatin1(name))->x(); }
 
-    TestContext test;
-    std::unique_ptr<Volmira> window;
     OptionsDialog* dialog = nullptr;
 };
 
@@ -69,20 +49,20 @@ TEST_F(OptionsTest, OpensOnTheStoredPowerCircuit)
 {
     test.state.Settings.ApplicationType = -1;
     test.state.Settings.RectifierCircuitName = "全波整流_电阻";
-    Open();
+    OpenDialog();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("frmOptions"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Volmira 选项"));
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(TextOf(Selector("Combo1")), "整流变压器功率计算");
-    EXPECT_EQ(TextOf(Selector("Combo2")), "全波整流_电阻");
-    EXPECT_FALSE(Box(3)->isEnabled());
+    EXPECT_EQ(TextOf(DialogSelector("Combo1")), "整流变压器功率计算");
+    EXPECT_EQ(TextOf(DialogSelector("Combo2")), "全波整流_电阻");
+    EXPECT_FALSE(DialogBox(3)->isEnabled());
     EXPECT_FALSE(Widget("Label1(1)")->isEnabled());
-    EXPECT_TRUE(Box(4)->isEnabled());
-    EXPECT_FALSE(Box(8)->isEnabled());
-    EXPECT_FALSE(Box(11)->isEnabled());
+    EXPECT_TRUE(DialogBox(4)->isEnabled());
+    EXPECT_FALSE(DialogBox(8)->isEnabled());
+    EXPECT_FALSE(DialogBox(11)->isEnabled());
     EXPECT_FALSE(Widget("Label1(6)")->isEnabled());
-    EXPECT_EQ(TextOf(Box(4)), "0.7");
-    EXPECT_EQ(TextOf(Box(9)), "220");
+    EXPECT_EQ(TextOf(DialogBox(4)), "0.7");
+    EXPECT_EQ(TextOf(DialogBox(9)), "220");
     EXPECT_FALSE(dialog->OptionsChanged());
     dialog->close();
     EXPECT_TRUE(test.messages.asked.empty());
@@ -91,13 +71,13 @@ TEST_F(OptionsTest, OpensOnTheStoredPowerCircuit)
 TEST_F(OptionsTest, SwitchingTheTypeMovesOnlyThePageFrames)
 {
     test.state.Settings.RegulatorCircuitName = "全波整流电容滤波稳压(-)";
-    Open();
-    Pick(Selector("Combo1"), 1);
-    QComboBox* circuits = Selector("Combo2");
+    OpenDialog();
+    PickEntry(DialogSelector("Combo1"), 1);
+    QComboBox* circuits = DialogSelector("Combo2");
     ASSERT_EQ(circuits->count(), 5);
     EXPECT_EQ(circuits->currentIndex(), 4);
-    EXPECT_TRUE(Box(8)->isEnabled());
-    EXPECT_TRUE(Box(11)->isEnabled());
+    EXPECT_TRUE(DialogBox(8)->isEnabled());
+    EXPECT_TRUE(DialogBox(11)->isEnabled());
     EXPECT_EQ(FrameLeft("Frame5"), 24);
     EXPECT_EQ(FrameLeft("Frame3"), -1333);
     EXPECT_TRUE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPower"))->isEnabled());
@@ -107,20 +87,20 @@ TEST_F(OptionsTest, SwitchingTheTypeMovesOnlyThePageFrames)
 
 TEST_F(OptionsTest, ApplyRegulatedCopiesIntoThePageAndWritesTheFile)
 {
-    Open();
-    Pick(Selector("Combo1"), 1);
-    Pick(Selector("Combo2"), 2);
-    PasteInto(Box(8), QStringLiteral("187"));
-    PasteInto(Box(11), QStringLiteral("1.5"));
-    PasteInto(Box(3), QStringLiteral("60"));
-    PasteInto(Box(7), QStringLiteral("3300"));
-    Pick(Selector("Combo10"), 2);
+    OpenDialog();
+    PickEntry(DialogSelector("Combo1"), 1);
+    PickEntry(DialogSelector("Combo2"), 2);
+    PasteInto(DialogBox(8), QStringLiteral("187"));
+    PasteInto(DialogBox(11), QStringLiteral("1.5"));
+    PasteInto(DialogBox(3), QStringLiteral("60"));
+    PasteInto(DialogBox(7), QStringLiteral("3300"));
+    PickEntry(DialogSelector("Combo10"), 2);
     QTest::mouseClick(Find<QWidget>(dialog, QStringLiteral("cmdApply")), Qt::LeftButton);
 
-    EXPECT_EQ(TextOf(PageBox(10)), "187");
-    EXPECT_EQ(TextOf(PageBox(14)), "1.5");
-    EXPECT_EQ(TextOf(PageBox(11)), "60");
-    EXPECT_EQ(TextOf(PageBox(17)), "3300");
+    EXPECT_EQ(TextOf(Box(10)), "187");
+    EXPECT_EQ(TextOf(Box(14)), "1.5");
+    EXPECT_EQ(TextOf(Box(11)), "60");
+    EXPECT_EQ(TextOf(Box(17)), "3300");
     EXPECT_EQ(TextOf(Find<QComboBox>(window.get(), QStringLiteral("Combo8"))), "桥式整流电容滤波稳压(±)");
     EXPECT_EQ(FrameLeft("Frame5"), 24);
     EXPECT_FALSE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPower"))->isEnabled());
@@ -167,24 +147,18 @@ TEST_F(OptionsTest, BoxRules)
         {11, "-2", "", "-2", true},
         {11, ".5", "", "0.5", true},
     };
-    Open();  // the power type: Combo8 (198) and Combo11 are disabled
-    ASSERT_FALSE(Box(8)->isEnabled());
+    OpenDialog();  // the power type: Combo8 (198) and Combo11 are disabled
+    ASSERT_FALSE(DialogBox(8)->isEnabled());
     QWidget* rest = Find<QWidget>(dialog, QStringLiteral("Combo10"));
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.box) + " with \"" + row.entered + "\"");
-        if (row.regulatedType && Selector("Combo1")->currentIndex() == 0)
-            Pick(Selector("Combo1"), 1);
-        ASSERT_TRUE(Box(row.box)->isEnabled());
+        if (row.regulatedType && DialogSelector("Combo1")->currentIndex() == 0)
+            PickEntry(DialogSelector("Combo1"), 1);
+        ASSERT_TRUE(DialogBox(row.box)->isEnabled());
         test.messages.shown.clear();
         EnterAndLeave(row.box, QString::fromUtf8(row.entered), rest);
-        if (*row.message) {
-            ASSERT_EQ(test.messages.shown.size(), 1u);
-            EXPECT_EQ(test.messages.shown[0].text, row.message);
-            EXPECT_EQ(test.messages.shown[0].title, "数据输入提示");
-        } else {
-            EXPECT_TRUE(test.messages.shown.empty());
-        }
-        EXPECT_EQ(TextOf(Box(row.box)), row.after);
+        ExpectMessage(row.message, "数据输入提示");
+        EXPECT_EQ(TextOf(DialogBox(row.box)), row.after);
     }
 }
 
@@ -193,9 +167,9 @@ TEST_F(OptionsTest, EscAfterAChangeAsks)
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         test.InstallDefaultSettings();
-        Open();
+        OpenDialog();
         const auto before = test.ReadFileBytes("Cini.dat");
-        PasteInto(Box(5), QStringLiteral("24"));
+        PasteInto(DialogBox(5), QStringLiteral("24"));
         test.messages.ScriptAnswer(yes);
         QTest::keyClick(dialog, Qt::Key_Escape);
         ASSERT_EQ(test.messages.asked.size(), 1u);
@@ -204,7 +178,7 @@ TEST_F(OptionsTest, EscAfterAChangeAsks)
         EXPECT_EQ(test.messages.asked[0].icon, MessageIcon::Information);
         EXPECT_FALSE(dialog->isVisible()) << "closed either way";
         if (yes)
-            EXPECT_EQ(TextOf(PageBox(5)), "24");
+            EXPECT_EQ(TextOf(Box(5)), "24");
         else
             EXPECT_EQ(test.ReadFileBytes("Cini.dat"), before);
         test.messages.asked.clear();
@@ -215,11 +189,11 @@ TEST_F(OptionsTest, EscAfterAChangeAsks)
 TEST_F(OptionsTest, ClosingWithoutApplyingRestoresThePageAndCircuits)
 {
     test.state.Settings.RectifierCircuitName = "半波整流_电阻";
-    Open();
-    Pick(Selector("Combo2"), 4);
+    OpenDialog();
+    PickEntry(DialogSelector("Combo2"), 4);
     EXPECT_EQ(test.state.Settings.RectifierCircuitName, "桥式整流_电容滤波");
-    Pick(Selector("Combo1"), 1);
-    Pick(Selector("Combo2"), 3);
+    PickEntry(DialogSelector("Combo1"), 1);
+    PickEntry(DialogSelector("Combo2"), 3);
     EXPECT_EQ(FrameLeft("Frame5"), 24);
     test.messages.ScriptAnswer(false);
     dialog->close();
@@ -231,7 +205,7 @@ TEST_F(OptionsTest, ClosingWithoutApplyingRestoresThePageAndCircuits)
 
 TEST_F(OptionsTest, DiodeModeTakesEffectAtOnceWithoutAQuestion)
 {
-    Open();
+    OpenDialog();
     QTest::mouseClick(Find<QRadioButton>(dialog, QStringLiteral("Option2")), Qt::LeftButton);
     EXPECT_EQ(test.state.Settings.DiodeSelectMode, 0);
     EXPECT_FALSE(dialog->OptionsChanged());
@@ -242,11 +216,11 @@ TEST_F(OptionsTest, DiodeModeTakesEffectAtOnceWithoutAQuestion)
 
 TEST_F(OptionsTest, OpeningAgainBringsTheSameDialogForward)
 {
-    Open();
-    PasteInto(Box(5), QStringLiteral("30"));
+    OpenDialog();
+    PasteInto(DialogBox(5), QStringLiteral("30"));
     Find<QAction>(window.get(), QStringLiteral("mnuSelCard"))->trigger();
     EXPECT_EQ(window->Options(), dialog);
-    EXPECT_EQ(TextOf(Box(5)), "30") << "not loaded again";
+    EXPECT_EQ(TextOf(DialogBox(5)), "30") << "not loaded again";
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "calc/circuitcatalogue.h"
 #include "pages/powerpage.h"
 #include "settings/pageinputs.h"
-#include "tests/pages/pagefixture.h"
+#include "tests/common/mainwindowfixture.h"
 
 namespace {
 
-using PowerPageTest = PageFixture;
+using PowerPageTest = MainWindowFixture;
 
 TEST_F(PowerPageTest, BoxRules)
 {
@@ -40,14 +40,7 @@ TEST_F(PowerPageTest, BoxRules)
         SCOPED_TRACE(std::to_string(row.box) + " with \"" + row.entered + "\"");
         test.messages.shown.clear();
         EnterAndLeave(row.box, QString::fromUtf8(row.entered), row.box == 7 ? 6 : row.box + 1);
-        if (*row.message) {
-            ASSERT_EQ(test.messages.shown.size(), 1u) << "exactly one message";
-            EXPECT_EQ(test.messages.shown[0].text, row.message);
-            EXPECT_EQ(test.messages.shown[0].title, row.title);
-            EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Information);
-        } else {
-            EXPECT_TRUE(test.messages.shown.empty());
-        }
+        ExpectMessage(row.message, row.title);
         EXPECT_EQ(TextOf(Box(row.box)), row.after);
     }
 }
@@ -142,7 +135,7 @@ TEST_F(PowerPageTest, UnknownStoredCircuitSelectsTheFirst)
     EXPECT_EQ(TextOf(Box(3)), "50") << "element 0 still shown";
 }
 
-class PowerCalculationTest : public PageFixture {
+class PowerCalculationTest : public MainWindowFixture {
 protected:
     void OpenWith(const char* circuit, const char* io, const char* c, std::int16_t diodeMode = 0)
     {

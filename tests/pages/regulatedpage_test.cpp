@@ -1,10 +1,10 @@
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
-#include "tests/pages/pagefixture.h"
+#include "tests/common/mainwindowfixture.h"
 
 namespace {
 
-class RegulatedPageTest : public PageFixture {
+class RegulatedPageTest : public MainWindowFixture {
 protected:
     void OpenRegulated()
     {
@@ -56,13 +56,7 @@ TEST_F(RegulatedPageTest, BoxRulesAndCrossChecks)
         PasteInto(Box(14), QStringLiteral("2"));
         test.messages.shown.clear();
         EnterAndLeave(row.box, QString::fromUtf8(row.entered), row.box == 14 ? 15 : 14);
-        if (*row.message) {
-            ASSERT_EQ(test.messages.shown.size(), 1u) << "exactly one message";
-            EXPECT_EQ(test.messages.shown[0].text, row.message);
-            EXPECT_EQ(test.messages.shown[0].title, "数据输入提示");
-        } else {
-            EXPECT_TRUE(test.messages.shown.empty());
-        }
+        ExpectMessage(row.message, "数据输入提示");
         EXPECT_EQ(TextOf(Box(row.box)), row.after);
     }
 }

@@ -10,7 +10,7 @@
 
 // The main window on the default settings (with a few of them changed first),
 // shown and active so that focus moves between the boxes.
-class PageFixture : public ::testing::Test {
+class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override { test.InstallDefaultSettings(); }
     void TearDown() override
@@ -44,6 +44,20 @@ protected:
         PasteInto(box, text);
         Box(neighbour)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
+    }
+
+    // Exactly one information box with that text and title, or none when
+    // the text is empty.
+    void ExpectMessage(const char* text, const char* title)
+    {
+        if (*text) {
+            ASSERT_EQ(test.messages.shown.size(), 1u) << "exactly one message";
+            EXPECT_EQ(test.messages.shown[0].text, text);
+            EXPECT_EQ(test.messages.shown[0].title, title);
+            EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Information);
+        } else {
+            EXPECT_TRUE(test.messages.shown.empty());
+        }
     }
 
     // Picks an entry of a list-only selector as a user does, with the arrow
