@@ -68,21 +68,25 @@ void BM_SolverWorstCase(benchmark::State& state)
 }
 BENCHMARK(BM_SolverWorstCase);
 
-// The floor: the exponentials and cosines a search of that many steps must
-// evaluate, with nothing else (2000: the worst case; 231: the bridge
-// capacitor circuit above).
-void BM_FloorExpCos(benchmark::State& state)
+// The floor: the exponentials and cosines a search must evaluate, over the
+// same arguments, with nothing else. glibc's exp and cos take longer on some
+// arguments than on others, so each floor follows its search.
+void BM_FloorExpCos(benchmark::State& state, int steps, double start, double timeConstant, double frequency)
 {
-    const int steps = static_cast<int>(state.range(0));
+    const double rate = 1.0 / timeConstant;
+    const double omega = 6.28318530717959 * frequency;
     for (auto _ : state) {
         double sum = 0.0;
         for (int i = 1; i <= steps; ++i) {
-            const double t = i * 0.00001 + 0.25;
-            sum += std::exp(-t * 2.455) + std::cos(t * 6.28318530717959);
+            const double t = i * 0.00001 + start;
+            sum += std::exp(-t * rate) + std::cos(t * omega);
         }
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_FloorExpCos)->Arg(2000)->Arg(231);
+// The worst case above: 2000 steps from 0.25 s at 1 Hz, τ 0.4073 s.
+BENCHMARK_CAPTURE(BM_FloorExpCos, 2000_worst_case, 2000, 0.25, 0.4073, 1.0);
+// The bridge capacitor circuit: 231 steps from 6 ms at 50 Hz, τ 56.4 ms.
+BENCHMARK_CAPTURE(BM_FloorExpCos, 231_bridge_capacitor, 231, 0.006, 0.0564, 50.0);
 
 }  // namespace

@@ -174,68 +174,65 @@ float TextToNumber(std::string_view text)
         if (c != Blank)
             s += c;
 
-    // The longest start of s that is a number, copied into the plain form that
-    // from_chars reads.
-    std::string number;
+    // The longest start of s that is a number: sign, digits, point, digits,
+    // exponent.
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
-    std::size_t mantissaDigits = 0;
-    // Decimal position of the first significant digit (1 for the units), to
-    // tell an overflow from an underflow below.
-    long long firstDigitPosition = 0;
-    bool significant = false;
-    long long position = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i, ++mantissaDigits)
-        number += s[i];
-    for (char c : number) {
-        if (!significant && c != '0') {
-            significant = true;
-            firstDigitPosition = static_cast<long long>(number.size()) - position;
-        }
-        ++position;
-    }
+    const std::size_t wholeStart = i;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
+    const std::string_view whole(s.data() + wholeStart, i - wholeStart);
+    std::string_view fraction;
     if (i < s.size() && s[i] == '.') {
-        number += '.';
-        long long decimal = 0;
-        for (++i; i < s.size() && IsDigit(s[i]); ++i, ++mantissaDigits) {
-            --decimal;
-            if (!significant && s[i] != '0') {
-                significant = true;
-                firstDigitPosition = decimal + 1;
-            }
-            number += s[i];
-        }
+        const std::size_t fractionStart = ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        fraction = std::string_view(s.data() + fractionStart, i - fractionStart);
     }
-    if (mantissaDigits == 0)
+    if (whole.empty() && fraction.empty())
         return 0.0f;
+    std::string_view exponent;  // digits with their sign
     long long exponentValue = 0;
-    if (i + 1 < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
-        bool exponentNegative = false;
-        if (s[j] == '+' || s[j] == '-')
-            exponentNegative = s[j++] == '-';
-        const std::size_t exponentStart = j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const std::size_t digitsStart = j;
         for (; j < s.size() && IsDigit(s[j]); ++j)
-            if (exponentValue < 100000)
+            if (exponentValue < 100000)  // enough to tell overflow from underflow
                 exponentValue = exponentValue * 10 + (s[j] - '0');
-        if (j > exponentStart) {
-            number += 'e';
-            if (exponentNegative) {
-                number += '-';
+        if (j > digitsStart) {
+            exponent = std::string_view(s.data() + i + 1, j - i - 1);
+            if (exponent.front() == '-')
                 exponentValue = -exponentValue;
-            }
-            number.append(s, exponentStart, j - exponentStart);
         } else {
             exponentValue = 0;
         }
     }
 
+    std::string number(whole);
+    number += '.';
+    number += fraction;
+    if (!exponent.empty()) {
+        number += 'e';
+        number += exponent.front() == '+' ? exponent.substr(1) : exponent;
+    }
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = significant && firstDigitPosition + exponentValue > 0 ? HUGE_VAL : 0.0;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond double: an overflow when the first significant digit stands
+        // at a power of ten of at least 0, else an underflow.
+        const std::size_t firstWhole = whole.find_first_not_of('0');
+        const std::size_t firstFraction = fraction.find_first_not_of('0');
+        long long power = 0;
+        if (firstWhole != std::string_view::npos)
+            power = static_cast<long long>(whole.size() - firstWhole) - 1;
+        else if (firstFraction != std::string_view::npos)
+            power = -static_cast<long long>(firstFraction) - 1;
+        value = power + exponentValue >= 0 ? HUGE_VAL : 0.0;
+    }
     const float single = RoundToSingle(value);
     return negative ? -single : single;
 }
