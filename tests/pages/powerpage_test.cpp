@@ -1,3 +1,7 @@
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QAbstractItemView>
 
 #include "calc/circuitcatalogue.h"
@@ -255,6 +259,53 @@ TEST_F(PowerPageTest, SaveWithTheFileGoneEndsWithoutWriting)
     EXPECT_EQ(test.messages.shown[0].title, "文件丢失错误");
     EXPECT_TRUE(test.program.Ended());
     EXPECT_FALSE(test.FileExists("Cini.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerPageTest, FailedWriteIsReportedAndLeavesTheInputsUnsaved)
+{
+    Open();
+    PasteInto(Box(5), QStringLiteral("13"));
+    // The file is there, but this process may not write that far into any
+    // file (as with a full disk; root is not exempt from this limit).
+    const auto before = test.ReadFileBytes("Cini.dat");
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{100, limit.rlim_max};
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    window->mnuFileCfg_Click();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_NE(test.messages.shown[0].text.find("Cini.dat"), std::string::npos);
+    EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(test.program.Ended());
+    EXPECT_EQ(test.state.DataUnsaved, -1) << "the close prompt must still ask";
+    EXPECT_EQ(test.ReadFileBytes("Cini.dat"), before);
+}
+
+TEST_F(PowerPageTest, AMessageBoxTakingTheFocusRunsNoSecondCheck)
+{
+    // The next box holds a refused value too; while the first box's message
+    // is open the window loses its activation, which must not check it.
+    Open();
+    PasteInto(Box(3), QStringLiteral("0"));
+    test.messages.onShow = [&](const UserMessage&) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, Box(3));
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(focused, &away);
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(focused, &back);
+    };
+    EnterAndLeave(2, QStringLiteral("0.5"), 3);
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].text, "输入电压低于1V了，您老用来做什么？");
+    EXPECT_EQ(TextOf(Box(3)), "0");
 }
 
 }  // namespace
