@@ -1,4 +1,5 @@
 #include <csignal>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -294,7 +295,10 @@ TEST_F(PowerPageTest, AMessageBoxTakingTheFocusRunsNoSecondCheck)
     // is open the window loses its activation, which must not check it.
     Open();
     PasteInto(Box(3), QStringLiteral("0"));
+    bool deactivated = false;
     test.messages.onShow = [&](const UserMessage&) {
+        if (std::exchange(deactivated, true))
+            return;
         QWidget* focused = QApplication::focusWidget();
         ASSERT_EQ(focused, Box(3));
         QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
