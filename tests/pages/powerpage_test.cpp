@@ -122,8 +122,9 @@ TEST_F(PowerPageTest, CircuitChoiceEnablesAndClears)
         EXPECT_EQ(Find<QWidget>(window.get(), QStringLiteral("Label1(6)"))->isEnabled(), row.diode);
         EXPECT_EQ(Box(7)->isEnabled(), row.capacitance);
         EXPECT_EQ(frame4->isVisibleTo(window.get()), row.frame4Visible);
-        if (row.frame4Visible)
+        if (row.frame4Visible) {
             EXPECT_EQ(frame4->isEnabled(), row.frame4Enabled);
+        }
         EXPECT_EQ(frame9->isVisibleTo(window.get()), row.frame9Visible);
         EXPECT_EQ(test.state.Settings.RectifierCircuitName, RectifierCircuitNameOf(row.circuit));
     }

@@ -1,0 +1,457 @@
+// End-to-end runs of the built volmira-calc: worked examples, stops and
+// faults, usage errors, a sweep checked against the engine, the settings file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/circuitcatalogue.h"
+#include "calc/numbertext.h"
+#include "calc/rectifiercalculation.h"
+#include "clirunner.h"
+#include "settings/settingsfile.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+// The worked examples of the two pages.
+const Options PowerExample = {
+    {"--circuit", "4"},         {"--rated-voltage", "220"},  {"--frequency", "50"},    {"--diode-drop", "0.8"},
+    {"--output-voltage", "12"}, {"--output-current", "1"}, {"--capacitance", "4700"},
+};
+const Options RegulatedExample = {
+    {"--circuit", "0"},        {"--rated-voltage", "220"},    {"--lowest-voltage", "198"},
+    {"--frequency", "50"},     {"--diode-drop", "0.8"},       {"--regulator-drop", "2"},
+    {"--output-voltage", "12"}, {"--output-current", "1.5"}, {"--capacitance", "4700"},
+};
+
+// The command with the example's options; a change replaces an option's
+// value, an empty value leaves the option out, an unknown option is added.
+std::vector<std::string> Command(const std::string& command, const Options& changes = {},
+                                 const std::vector<std::string>& extra = {})
+{
+    Options options = command == "power" ? PowerExample : RegulatedExample;
+    for (const auto& [name, value] : changes) {
+        auto it = std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.first == name; });
+        if (it == options.end())
+            options.emplace_back(name, value);
+        else
+            it->second = value;
+    }
+    std::vector<std::string> arguments{command};
+    for (const auto& [name, value] : options) {
+        if (value.empty())
+            continue;
+        arguments.push_back(name);
+        arguments.push_back(value);
+    }
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+constexpr const char* ResultFields[] = {
+    "SecondaryVoltage",   "SecondaryCurrent", "TransformerPower", "RippleVoltage", "TimeConstantRatio",
+    "CriticalInductance", "CapacitanceAt3Lc", "RippleAtLowC",     "RippleAtHighC",
+};
+
+// The text of one result of a JSON outcome, or nothing when it is absent.
+std::optional<std::string> ResultText(const std::string& json, const std::string& field)
+{
+    const std::size_t begin = json.find("\"results\":{");
+    const std::size_t end = json.find("},\"conduction\":");
+    if (begin == std::string::npos || end == std::string::npos)
+        return std::nullopt;
+    const std::string results = json.substr(begin, end - begin + 1);
+    const std::regex pattern("\"" + field + "\":\\{\"value\":[-0-9.e+]+,\"text\":\"([^\"]*)\"\\}");
+    std::smatch match;
+    if (!std::regex_search(results, match, pattern))
+        return std::nullopt;
+    return match[1].str();
+}
+
+std::string Number(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(line.substr(start, comma - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+// Terminal columns of the texts these tests look at: the CJK characters
+// (three UTF-8 bytes) take two, everything else one.
+std::size_t Columns(const std::string& text)
+{
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        columns += length == 3 ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
+// ---------------------------------------------------------------------------
+
+struct ExampleCase {
+    const char* name;
+    const char* command;
+    Options changes;
+    std::map<std::string, std::string> texts;  // every result the circuit shows
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkedExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(WorkedExample, JsonCarriesTheShownTextsOfExactlyTheProducedResults)
+{
+    const ExampleCase& example = GetParam();
+    const CliRun run = RunCli(Command(example.command, example.changes, {"--json"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\"page\":\"" + std::string(example.command) + "\""));
+    EXPECT_THAT(run.out, HasSubstr("\"status\":\"completed\""));
+    EXPECT_THAT(run.out, HasSubstr("\"messages\":[]}"));
+    for (const char* field : ResultFields) {
+        const auto expected = example.texts.find(field);
+        if (expected == example.texts.end())
+            EXPECT_EQ(ResultText(run.out, field), std::nullopt) << field;
+        else
+            EXPECT_EQ(ResultText(run.out, field), expected->second) << field;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, WorkedExample,
+    ::testing::Values(
+        ExampleCase{"BridgeCapacitor",
+                    "power",
+                    {},
+                    {{"SecondaryVoltage", "10.14"},
+                     {"SecondaryCurrent", "2.19"},
+                     {"TransformerPower", "22.2"},
+                     {"RippleVoltage", "1.8"},
+                     {"TimeConstantRatio", "5.6"}}},
+        ExampleCase{"CentreTapInductorByName",
+                    "power",
+                    {{"--circuit", "全波整流_电感滤波"}},
+                    {{"SecondaryVoltage", "2×14.22"},
+                     {"SecondaryCurrent", "0.79"},
+                     {"TransformerPower", "17.2"},
+                     {"CriticalInductance", "12.732"},
+                     {"CapacitanceAt3Lc", "580"}}},
+        ExampleCase{"RegulatedBridgePositive",
+                    "regulated",
+                    {},
+                    {{"SecondaryVoltage", "14.03"},
+                     {"SecondaryCurrent", "3.07"},
+                     {"TransformerPower", "43.01"},
+                     {"RippleVoltage", "2.57"},
+                     {"RippleAtLowC", "3.22"},
+                     {"RippleAtHighC", "1.43"}}},
+        ExampleCase{"RegulatedCentreTap",
+                    "regulated",
+                    {{"--circuit", "全波整流电容滤波稳压(+)"}},
+                    {{"SecondaryVoltage", "2×13.52"},
+                     {"SecondaryCurrent", "2.17"},
+                     {"TransformerPower", "50.05"},
+                     {"RippleVoltage", "2.57"},
+                     {"RippleAtLowC", "3.22"},
+                     {"RippleAtHighC", "1.43"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    const char* command;
+    Options changes;
+    int exitCode;
+    std::string message;  // the one message box, as JSON
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedRun : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedRun, ShowsTheOneMessageAndNoResults)
+{
+    const StopCase& stop = GetParam();
+    const CliRun json = RunCli(Command(stop.command, stop.changes, {"--json"}));
+    EXPECT_EQ(json.exitCode, stop.exitCode);
+    EXPECT_EQ(json.err, "");
+    EXPECT_THAT(json.out, HasSubstr("\"results\":{}"));
+    EXPECT_THAT(json.out, HasSubstr("\"messages\":[" + stop.message + "]}"));
+    EXPECT_THAT(json.out, HasSubstr(stop.exitCode == 3 ? "\"status\":\"faulted\"" : "\"status\":\"stopped\""));
+
+    // The table for people ends the same way.
+    const CliRun table = RunCli(Command(stop.command, stop.changes));
+    EXPECT_EQ(table.exitCode, stop.exitCode);
+    EXPECT_THAT(table.out, Not(HasSubstr("整流变压器数据")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, StoppedRun,
+    ::testing::Values(
+        StopCase{"CapacitorTooSmall", "power", {{"--circuit", "2"}, {"--capacitance", "1000"}}, 2,
+                 R"({"icon":"information","title":"数据错误","text":"滤波电容太小！"})"},
+        StopCase{"AboveThreeAmpsChosenAutomatically", "power",
+                 {{"--output-current", "3.5"}, {"--diode-mode", "auto"}}, 2,
+                 R"({"icon":"information","title":"数据错误提示","text":"    电流超过3A，请在选项卡中将整流管\r\n\r\n选择为“定制”，并给出压降。"})"},
+        StopCase{"PowerZeroCurrentFault", "power", {{"--output-current", "0"}}, 3,
+                 R"({"icon":"warning","title":"错误提示","text":"参数错误。错误代码 1502"})"},
+        StopCase{"RegulatedZeroCurrentFault", "regulated", {{"--output-current", "0"}}, 3,
+                 R"({"icon":"warning","title":"错误提示","text":"参数错误。错误代码 1501"})"},
+        StopCase{"RefusedZeroFrequency", "power", {{"--frequency", "0"}}, 2,
+                 R"({"icon":"information","title":"数据输入提示","text":"老兄，你开什么玩笑，f = 0 让变压器工作？"})"},
+        StopCase{"RefusedOutputVoltage", "power", {{"--output-voltage", "0.99"}}, 2,
+                 R"({"icon":"information","title":"数据输入错误","text":"输出电压不能小于 1V 。"})"},
+        StopCase{"RefusedRatedAboveLowestLimit", "regulated", {{"--rated-voltage", "265"}}, 2,
+                 R"({"icon":"information","title":"数据输入提示","text":"额定输入电压不能超过最低值的1.33倍。"})"},
+        // With both voltages given the rated box's check comes first; the
+        // lowest box's own message needs the rated voltage from the file (220 V).
+        StopCase{"RefusedLowestBelowThreeQuarters", "regulated",
+                 {{"--settings", VOLMIRA_BUILD_DIR}, {"--rated-voltage", ""}, {"--lowest-voltage", "164"}}, 2,
+                 R"({"icon":"information","title":"数据输入提示","text":"最低电压不能小于额定输入电压的75%。"})"},
+        StopCase{"RefusedNegativeCapacitance", "regulated", {{"--capacitance", "-1"}}, 2,
+                 R"({"icon":"information","title":"数据输入提示","text":"滤波电容值不能小于零。"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rated and the lowest voltage may lie exactly 1 : 0.75 apart.
+TEST(CrossCheck, AcceptsTheLimitsOfTheRatedAndLowestVoltage)
+{
+    EXPECT_EQ(RunCli(Command("regulated", {{"--rated-voltage", "264"}})).exitCode, 0);
+    EXPECT_EQ(RunCli(Command("regulated", {{"--lowest-voltage", "165"}})).exitCode, 0);
+}
+
+// ---------------------------------------------------------------------------
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* reason;  // part of the one line on stderr
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrorRun : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorRun, ExitsWith64AndOneLineOfReason)
+{
+    const UsageCase& usage = GetParam();
+    const CliRun run = RunCli(usage.arguments);
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(usage.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageErrorRun,
+    ::testing::Values(
+        UsageCase{"MissingInputIsNamed", Command("power", {{"--capacitance", ""}}), "--capacitance"},
+        UsageCase{"NonNumericValue", Command("regulated", {{"--frequency", "5O"}}), "--frequency"},
+        UsageCase{"OptionOfTheOtherPage", Command("power", {{"--lowest-voltage", "198"}}), "--lowest-voltage"},
+        UsageCase{"CircuitOutsideTheCatalogue", Command("regulated", {{"--circuit", "5"}}), "--circuit"},
+        UsageCase{"TwoSweptInputs",
+                  Command("power", {{"--capacitance", "1000:2000:500"}, {"--frequency", "50:60:10"}}),
+                  "only one input"},
+        UsageCase{"SweepOverTheRowLimit", Command("power", {{"--capacitance", "1:100001:1"}}), "100000"},
+        UsageCase{"StepAwayFromStop", Command("power", {{"--capacitance", "1000:2000:-1"}}), "STEP"},
+        UsageCase{"NoCommand", {}, "no command"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramInfo, VersionAndHelp)
+{
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "volmira-calc 1.00.0048\n");
+    const CliRun help = RunCli({"power", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("START:STOP:STEP"));
+}
+
+// ---------------------------------------------------------------------------
+
+struct SweepCase {
+    const char* name;
+    int circuit;
+    int exitCode;  // 2 when a row stopped
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+class CapacitanceSweep : public ::testing::TestWithParam<SweepCase> {};
+
+// The rows must equal successive calculations that share one engine state,
+// value for value, stops included.
+TEST_P(CapacitanceSweep, RowsEqualSuccessiveEngineCalculations)
+{
+    const SweepCase& sweep = GetParam();
+    const CliRun run = RunCli(Command(
+        "power", {{"--circuit", std::to_string(sweep.circuit)}, {"--capacitance", "1000:10000:1000"}}, {"--csv"}));
+    EXPECT_EQ(run.exitCode, sweep.exitCode) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 11u) << run.out;
+    EXPECT_EQ(lines[0], "Capacitance,SecondaryVoltage,SecondaryCurrent,TransformerPower,RippleVoltage,"
+                        "TimeConstantRatio,status");
+
+    EngineState engine;
+    const std::string circuit = RectifierCircuitNameOf(sweep.circuit);
+    int stops = 0;
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(lines[static_cast<std::size_t>(row) + 1]);
+        const float capacitance = 1000.0f * static_cast<float>(row + 1);
+        const RectifierOutcome expected =
+            CalculateRectifierPower({220.0f, 50.0f, 0.8f, 12.0f, 1.0f, capacitance}, circuit, 0, "定制", engine);
+        const std::vector<std::string> fields = CsvFields(lines[static_cast<std::size_t>(row) + 1]);
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(std::strtof(fields[0].c_str(), nullptr), capacitance);
+        if (expected.end != CalculationEnd::Completed) {
+            ++stops;
+            EXPECT_EQ(fields[6], "stopped: " + expected.messages.back().text);
+            for (std::size_t i = 1; i <= 5; ++i)
+                EXPECT_EQ(fields[i], "");
+            continue;
+        }
+        const RectifierResult& r = *expected.result;
+        EXPECT_EQ(fields[6], "completed");
+        const std::optional<ResultValue>* values[] = {&r.SecondaryVoltage, &r.SecondaryCurrent,
+                                                      &r.TransformerPower, &r.RippleVoltage,
+                                                      &r.TimeConstantRatio};
+        for (std::size_t i = 0; i < 5; ++i) {
+            ASSERT_TRUE(values[i]->has_value());
+            // Nine significant digits give back the very same float.
+            EXPECT_EQ(std::strtof(fields[i + 1].c_str(), nullptr), (*values[i])->value) << ResultFields[i];
+        }
+    }
+    EXPECT_EQ(stops > 0, sweep.exitCode == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, CapacitanceSweep,
+                         ::testing::Values(SweepCase{"BridgeCapacitor", 4, 0},
+                                           // 1000 µF is too small for the half-wave circuit; the sweep goes on.
+                                           SweepCase{"HalfWaveCapacitorWithAStop", 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+class DefaultSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const SettingsFileResult read = ReadSettingsFile(VOLMIRA_BUILD_DIR, record);
+        ASSERT_TRUE(read.ok()) << read.reason;
+    }
+
+    SettingsRecord record;
+};
+
+TEST_F(DefaultSettings, SettingsPrintsTheRecordBesideTheProgram)
+{
+    const CliRun run = RunCli({"settings", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string file = (std::filesystem::canonical(VOLMIRA_BUILD_DIR) / "Cini.dat").string();
+    EXPECT_THAT(run.out, HasSubstr("{\"file\":\"" + file + "\""));
+
+    const std::pair<const char*, const ValueList*> lists[] = {
+        {"FrequencyList", &record.FrequencyList},         {"DiodeDropList", &record.DiodeDropList},
+        {"RegulatorDropList", &record.RegulatorDropList}, {"RatedVoltageList", &record.RatedVoltageList},
+        {"MinRatedVoltageList", &record.MinRatedVoltageList}, {"CapacitanceList", &record.CapacitanceList},
+        {"OutputVoltageList", &record.OutputVoltageList}, {"OutputCurrentList", &record.OutputCurrentList},
+    };
+    for (const auto& [name, list] : lists) {
+        std::string expected = "\"" + std::string(name) + "\":{\"current\":" + Number((*list)[0]) + ",\"presets\":[";
+        const std::vector<float> presets = list->PagePresets();
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            expected += (i > 0 ? "," : "") + Number(presets[i]);
+        EXPECT_THAT(run.out, HasSubstr(expected + "]}")) << name;
+    }
+    EXPECT_THAT(run.out, HasSubstr("\"DiodeSelectMode\":{\"value\":" + std::to_string(record.DiodeSelectMode)));
+    EXPECT_THAT(run.out, HasSubstr("\"DiodeSeriesName\":\"" + record.DiodeSeriesName + "\""));
+    EXPECT_THAT(run.out, HasSubstr("\"RectifierCircuitName\":\"" + record.RectifierCircuitName + "\""));
+    EXPECT_THAT(run.out, HasSubstr("\"RegulatorCircuitName\":\"" + record.RegulatorCircuitName + "\""));
+}
+
+TEST_F(DefaultSettings, CalculationTakesEveryInputFromTheFile)
+{
+    const CliRun run = RunCli({"power", "--settings", VOLMIRA_BUILD_DIR, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\"name\":\"" + RectifierCircuitNameOf(RectifierCircuitIndexOf(
+                                                         record.RectifierCircuitName)) + "\""));
+    const std::pair<const char*, const ValueList*> inputs[] = {
+        {"RatedInputVoltage", &record.RatedVoltageList}, {"SupplyFrequency", &record.FrequencyList},
+        {"DiodeDrop", &record.DiodeDropList},            {"OutputVoltage", &record.OutputVoltageList},
+        {"OutputCurrent", &record.OutputCurrentList},    {"Capacitance", &record.CapacitanceList},
+    };
+    for (const auto& [field, list] : inputs)
+        EXPECT_THAT(run.out, HasSubstr("\"" + std::string(field) + "\":" + Number((*list)[0]))) << field;
+    // The drop is chosen from the tables exactly when the file asks for it.
+    EXPECT_EQ(run.out.find(",\"DiodeDrop\":{") != std::string::npos, record.DiodeSelectMode != 0);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(TableOutput, CaptionsAndShownTextsInOneColumn)
+{
+    const CliRun run = RunCli(Command("power"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::string> shown;
+    std::vector<std::size_t> valueColumns;
+    for (const std::string& line : Lines(run.out)) {
+        if (!line.starts_with("  "))
+            continue;
+        const std::size_t gap = line.rfind("  ");
+        const std::size_t value = line.find_first_not_of(' ', gap);
+        ASSERT_NE(value, std::string::npos) << line;
+        shown[line.substr(2, line.find_last_not_of(' ', gap) - 1)] = line.substr(value);
+        valueColumns.push_back(Columns(line.substr(0, value)));
+    }
+    ASSERT_FALSE(valueColumns.empty());
+    EXPECT_THAT(valueColumns, ::testing::Each(valueColumns.front()));
+    const std::map<std::string, std::string> expected = {
+        {"电路类型", "桥式整流_电容滤波"},      {"滤波电容 C(μF)", "4700"},
+        {"额定输出电压 U2 (V)", "10.14"},      {"额定输出电流 I2 (A)", "2.19"},
+        {"所需变压器功率 (VA)", "22.2"},        {"纹波电压(峰-峰)Upp(V)", "1.8"},
+        {"时间常数比", "5.6"},
+    };
+    for (const auto& [caption, text] : expected)
+        EXPECT_EQ(shown[caption], text) << caption;
+}
+
+}  // namespace

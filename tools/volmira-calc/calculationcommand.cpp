@@ -1,0 +1,204 @@
+#include "calculationcommand.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calc/diodeselection.h"
+#include "calc/numbertext.h"
+#include "commandline.h"
+#include "exitstatus.h"
+#include "outcomewriter.h"
+#include "outputbuffer.h"
+#include "settingssource.h"
+#include "sweeprange.h"
+#include "usageerror.h"
+
+namespace {
+
+constexpr std::string_view CircuitOption = "--circuit";
+constexpr std::string_view DiodeModeOption = "--diode-mode";
+constexpr std::string_view DiodeSeriesOption = "--diode-series";
+constexpr std::string_view SettingsOption = "--settings";
+constexpr std::string_view Flags[] = {"--json", "--csv"};
+
+constexpr std::int16_t AutomaticDiode = -1;
+constexpr std::int16_t DiodeBySeries = 0;
+
+// Everything one command runs with, before the first calculation.
+struct CalculationSetup {
+    InputValues values{};
+    std::array<bool, MaxPageInputs> given{};
+    std::optional<std::size_t> swept;
+    SweepRange range;
+    int circuit = -1;
+    std::int16_t diodeSelectMode = DiodeBySeries;
+    std::string diodeSeriesName{CustomDiodeSeries};
+};
+
+int ParseCircuit(const PageDescription& page, std::string_view text)
+{
+    const std::string trimmed = TrimBlanks(text);
+    int index = -1;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), index);
+    if (error == std::errc() && end == trimmed.data() + trimmed.size()) {
+        if (index < 0 || index >= page.circuitCount)
+            throw UsageError("--circuit: index " + trimmed + " is not 0 to " + std::to_string(page.circuitCount - 1));
+        return index;
+    }
+    // The catalogue gives 0 for a name it does not know; only the exact name counts.
+    index = page.circuitIndexOf(trimmed);
+    if (page.circuitNameOf(index) != trimmed)
+        throw UsageError("--circuit: '" + trimmed + "' is no " + std::string(page.name) + " circuit");
+    return index;
+}
+
+std::string ParseDiodeSeries(std::string_view text)
+{
+    for (const std::string_view series : {CustomDiodeSeries, Diode1N4000Series, Diode1N5400Series})
+        if (text == series)
+            return std::string(series);
+    if (text == "1N4000")
+        return std::string(Diode1N4000Series);
+    if (text == "1N5400")
+        return std::string(Diode1N5400Series);
+    throw UsageError("--diode-series: '" + std::string(text) + "' is not 定制, 1N4000系列 or 1N5400系列");
+}
+
+// A value as the page would read it: element 0 shown in the box, then read back.
+float ValueFromSettings(const ValueList& list)
+{
+    return TextToNumber(WithLeadingZero(NumberToText(list[0])));
+}
+
+void ApplySettings(const PageDescription& page, const SettingsRecord& record, CalculationSetup& setup)
+{
+    for (std::size_t i = 0; i < page.inputs.size(); ++i)
+        setup.values[i] = ValueFromSettings(record.*page.inputs[i].list);
+    // A name outside the catalogue selects the first circuit, as on the page.
+    setup.circuit = page.circuitIndexOf(record.*page.circuitSetting);
+    setup.diodeSelectMode = record.DiodeSelectMode;
+    setup.diodeSeriesName = record.DiodeSeriesName;
+}
+
+void ApplyOptions(const PageDescription& page, const CommandLine& line, CalculationSetup& setup)
+{
+    const bool fromSettings = line.Value(SettingsOption).has_value();
+    if (const auto circuit = line.Value(CircuitOption))
+        setup.circuit = ParseCircuit(page, *circuit);
+    else if (!fromSettings)
+        throw UsageError("missing --circuit (or give --settings FILE)");
+
+    for (std::size_t i = 0; i < page.inputs.size(); ++i) {
+        const PageInput& input = page.inputs[i];
+        const auto text = line.Value(input.option);
+        if (!text) {
+            if (!fromSettings)
+                throw UsageError("missing " + std::string(input.option) + " (or give --settings FILE)");
+            continue;
+        }
+        setup.given[i] = true;
+        if (IsSweepText(*text)) {
+            if (setup.swept)
+                throw UsageError("only one input can be swept, not both " +
+                                 std::string(page.inputs[*setup.swept].option) + " and " +
+                                 std::string(input.option));
+            setup.swept = i;
+            setup.range = ParseSweepRange(input.option, *text);
+            continue;
+        }
+        if (!IsNumericText(*text))
+            throw UsageError(std::string(input.option) + ": '" + std::string(*text) + "' is not a number");
+        setup.values[i] = TextToNumber(*text);
+    }
+
+    const auto mode = line.Value(DiodeModeOption);
+    if (mode) {
+        if (*mode == "auto")
+            setup.diodeSelectMode = AutomaticDiode;
+        else if (*mode == "series")
+            setup.diodeSelectMode = DiodeBySeries;
+        else
+            throw UsageError("--diode-mode: '" + std::string(*mode) + "' is not auto or series");
+    }
+    if (const auto series = line.Value(DiodeSeriesOption)) {
+        setup.diodeSeriesName = ParseDiodeSeries(*series);
+        // Naming a series asks for the choice by series unless a mode is given.
+        if (!mode)
+            setup.diodeSelectMode = DiodeBySeries;
+    }
+}
+
+int ExitStatusOf(CalculationEnd end)
+{
+    switch (end) {
+    case CalculationEnd::Completed: return ExitResults;
+    case CalculationEnd::Stopped: return ExitStop;
+    case CalculationEnd::Faulted: return ExitFault;
+    }
+    return ExitResults;
+}
+
+// The refused value ends the run as the page's message box would.
+void Refuse(const BoxRule& rule, PageOutcome& outcome)
+{
+    outcome.end = CalculationEnd::Stopped;
+    outcome.newDiodeDrop.reset();
+    for (auto& result : outcome.results)
+        result.reset();
+    outcome.messages.resize(1);
+    UserMessage& message = outcome.messages.front();
+    message.icon = MessageIcon::Information;
+    message.title.assign(rule.title);
+    message.text.assign(rule.text);
+}
+
+}  // namespace
+
+int RunCalculationCommand(const PageDescription& page, std::span<char* const> arguments)
+{
+    std::vector<std::string_view> valueOptions{CircuitOption, DiodeModeOption, DiodeSeriesOption, SettingsOption};
+    for (const PageInput& input : page.inputs)
+        valueOptions.push_back(input.option);
+    const CommandLine line(arguments, OptionSpec{valueOptions, Flags, 0});
+    if (line.Has("--json") && line.Has("--csv"))
+        throw UsageError("--json and --csv exclude each other");
+    const OutputFormat format =
+        line.Has("--json") ? OutputFormat::Json : (line.Has("--csv") ? OutputFormat::Csv : OutputFormat::Table);
+
+    CalculationSetup setup;
+    if (const auto settings = line.Value(SettingsOption))
+        ApplySettings(page, ReadSettingsRecord(SettingsFilePath(*settings)), setup);
+    ApplyOptions(page, line, setup);
+
+    // One engine state for the whole run: the rows of a sweep follow each
+    // other as successive calculations in one run of the window do.
+    EngineState engine;
+    PageOutcome outcome;
+    const std::string circuitName = page.circuitNameOf(setup.circuit);
+    OutputBuffer out(stdout);
+    OutcomeWriter writer(out, page, setup.circuit, format, setup.swept);
+    if (setup.swept)
+        setup.values[*setup.swept] = setup.range.ValueAt(0);
+    writer.Begin(setup.values);
+
+    bool anyStop = false;
+    bool anyFault = false;
+    const std::size_t rows = setup.swept ? setup.range.rows : 1;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (setup.swept)
+            setup.values[*setup.swept] = setup.range.ValueAt(row);
+        if (const BoxRule* refusal = FirstRefusal(page.rules, setup.values, setup.given))
+            Refuse(*refusal, outcome);
+        else
+            page.calculate(setup.values, circuitName, setup.diodeSelectMode, setup.diodeSeriesName, engine, outcome);
+        writer.Write(setup.values, outcome, engine.Conduction);
+        anyStop = anyStop || outcome.end == CalculationEnd::Stopped;
+        anyFault = anyFault || outcome.end == CalculationEnd::Faulted;
+    }
+    out.Flush();
+    if (!setup.swept)
+        return ExitStatusOf(outcome.end);
+    return anyFault ? ExitFault : (anyStop ? ExitStop : ExitResults);
+}

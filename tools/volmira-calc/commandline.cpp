@@ -1,0 +1,67 @@
+#include "commandline.h"
+
+#include <algorithm>
+#include <string>
+
+#include "usageerror.h"
+
+namespace {
+
+bool Contains(std::span<const std::string_view> names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& spec)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (!argument.starts_with("--")) {
+            if (positionals_.size() >= spec.maxPositionals)
+                throw UsageError("unexpected argument '" + std::string(argument) + "'");
+            positionals_.push_back(argument);
+            continue;
+        }
+        std::string_view name = argument;
+        std::optional<std::string_view> inlineValue;
+        if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+        }
+        if (Contains(spec.flags, name)) {
+            if (inlineValue)
+                throw UsageError(std::string(name) + " takes no value");
+            if (!Has(name))
+                flags_.push_back(name);
+            continue;
+        }
+        if (!Contains(spec.valueOptions, name))
+            throw UsageError("unknown option " + std::string(name));
+        if (Value(name))
+            throw UsageError(std::string(name) + " given twice");
+        if (inlineValue) {
+            values_.emplace_back(name, *inlineValue);
+            continue;
+        }
+        // The next argument is the value even when it starts with "-":
+        // negative numbers are values too.
+        if (i + 1 >= arguments.size())
+            throw UsageError(std::string(name) + " needs a value");
+        values_.emplace_back(name, std::string_view(arguments[++i]));
+    }
+}
+
+std::optional<std::string_view> CommandLine::Value(std::string_view option) const
+{
+    for (const auto& [name, value] : values_)
+        if (name == option)
+            return value;
+    return std::nullopt;
+}
+
+bool CommandLine::Has(std::string_view flag) const
+{
+    return std::find(flags_.begin(), flags_.end(), flag) != flags_.end();
+}

@@ -1,0 +1,95 @@
+// volmira-calc: the calculations of the Volmira pages for scripts, sweeps and
+// build checks. It links only the core library; the window program keeps
+// having no command line.
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "calculationcommand.h"
+#include "diodecommand.h"
+#include "exitstatus.h"
+#include "pagedescription.h"
+#include "settingscommand.h"
+#include "usageerror.h"
+
+namespace {
+
+constexpr std::string_view Version = "volmira-calc 1.00.0048";
+
+constexpr std::string_view Help = R"(usage:
+  volmira-calc power     [inputs] [--diode-mode auto|series] [--diode-series 定制|1N4000系列|1N5400系列]
+                         [--settings FILE] [--json|--csv]
+  volmira-calc regulated [inputs] [same options]
+  volmira-calc diode     --series 1N4000|1N5400 --current-ma X [--json]
+  volmira-calc settings  [FILE] [--json]
+  volmira-calc --help | --version
+
+inputs of power:     --circuit NAME|0-8 --rated-voltage V --frequency HZ --diode-drop V
+                     --output-voltage V --output-current A --capacitance UF
+inputs of regulated: --circuit NAME|0-4 --rated-voltage V --lowest-voltage V --frequency HZ
+                     --diode-drop V --regulator-drop V --output-voltage V --output-current A
+                     --capacitance UF
+
+Without --settings every input is required and the entered diode drop is used
+(series 定制). With --settings FILE (a Cini.dat or its folder) the inputs, the
+circuit and the diode choice come from that file; options override them.
+--diode-series alone selects the choice by series.
+
+A value passes the checks of the page's input box; a refused value prints the
+box's message. One numeric input may be START:STOP:STEP (at most 100000 rows);
+the rows run in order as successive calculations do. --csv writes a header and
+one row per value, --json one object per line.
+
+exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
+fault, 64 a usage error. A sweep exits 3 when a row faulted, else 2 when a row
+stopped, else 0.
+)";
+
+bool AskedForHelp(std::span<char* const> arguments)
+{
+    for (const char* argument : arguments)
+        if (std::string_view(argument) == "--help" || std::string_view(argument) == "-h")
+            return true;
+    return false;
+}
+
+int Run(std::span<char* const> arguments)
+{
+    if (arguments.empty())
+        throw UsageError("no command given (power, regulated, diode or settings; see --help)");
+    if (AskedForHelp(arguments)) {
+        std::fwrite(Help.data(), 1, Help.size(), stdout);
+        return ExitResults;
+    }
+    const std::string_view command = arguments.front();
+    const std::span<char* const> rest = arguments.subspan(1);
+    if (command == "--version") {
+        if (!rest.empty())
+            throw UsageError("--version takes no arguments");
+        std::printf("%.*s\n", static_cast<int>(Version.size()), Version.data());
+        return ExitResults;
+    }
+    if (command == "power")
+        return RunCalculationCommand(PowerPageDescription(), rest);
+    if (command == "regulated")
+        return RunCalculationCommand(RegulatedPageDescription(), rest);
+    if (command == "diode")
+        return RunDiodeCommand(rest);
+    if (command == "settings")
+        return RunSettingsCommand(rest);
+    throw UsageError("unknown command '" + std::string(command) + "' (see --help)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    } catch (const UsageError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "volmira-calc: %s\n", error.what());
+        return ExitUsage;
+    }
+}

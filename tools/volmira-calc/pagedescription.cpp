@@ -1,0 +1,171 @@
+#include "pagedescription.h"
+
+#include <utility>
+
+#include "calc/circuitcatalogue.h"
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
+
+namespace {
+
+constexpr std::string_view ResultNames[ResultFieldCount] = {
+    "SecondaryVoltage",   "SecondaryCurrent", "TransformerPower", "RippleVoltage", "TimeConstantRatio",
+    "CriticalInductance", "CapacitanceAt3Lc", "RippleAtLowC",     "RippleAtHighC",
+};
+
+constexpr PageInput PowerInputs[] = {
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压 U1 (V)", &SettingsRecord::RatedVoltageList},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList},
+    {"--output-voltage", "OutputVoltage", "直流输出电压 Uo(V)", &SettingsRecord::OutputVoltageList},
+    {"--output-current", "OutputCurrent", "直流输出电流 Io(A)", &SettingsRecord::OutputCurrentList},
+    {"--capacitance", "Capacitance", "滤波电容 C(μF)", &SettingsRecord::CapacitanceList},
+};
+
+constexpr PageInput RegulatedInputList[] = {
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压U1 (V)", &SettingsRecord::RatedVoltageList},
+    {"--lowest-voltage", "LowestInputVoltage", "额定输入电压U1 (V) 最低", &SettingsRecord::MinRatedVoltageList},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList},
+    {"--regulator-drop", "RegulatorDropout", "稳压器最小压降Ui-Uo(V)", &SettingsRecord::RegulatorDropList},
+    {"--output-voltage", "OutputVoltage", "输出电压 Uo(V)", &SettingsRecord::OutputVoltageList},
+    {"--output-current", "OutputCurrent", "输出电流 Io(A)", &SettingsRecord::OutputCurrentList},
+    {"--capacitance", "Capacitance", "滤波电容C(μF)", &SettingsRecord::CapacitanceList},
+};
+
+void Take(PageOutcome& outcome, ResultField field, std::optional<ResultValue>& result)
+{
+    auto& slot = outcome.results[static_cast<std::size_t>(field)];
+    if (result)
+        slot = std::move(*result);
+}
+
+void Take(PageOutcome& outcome, ResultField field, ResultValue& result)
+{
+    outcome.results[static_cast<std::size_t>(field)] = std::move(result);
+}
+
+template <typename Outcome>
+void TakeCommon(PageOutcome& outcome, Outcome& engineOutcome)
+{
+    outcome.end = engineOutcome.end;
+    outcome.messages = std::move(engineOutcome.messages);
+    outcome.newDiodeDrop = engineOutcome.newDiodeDrop;
+    for (auto& result : outcome.results)
+        result.reset();
+}
+
+void CalculatePower(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
+                    std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+{
+    const RectifierInputs inputs{v[PowerRatedVoltage], v[PowerFrequency],     v[PowerDiodeDrop],
+                                 v[PowerOutputVoltage], v[PowerOutputCurrent], v[PowerCapacitance]};
+    RectifierOutcome result = CalculateRectifierPower(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
+    TakeCommon(outcome, result);
+    if (!result.result)
+        return;
+    RectifierResult& r = *result.result;
+    Take(outcome, ResultField::SecondaryVoltage, r.SecondaryVoltage);
+    Take(outcome, ResultField::SecondaryCurrent, r.SecondaryCurrent);
+    Take(outcome, ResultField::TransformerPower, r.TransformerPower);
+    Take(outcome, ResultField::RippleVoltage, r.RippleVoltage);
+    Take(outcome, ResultField::TimeConstantRatio, r.TimeConstantRatio);
+    Take(outcome, ResultField::CriticalInductance, r.CriticalInductance);
+    Take(outcome, ResultField::CapacitanceAt3Lc, r.CapacitanceAt3Lc);
+}
+
+void CalculateRegulated(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
+                        std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+{
+    const RegulatedInputs inputs{v[RegulatedRatedVoltage],  v[RegulatedLowestVoltage], v[RegulatedFrequency],
+                                 v[RegulatedDiodeDrop],     v[RegulatedRegulatorDrop], v[RegulatedOutputVoltage],
+                                 v[RegulatedOutputCurrent], v[RegulatedCapacitance]};
+    RegulatedOutcome result = CalculateRegulatedSupply(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
+    TakeCommon(outcome, result);
+    if (!result.result)
+        return;
+    RegulatedResult& r = *result.result;
+    Take(outcome, ResultField::SecondaryVoltage, r.SecondaryVoltage);
+    Take(outcome, ResultField::SecondaryCurrent, r.SecondaryCurrent);
+    Take(outcome, ResultField::TransformerPower, r.TransformerPower);
+    Take(outcome, ResultField::RippleVoltage, r.RippleVoltage);
+    Take(outcome, ResultField::RippleAtLowC, r.RippleAtLowC);
+    Take(outcome, ResultField::RippleAtHighC, r.RippleAtHighC);
+}
+
+// Capacitor filters (2, 4, 7) add the ripple and the time-constant ratio,
+// inductor filters (5, 8) the critical inductance and its capacitance.
+bool PowerProduces(int circuit, ResultField field)
+{
+    const bool capacitor = circuit == 2 || circuit == 4 || circuit == 7;
+    const bool inductor = circuit == 5 || circuit == 8;
+    switch (field) {
+    case ResultField::SecondaryVoltage:
+    case ResultField::SecondaryCurrent:
+    case ResultField::TransformerPower: return true;
+    case ResultField::RippleVoltage:
+    case ResultField::TimeConstantRatio: return capacitor;
+    case ResultField::CriticalInductance:
+    case ResultField::CapacitanceAt3Lc: return inductor;
+    default: return false;
+    }
+}
+
+bool RegulatedProduces(int, ResultField field)
+{
+    switch (field) {
+    case ResultField::TimeConstantRatio:
+    case ResultField::CriticalInductance:
+    case ResultField::CapacitanceAt3Lc: return false;
+    default: return true;
+    }
+}
+
+const PageDescription PowerPage{
+    "power",
+    "整流变压器功率计算",
+    RectifierCircuitCount,
+    RectifierCircuitNameOf,
+    RectifierCircuitIndexOf,
+    &SettingsRecord::RectifierCircuitName,
+    PowerInputs,
+    PowerDiodeDrop,
+    PowerBoxRules(),
+    {"额定输出电压 U2 (V)", "额定输出电流 I2 (A)", "所需变压器功率 (VA)", "纹波电压(峰-峰)Upp(V)", "时间常数比",
+     "临界电感 Lc(mH)", "3倍临界电感时电容 C(μF)", "", ""},
+    PowerProduces,
+    CalculatePower,
+};
+
+const PageDescription RegulatedPage{
+    "regulated",
+    "整流变压器功率和稳压电路参数计算",
+    RegulatorCircuitCount,
+    RegulatorCircuitNameOf,
+    RegulatorCircuitIndexOf,
+    &SettingsRecord::RegulatorCircuitName,
+    RegulatedInputList,
+    RegulatedDiodeDrop,
+    RegulatedBoxRules(),
+    {"额定输出电压 U2 (V)", "额定输出电流 I2 (A)", "所需变压器功率 (VA)", "C±0% 纹波电压(峰-峰)Upp(V)", "", "", "",
+     "C-20% 纹波电压(峰-峰)Upp(V)", "C+80% 纹波电压(峰-峰)Upp(V)"},
+    RegulatedProduces,
+    CalculateRegulated,
+};
+
+}  // namespace
+
+std::string_view ResultFieldName(ResultField field)
+{
+    return ResultNames[static_cast<std::size_t>(field)];
+}
+
+const PageDescription& PowerPageDescription()
+{
+    return PowerPage;
+}
+
+const PageDescription& RegulatedPageDescription()
+{
+    return RegulatedPage;
+}

@@ -1,0 +1,47 @@
+#include "settingssource.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "settings/programfilepath.h"
+#include "settings/settingsfile.h"
+#include "usageerror.h"
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        throw UsageError("cannot find the program's own folder: " + error.message());
+    return self.parent_path().string();
+}
+
+std::string SettingsFilePath(std::string_view fileOrFolder)
+{
+    std::error_code error;
+    const std::string path(fileOrFolder);
+    if (std::filesystem::is_directory(path, error))
+        return ProgramFilePath(path, SettingsFileName);
+    return path;
+}
+
+SettingsRecord ReadSettingsRecord(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw UsageError("settings file " + path + " not found");
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(SettingsRecordBytes);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad())
+        throw UsageError("cannot read settings file " + path);
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    SettingsRecord record;
+    if (DecodeSettingsRecord(bytes, record) != SettingsFileStatus::Ok)
+        throw UsageError("settings file " + path + " is damaged (not a " + std::to_string(SettingsRecordBytes) +
+                         "-byte record with readable texts)");
+    return record;
+}
