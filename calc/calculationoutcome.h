@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/usermessage.h"
@@ -11,6 +12,9 @@ struct ResultValue {
     float value = 0.0f;
     std::string text;
 };
+
+// A result shown with its pattern, after an optional prefix ("2×").
+ResultValue ShownResult(float value, std::string_view pattern, std::string_view prefix = {});
 
 enum class CalculationEnd {
     Completed,  // results delivered

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/calculationoutcome.h"
 #include "calc/singleprecision.h"
 
 namespace {
@@ -306,4 +307,11 @@ std::string FormatNumber(float value, std::string_view pattern)
         }
     }
     return text;
+}
+
+ResultValue ShownResult(float value, std::string_view pattern, std::string_view prefix)
+{
+    std::string text(prefix);
+    text += FormatNumber(value, pattern);
+    return ResultValue{value, std::move(text)};
 }

@@ -45,13 +45,6 @@ struct Values {
     float lc = 0.0f, c3l = 0.0f;
 };
 
-ResultValue Shown(float value, std::string_view pattern, std::string_view prefix = {})
-{
-    std::string text(prefix);
-    text += FormatNumber(value, pattern);
-    return ResultValue{value, std::move(text)};
-}
-
 class PowerCalculation {
 public:
     PowerCalculation(const RectifierInputs& in, std::string_view circuitName, std::int16_t diodeSelectMode,
@@ -245,16 +238,16 @@ private:
     {
         RectifierResult& r = outcome.result.emplace();
         const bool centreTapped = circuit == CentreTap || circuit == CentreTapCapacitor || circuit == CentreTapInductor;
-        r.SecondaryVoltage = Shown(v.u2, "#0.0#", centreTapped ? "2×" : "");
-        r.SecondaryCurrent = Shown(v.i2, "#0.0#");
-        r.TransformerPower = Shown(v.p, "#0.0");
+        r.SecondaryVoltage = ShownResult(v.u2, "#0.0#", centreTapped ? "2×" : "");
+        r.SecondaryCurrent = ShownResult(v.i2, "#0.0#");
+        r.TransformerPower = ShownResult(v.p, "#0.0");
         if (v.capacitorResults) {
-            r.RippleVoltage = Shown(v.ripple, "#0.0");
-            r.TimeConstantRatio = Shown(v.ratio, "#0.0");
+            r.RippleVoltage = ShownResult(v.ripple, "#0.0");
+            r.TimeConstantRatio = ShownResult(v.ratio, "#0.0");
         }
         if (v.inductorResults) {
-            r.CriticalInductance = Shown(v.lc, "#0.00#");
-            r.CapacitanceAt3Lc = Shown(v.c3l, "#0");
+            r.CriticalInductance = ShownResult(v.lc, "#0.00#");
+            r.CapacitanceAt3Lc = ShownResult(v.c3l, "#0");
         }
         outcome.end = CalculationEnd::Completed;
     }

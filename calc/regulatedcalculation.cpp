@@ -23,11 +23,10 @@ enum Circuit {
     CentreTapNegative = 4,
 };
 
+// Every regulated result has the same pattern.
 ResultValue Shown(float value, std::string_view prefix = {})
 {
-    std::string text(prefix);
-    text += FormatNumber(value, "#0.0#");
-    return ResultValue{value, std::move(text)};
+    return ShownResult(value, "#0.0#", prefix);
 }
 
 class RegulatedCalculation {
