@@ -34,9 +34,10 @@ UserMessage Hint(const char* text)
     return {MessageIcon::Information, "数据输入提示", text};
 }
 
-QLabel* Caption(QWidget* parent, std::map<int, QLabel*>& captions, int member, const char* text, int left, int top)
+CaptionLabel* Caption(QWidget* parent, std::map<int, QLabel*>& captions, int member, const char* text, int left,
+                      int top)
 {
-    QLabel* label = MakeCaption(parent, member, QString::fromUtf8(text), left, top);
+    CaptionLabel* label = MakeCaption(parent, member, QString::fromUtf8(text), left, top);
     captions[member] = label;
     return label;
 }
@@ -53,7 +54,7 @@ OptionsDialog::OptionsDialog(UiContext& context, Volmira& mainWindow)
     // every ordinary window.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(Px(7170), Px(3465) - 30);
+    setFixedSize(Px(7170), Px(3465));
     setFont(PageFont());
     setModal(false);
     BuildControls();
@@ -89,7 +90,7 @@ void OptionsDialog::BuildControls()
         made->setGeometry(TwipsRect(left, top, 855, 300));
         boxes_[number] = made;
     };
-    QLabel* rated = Caption(sample, captions_, 8, "额定输入电压U(V)", 240, 1080);
+    CaptionLabel* rated = Caption(sample, captions_, 8, "额定输入电压U(V)", 240, 1080);
     captions_[9] = MakeSubscript(sample, 9, QStringLiteral("1"), rated, QStringLiteral("U"), 1200);
     box(sample, 9, 1760, 1020);
     Caption(sample, captions_, 6, "最低(V)", 2640, 1080);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/twips.h"
+#include "pages/captionlabel.h"
 
 QFont PageFont()
 {
@@ -31,9 +32,9 @@ namespace {
 constexpr int DesignLineHeight = 12;
 }  // namespace
 
-QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top)
+CaptionLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new CaptionLabel(text, parent);
     label->setObjectName(QStringLiteral("Label1(%1)").arg(member));
     label->setContentsMargins(0, 0, 0, 0);
     label->adjustSize();
@@ -41,13 +42,12 @@ QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, 
     return label;
 }
 
-QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, QLabel* caption, const QString& after,
+QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, CaptionLabel* caption, const QString& after,
                       int top)
 {
     // Placed right after the letter it belongs to, wherever the face puts it.
-    const QString& captionText = caption->text();
-    const int letterEnd = captionText.indexOf(after) + after.size();
-    const int x = caption->x() + caption->fontMetrics().horizontalAdvance(captionText.left(letterEnd));
+    const int letterEnd = caption->text().indexOf(after) + after.size();
+    const int x = caption->x() + caption->AdvanceOf(letterEnd);
     QLabel* label = MakeCaption(parent, member, text, 0, top);
     label->setFont(SubscriptFont());
     label->adjustSize();

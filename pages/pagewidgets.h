@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QString>
 
+#include "pages/captionlabel.h"
+
 // Building blocks the two pages share.
 
 // A caption label that sizes itself to its text, at a place in twips.
-QLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top);
+CaptionLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top);
 // A small subscript label put right after the text `after` of a caption.
-QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, QLabel* caption, const QString& after,
+QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, CaptionLabel* caption, const QString& after,
                       int top);
 // A white, single-bordered, centred result label of 975 × 255 twips.
 QLabel* MakeResultLabel(QWidget* parent, const QString& name, int left, int top);

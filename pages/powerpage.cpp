@@ -73,7 +73,7 @@ void PowerPage::BuildControls()
     };
     for (int i = 0; i < 6; ++i) {
         const BoxSpec& spec = specs[i];
-        QLabel* caption = MakeCaption(frame1, spec.captionMember, QString::fromUtf8(spec.caption), 360,
+        CaptionLabel* caption = MakeCaption(frame1, spec.captionMember, QString::fromUtf8(spec.caption), 360,
                                       spec.captionTop);
         if (spec.number == 2)
             MakeSubscript(frame1, 19, QStringLiteral("1"), caption, QStringLiteral("U"), 780);
@@ -94,10 +94,10 @@ void PowerPage::BuildControls()
 
     MakeCaption(this, 20, QStringLiteral("整流变压器数据"), 360, 3840);
     QFrame* frame2 = MakeFrame(this, QStringLiteral("Frame2"), 360, 4020, 3660, 1440);
-    QLabel* u2 = MakeCaption(frame2, 9, QStringLiteral("额定输出电压 U (V)"), 360, 360);
+    CaptionLabel* u2 = MakeCaption(frame2, 9, QStringLiteral("额定输出电压 U (V)"), 360, 360);
     MakeSubscript(frame2, 14, QStringLiteral("2"), u2, QStringLiteral("U"), 450);
     label2_ = MakeResultLabel(frame2, QStringLiteral("Label2"), 2400, 300);
-    QLabel* i2 = MakeCaption(frame2, 10, QStringLiteral("额定输出电流 I (A)"), 360, 720);
+    CaptionLabel* i2 = MakeCaption(frame2, 10, QStringLiteral("额定输出电流 I (A)"), 360, 720);
     MakeSubscript(frame2, 15, QStringLiteral("2"), i2, QStringLiteral("I"), 840);
     label3_ = MakeResultLabel(frame2, QStringLiteral("Label3"), 2400, 660);
     MakeCaption(frame2, 12, QStringLiteral("所需变压器功率 (VA)"), 360, 1080);

@@ -57,7 +57,7 @@ void RegulatedPage::BuildControls()
             Combo8_Click();
     });
 
-    QLabel* rated = MakeCaption(frame6, 52, QStringLiteral("额定输入电压U (V)         最低"), 360, 720);
+    CaptionLabel* rated = MakeCaption(frame6, 52, QStringLiteral("额定输入电压U (V)         最低"), 360, 720);
     rated->setToolTip(QStringLiteral("额定输入电压最低值"));
     MakeSubscript(frame6, 53, QStringLiteral("1"), rated, QStringLiteral("U"), 780);
 
@@ -89,10 +89,10 @@ void RegulatedPage::BuildControls()
 
     MakeCaption(this, 13, QStringLiteral("整流变压器数据"), 360, 3840);
     QFrame* frame7 = MakeFrame(this, QStringLiteral("Frame7"), 360, 4020, 3660, 1440);
-    QLabel* u2 = MakeCaption(frame7, 47, QStringLiteral("额定输出电压 U (V)"), 360, 360);
+    CaptionLabel* u2 = MakeCaption(frame7, 47, QStringLiteral("额定输出电压 U (V)"), 360, 360);
     MakeSubscript(frame7, 49, QStringLiteral("2"), u2, QStringLiteral("U"), 480);
     label7_ = MakeResultLabel(frame7, QStringLiteral("Label7"), 2400, 300);
-    QLabel* i2 = MakeCaption(frame7, 46, QStringLiteral("额定输出电流 I (A)"), 360, 720);
+    CaptionLabel* i2 = MakeCaption(frame7, 46, QStringLiteral("额定输出电流 I (A)"), 360, 720);
     MakeSubscript(frame7, 48, QStringLiteral("2"), i2, QStringLiteral("I"), 870);
     label8_ = MakeResultLabel(frame7, QStringLiteral("Label8"), 2400, 660);
     MakeCaption(frame7, 45, QStringLiteral("所需变压器功率 (VA)"), 360, 1080);
