@@ -307,8 +307,13 @@ std::vector<ChmTopic> ParseSitemap(const QString& sitemap)
                 if (levels.size() > 1)
                     levels.pop_back();
             } else {
+                // Deeper lists stay at the deepest level kept, so that a
+                // damaged file cannot nest the tree (and its recursive
+                // walks) without bound.
+                constexpr std::size_t MaxContentsDepth = 32;
                 std::vector<ChmTopic>* current = levels.back();
-                levels.push_back(current->empty() ? current : &current->back().children);
+                const bool deeper = !current->empty() && levels.size() < MaxContentsDepth;
+                levels.push_back(deeper ? &current->back().children : current);
             }
         } else if (name == QLatin1String("object")) {
             if (!closing) {

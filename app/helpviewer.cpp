@@ -316,8 +316,11 @@ void HelpWindow::FollowLink(const QUrl& link)
             browser_->setSource(url, QTextDocument::HtmlResource);  // shows that the page is missing
         return;
     }
-    // Web and mail addresses belong to the user's own programs.
-    QDesktopServices::openUrl(url);
+    // Web and mail addresses belong to the user's own programs; a help file
+    // is replaceable, so nothing else it links to is handed to the system.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
 }
 
 void HelpWindow::TopicChanged(const QUrl& source)

@@ -7,7 +7,7 @@ build="${1:-$(dirname "$0")/../build}"
 runs="${2:-20}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 probes="$build/bench"
-cp "$build/Cini.dat" "$probes/"
+cp "$build/default/Cini.dat" "$probes/"
 measure() {
   local program="$1" total=0 peak=0
   for ((i = 0; i < runs; i++)); do

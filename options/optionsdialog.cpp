@@ -190,18 +190,9 @@ void OptionsDialog::SetEnabled(std::initializer_list<QWidget*> widgets, bool ena
         widget->setEnabled(enabled);
 }
 
-void OptionsDialog::RememberMainWindowState()
-{
-    const SettingsRecord& record = context_.state.Settings;
-    keptApplicationType_ = record.ApplicationType;
-    keptRectifierCircuit_ = record.RectifierCircuitName;
-    keptRegulatorCircuit_ = record.RegulatorCircuitName;
-}
-
 void OptionsDialog::Form_Load()
 {
     const SettingsRecord& record = context_.state.Settings;
-    RememberMainWindowState();
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     placedAt_ = QPoint(static_cast<int>((screen.width() - width()) * 0.5),
@@ -347,7 +338,6 @@ void OptionsDialog::cmdApply_Click()
     record.RegulatorDropList[0] = ValueOf(11);
     record.DiodeSeriesName = TrimBlanks(combo10_->currentText().toStdString());
     WriteSettingsWithMessages(context_, this);
-    RememberMainWindowState();
     optionsChanged_ = false;
 }
 
@@ -369,11 +359,12 @@ void OptionsDialog::closeEvent(QCloseEvent* event)
             }
         }
         if (!applied) {
-            // Otherwise the page would show a circuit the record no longer holds.
+            // Otherwise a calculation would use a circuit that its page does
+            // not show: the pages' selectors and the record's page type hold.
             SettingsRecord& record = context_.state.Settings;
-            record.RectifierCircuitName = keptRectifierCircuit_;
-            record.RegulatorCircuitName = keptRegulatorCircuit_;
-            mainWindow_.ShowPageFrames(keptApplicationType_);
+            record.RectifierCircuitName = RectifierCircuitNameOf(mainWindow_.Power()->CircuitIndex());
+            record.RegulatorCircuitName = RegulatorCircuitNameOf(mainWindow_.Regulated()->CircuitIndex());
+            mainWindow_.ShowPageFrames(record.ApplicationType);
         }
         optionsChanged_ = false;
     }

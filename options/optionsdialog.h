@@ -40,7 +40,6 @@ private:
     void Combo2_Click();
     void SetEnabled(std::initializer_list<QWidget*> widgets, bool enabled);
     float ValueOf(int number) const;
-    void RememberMainWindowState();
 
     UiContext& context_;
     Volmira& mainWindow_;
@@ -55,9 +54,4 @@ private:
     std::map<int, QLabel*> captions_;  // Label1(n)
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
-
-    // What closing without applying puts back.
-    std::int16_t keptApplicationType_ = -1;
-    std::string keptRectifierCircuit_;
-    std::string keptRegulatorCircuit_;
 };

@@ -1,8 +1,11 @@
 #include "pages/numericinputbox.h"
 
+#include <QAction>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include "app/messageboxes.h"
 #include "calc/numbertext.h"
@@ -18,6 +21,10 @@ NumericInputBox::NumericInputBox(const QString& objectName, MessageBoxes& messag
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->installEventFilter(this);
+    // Qt moves to a preset equal to the text, and reports that as a pick,
+    // whenever editing finishes (any focus loss, the list opening): no user
+    // picked anything then, so that must not run the Click steps.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::editTextChanged, this, &NumericInputBox::OnChange);
     connect(this, &QComboBox::activated, this, &NumericInputBox::OnClick);
 }
@@ -48,8 +55,16 @@ void NumericInputBox::OnChange()
 {
     if (onChange_)
         onChange_();
-    if (!IsNumericText(Text()))
+    if (!IsNumericText(Text())) {
         SetText(rules_.replacement);
+        return;
+    }
+    // The arrow keys step through the presets from the one shown.
+    const int shown = findText(currentText());
+    if (shown >= 0 && shown != currentIndex()) {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(shown);
+    }
 }
 
 void NumericInputBox::OnClick()
@@ -92,6 +107,22 @@ void NumericInputBox::focusOutEvent(QFocusEvent* event)
     }
 }
 
+void NumericInputBox::wheelEvent(QWheelEvent* event)
+{
+    // Turning the wheel over a closed box is no pick.
+    event->ignore();
+}
+
+bool NumericInputBox::YieldsToWindowShortcut(QKeyEvent* key) const
+{
+    // The window's menu keys (Ctrl+X exits) win over the box's own editing keys.
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : window()->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcut() == pressed)
+            return true;
+    return false;
+}
+
 void NumericInputBox::keyPressEvent(QKeyEvent* event)
 {
     // Return belongs to the box: it must not reach the window, whose own
@@ -103,8 +134,22 @@ void NumericInputBox::keyPressEvent(QKeyEvent* event)
     QComboBox::keyPressEvent(event);
 }
 
+bool NumericInputBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && YieldsToWindowShortcut(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
 bool NumericInputBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::ShortcutOverride &&
+        YieldsToWindowShortcut(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -47,13 +47,16 @@ public:
     void RunValueCheck();
 
 protected:
+    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnChange();
     void OnClick();
+    bool YieldsToWindowShortcut(QKeyEvent* key) const;
 
     MessageBoxes& messages_;
     std::function<void()> onChange_;

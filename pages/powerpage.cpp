@@ -232,7 +232,7 @@ void PowerPage::EnableDirectLoadInputs()
 
 PowerPageInputTexts PowerPage::InputTexts() const
 {
-    return {combo1_->currentIndex(), Box(2)->Text(), Box(3)->Text(), Box(4)->Text(),
+    return {CircuitIndex(), Box(2)->Text(), Box(3)->Text(), Box(4)->Text(),
             Box(5)->Text(),          Box(6)->Text(), Box(7)->Text()};
 }
 
@@ -255,4 +255,9 @@ void PowerPage::Calculate()
             if (value->has_value())
                 label->setText(QString::fromStdString((*value)->text));
     });
+}
+
+int PowerPage::CircuitIndex() const
+{
+    return combo1_->currentIndex();
 }

@@ -20,6 +20,7 @@ public:
     // Selects a circuit as a user's pick would, running the circuit choice
     // even when the position does not change.
     void SelectCircuit(int index);
+    int CircuitIndex() const;  // the selector's position
     // The rectifier power calculation command.
     void Calculate();
     // What save current input copies into the record.

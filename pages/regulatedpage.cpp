@@ -196,7 +196,7 @@ void RegulatedPage::Combo8_Click()
 
 RegulatedPageInputTexts RegulatedPage::InputTexts() const
 {
-    return {combo8_->currentIndex(), Box(9)->Text(),  Box(10)->Text(), Box(11)->Text(), Box(12)->Text(),
+    return {CircuitIndex(), Box(9)->Text(),  Box(10)->Text(), Box(11)->Text(), Box(12)->Text(),
             Box(14)->Text(),         Box(15)->Text(), Box(16)->Text(), Box(17)->Text()};
 }
 
@@ -215,4 +215,9 @@ void RegulatedPage::Calculate()
         label12_->setText(QString::fromStdString(result.RippleAtLowC.text));
         label13_->setText(QString::fromStdString(result.RippleAtHighC.text));
     });
+}
+
+int RegulatedPage::CircuitIndex() const
+{
+    return combo8_->currentIndex();
 }

@@ -19,6 +19,7 @@ public:
     void FillRegulatedPage();
     // Selects a circuit as a user's pick would, even at the same position.
     void SelectCircuit(int index);
+    int CircuitIndex() const;  // the selector's position
     // The regulated supply calculation command.
     void Calculate();
     RegulatedPageInputTexts InputTexts() const;

@@ -152,21 +152,41 @@ TEST_F(MainWindowTest, ClosingWithoutChangesAsksNothing)
     EXPECT_TRUE(test.messages.asked.empty());
 }
 
-TEST_F(MainWindowTest, ClosingClosesTheOtherWindows)
+// Notes the order in which windows are asked to close.
+class CloseOrder : public QObject {
+public:
+    QStringList names;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            names << watched->objectName();
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, ClosingClosesTheOtherWindowsLatestFirst)
 {
     Open();
     ShowActive(window.get());
     Action("mnuHelpAbout")->trigger();
     Action("mnuSelDataPV")->trigger();
+    Action("mnuSelCard")->trigger();
     Action("mnuSelDataC")->trigger();
     QList<QWidget*> others;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != window.get() && top->isVisible())
             others.append(top);
-    ASSERT_EQ(others.size(), 3);
+    ASSERT_EQ(others.size(), 4);
+    CloseOrder order;
+    qApp->installEventFilter(&order);
     window->close();
+    qApp->removeEventFilter(&order);
     for (QWidget* other : others)
         EXPECT_FALSE(other->isVisible()) << other->objectName().toStdString();
+    EXPECT_EQ(order.names, (QStringList{QStringLiteral("Volmira"), QStringLiteral("frmDataC"),
+                                        QStringLiteral("frmOptions"), QStringLiteral("frmDataPV"),
+                                        QStringLiteral("frmAbout")}));
+    EXPECT_TRUE(test.messages.asked.empty());
 }
 
 TEST_F(MainWindowTest, CalculationKeysFollowThePage)
@@ -230,6 +250,22 @@ TEST_F(MainWindowTest, F1TheMenuAndTheToolbarOpenTheSameHelpFile)
         EXPECT_FALSE(help->CurrentTopic().isEmpty()) << "the default topic is shown";
         CloseHelpWindow();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, CtrlXInAnInputBoxExits)
+{
+    Open();
+    ShowActive(window.get());
+    auto* box = Find<QComboBox>(window.get(), QStringLiteral("Combo5"));
+    box->setFocus(Qt::TabFocusReason);
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(box->currentText(), QStringLiteral("12")) << "the menu key wins over cutting the text";
 }
 
 }  // namespace

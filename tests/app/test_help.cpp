@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -455,4 +456,47 @@ TEST_F(HelpWindowTest, SaysSoInTheWindowWhenTheFileCannotBeRead)
     EXPECT_GT(contents->topLevelItemCount(), 0);
 }
 
+// Takes the place of the system's handler for the schemes it is set up for.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(HelpWindowTest, OnlyWebAndMailLinksLeaveTheHelpFile)
+{
+    ASSERT_NE(Open(BuiltHelpFile()), nullptr);
+    OpenedUrls system;
+    const QStringList schemes{QStringLiteral("http"), QStringLiteral("mailto"), QStringLiteral("file"),
+                              QStringLiteral("smb")};
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &system, "Open");
+    for (const char* link : {"file:///usr/bin/xterm", "smb://host/share/x.exe", "http://www.example.com/",
+                             "mailto:info@example.com"})
+        emit browser->anchorClicked(QUrl(QString::fromLatin1(link)));
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    EXPECT_EQ(system.opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.com/")),
+                                         QUrl(QStringLiteral("mailto:info@example.com"))}));
+    EXPECT_EQ(HelpWindow::OpenWindow()->CurrentTopic().toStdString(), "/index.htm");
+}
+
+TEST(ChmSitemap, DeepNestingIsCutShort)
+{
+    QString sitemap;
+    for (int i = 0; i < 5000; ++i)
+        sitemap += QStringLiteral("<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"t\">"
+                                  "<param name=\"Local\" value=\"a.htm\"></OBJECT>");
+    const std::vector<ChmTopic> topics = ParseSitemap(sitemap);
+    int depth = 0;
+    for (const std::vector<ChmTopic>* level = &topics; !level->empty(); level = &level->back().children)
+        ++depth;
+    EXPECT_LE(depth, 32);
+    EXPECT_GE(depth, 30);
+}
+
 }  // namespace
+
+#include "test_help.moc"

@@ -1,6 +1,9 @@
 #include <memory>
 
+#include <QImage>
+
 #include "app/imagebutton.h"
+#include "app/resourcebitmap.h"
 #include "app/volmira.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
@@ -62,6 +65,10 @@ TEST_F(ToolbarTest, ArrangeToolbarShowsTheRowOfTheOsName)
         Open(-1, QString::fromLatin1(row.osName));
         EXPECT_EQ(RowTops(*window), row.tops);
         EXPECT_EQ(window->Toolbar()->ArrangedRow() >= 0, row.separatorBitmap != 0);
+        // An unlisted name keeps the design look, which is that of 701.
+        const QImage expected = ResourceBitmap(row.separatorBitmap ? row.separatorBitmap : 701).toImage();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(window->Toolbar()->Separator(i)->pixmap().toImage(), expected) << "separator " << i;
         TearDown();
     }
 }

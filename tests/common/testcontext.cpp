@@ -11,7 +11,8 @@
 
 std::string DefaultSettingsFilePath()
 {
-    return std::string(VOLMIRA_BUILD_DIR) + "/Cini.dat";
+    // The pristine copy: the one beside the built program is the user's.
+    return std::string(VOLMIRA_BUILD_DIR) + "/default/Cini.dat";
 }
 
 TestContext::TestContext() : context{state, messages, program, urls}

@@ -6,6 +6,7 @@
 #include "app/volmira.h"
 #include "options/optionsdialog.h"
 #include "pages/numericinputbox.h"
+#include "pages/powerpage.h"
 #include "settings/settingsfile.h"
 #include "tests/common/mainwindowfixture.h"
 
@@ -221,6 +222,34 @@ TEST_F(OptionsTest, OpeningAgainBringsTheSameDialogForward)
     Find<QAction>(window.get(), QStringLiteral("mnuSelCard"))->trigger();
     EXPECT_EQ(window->Options(), dialog);
     EXPECT_EQ(TextOf(DialogBox(5)), "30") << "not loaded again";
+}
+
+TEST_F(OptionsTest, ApplyPowerCopiesIntoThePowerPage)
+{
+    test.state.Settings.ApplicationType = 0;
+    OpenDialog();
+    PickEntry(DialogSelector("Combo1"), 0);
+    PickEntry(DialogSelector("Combo2"), 7);
+    PasteInto(DialogBox(9), QStringLiteral("230"));
+    PasteInto(DialogBox(5), QStringLiteral("9"));
+    QTest::mouseClick(Find<QWidget>(dialog, QStringLiteral("cmdApply")), Qt::LeftButton);
+    EXPECT_EQ(TextOf(Box(2)), "230");
+    EXPECT_EQ(TextOf(Box(5)), "9");
+    EXPECT_EQ(Find<QComboBox>(window.get(), QStringLiteral("Combo1"))->currentIndex(), 7);
+    EXPECT_EQ(test.state.Settings.RectifierCircuitName, "全波整流_电容滤波");
+    EXPECT_EQ(test.state.Settings.ApplicationType, -1);
+    EXPECT_EQ(FrameLeft("Frame3"), 24);
+    EXPECT_TRUE(Find<QAction>(window.get(), QStringLiteral("mnuCalcPower"))->isEnabled());
+}
+
+TEST_F(OptionsTest, ClosingKeepsACircuitChosenOnThePageMeanwhile)
+{
+    // The dialog is modeless: the user may pick another circuit on the page
+    // while it is open, and closing must not take that back.
+    OpenDialog();
+    window->Power()->SelectCircuit(5);
+    dialog->close();
+    EXPECT_EQ(test.state.Settings.RectifierCircuitName, "桥式整流_电感滤波");
 }
 
 }  // namespace

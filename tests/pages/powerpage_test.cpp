@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QAbstractItemView>
+#include <QWheelEvent>
 
 #include "calc/circuitcatalogue.h"
 #include "pages/powerpage.h"
@@ -311,6 +312,40 @@ TEST_F(PowerPageTest, AMessageBoxTakingTheFocusRunsNoSecondCheck)
     ASSERT_EQ(test.messages.shown.size(), 1u);
     EXPECT_EQ(test.messages.shown[0].text, "输入电压低于1V了，您老用来做什么？");
     EXPECT_EQ(TextOf(Box(3)), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerPageTest, MovingThroughTheBoxesChangesNothing)
+{
+    Open();
+    ASSERT_GE(Box(2)->findText(QStringLiteral("220")), 1) << "the shown value is a preset, not the first";
+    for (int number = 2; number <= 7; ++number)
+        Box(number)->setFocus(Qt::TabFocusReason);
+    Box(2)->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(test.state.DataUnsaved, 0);
+    EXPECT_TRUE(test.messages.shown.empty());
+
+    // A wheel turned over a closed box picks nothing.
+    QWheelEvent wheel(QPointF(5, 5), Box(7)->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Box(7), &wheel);
+    EXPECT_EQ(TextOf(Box(7)), "2200");
+    EXPECT_EQ(test.state.DataUnsaved, 0);
+}
+
+TEST_F(PowerPageTest, ArrowKeysStepFromTheShownPreset)
+{
+    Open();
+    NumericInputBox* box = Box(2);
+    const int shown = box->findText(QStringLiteral("220"));
+    ASSERT_GE(shown, 0);
+    ASSERT_LT(shown + 1, box->count());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), box->itemText(shown + 1));
 }
 
 }  // namespace
