@@ -58,6 +58,7 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int lef
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // the owner's texts are shown as written
     SetTextColour(label, colour);
     label->move(Px(left), Px(top));
     label->adjustSize();

@@ -12,7 +12,8 @@ public:
     explicit SingleInstance(const QString& lockPath = DefaultLockPath());
     ~SingleInstance();
 
-    // False when another living process holds the lock.
+    // False when another living process holds the lock (true also when no
+    // lock can be made: that is no reason to refuse the start).
     bool TryAcquire();
 
     static QString DefaultLockPath();

@@ -54,9 +54,12 @@ AgreementMarkerState ReadAgreementMarker(const std::string& folder)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return AgreementMarkerState::Invalid;
-    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Only the first field of the first line counts; a huge file is not read whole.
+    std::string data(4096, '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (in.bad())
         return AgreementMarkerState::Invalid;
+    data.resize(static_cast<std::size_t>(in.gcount()));
 
     const std::optional<std::string> field = Cp936ToUtf8(FirstField(data));
     return field && *field == AcceptWord ? AgreementMarkerState::Valid : AgreementMarkerState::Invalid;

@@ -269,3 +269,35 @@ TEST_F(MainWindowTest, CtrlXInAnInputBoxExits)
 }
 
 }  // namespace
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TEST_F(MainWindowTest, AClosedEditorsChangesGoOutWithTheNextSave)
+{
+    Open();
+    ShowActive(window.get());
+    Action("mnuSelDataC")->trigger();
+    QWidget* editor = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmDataC") && top->isVisible())
+            editor = top;
+    ASSERT_NE(editor, nullptr);
+    ShowActive(editor);
+    auto* value = Find<QLineEdit>(editor, QStringLiteral("Text1"));
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("150"));
+    QTest::mouseClick(Find<QPushButton>(editor, QStringLiteral("Command8")), Qt::LeftButton);
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(test.state.Settings.CapacitanceList[1], 150.0f);
+
+    ShowActive(window.get());
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    SettingsRecord onDisk;
+    ASSERT_TRUE(ReadSettingsFile(test.state.ProgramFolder, onDisk).ok());
+    EXPECT_EQ(onDisk.CapacitanceList[1], 150.0f);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include "app/agreementdialog.h"
+#include "app/programcontrol.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
 #include "app/volmira.h"
@@ -53,6 +55,8 @@ TEST(ProgramStart, AgreementMarkerDecidesTheFirstWindow)
         if (row.opens == Opens::Nothing) {
             EXPECT_FALSE(test.FileExists("Protocol.dat")) << "a bad marker is deleted";
             EXPECT_TRUE(test.messages.shown.empty()) << "and the program ends without a word";
+        } else {
+            EXPECT_EQ(test.FileExists("Protocol.dat"), row.markerExists) << "the start itself writes no marker";
         }
         if (start.MainWindow())
             start.MainWindow()->close();
@@ -73,6 +77,39 @@ TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
     EXPECT_EQ(test.messages.shown[0].title, "Volmira 提示");
     EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(start.MainWindow(), nullptr);
+    EXPECT_EQ(start.Agreement(), nullptr);
+    EXPECT_EQ(test.ReadFileBytes("Protocol.dat"), (std::vector<unsigned char>{0x22, 0xBD, 0xD3, 0xCA, 0xDC, 0x22, 0x0D, 0x0A}));
+}
+
+TEST(SingleInstance, ALockThatCannotBeMadeRefusesNoStart)
+{
+    QTemporaryDir folder;
+    QFile plain(folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    SingleInstance instance{folder.filePath(QStringLiteral("plain/volmira.lock"))};
+    EXPECT_TRUE(instance.TryAcquire());
+}
+
+TEST(ProgramStart, EndingTheProgramClosesEveryWindowWithoutAsking)
+{
+    TestContext test;
+    test.InstallDefaultSettings();
+    QtProgramControl program;
+    UiContext context{test.state, test.messages, program, test.urls};
+    Volmira window(context);
+    ASSERT_TRUE(window.Load(QStringLiteral("[Unknown]")));
+    ShowActive(&window);
+    for (const char* name : {"mnuHelpAbout", "mnuSelDataPV", "mnuSelCard"})
+        Find<QAction>(&window, QString::fromLatin1(name))->trigger();
+    PasteInto(Find<QComboBox>(&window, QStringLiteral("Combo5")), QStringLiteral("30"));
+    ASSERT_EQ(test.state.DataUnsaved, -1);
+    const auto before = test.ReadFileBytes("Cini.dat");
+    program.EndProgram();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
+    EXPECT_TRUE(test.messages.asked.empty());
+    EXPECT_EQ(test.ReadFileBytes("Cini.dat"), before);
 }
 
 TEST(ProgramFilePath, OneSeparatorBetweenFolderAndName)
