@@ -292,8 +292,9 @@ std::string FormatNumber(float value, std::string_view pattern)
     if (digits.size() < needed)
         digits.insert(0, needed - digits.size(), '0');
 
+    // A negative value keeps its sign even where it rounds to zero.
     std::string text;
-    if (value < 0.0f && scaled != 0.0)
+    if (value < 0.0f)
         text += '-';
     const std::size_t wholeCount = digits.size() - static_cast<std::size_t>(maxDecimals);
     text.append(digits, 0, wholeCount);

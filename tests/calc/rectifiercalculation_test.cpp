@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,20 @@ TEST(RectifierPower, StopsLeaveNoResult)
         }
         EXPECT_EQ(engine.LastErrorCode, "");
     }
+}
+
+TEST(RectifierPower, TimeConstantEqualToTheMinimumIsAccepted)
+{
+    // At 1 A and 1000 μF on the bridge, Uo = 6.9999995 V (a float) gives a τ
+    // that is exactly the float 0.35 T; one float less stops.
+    const float atTheMinimum = 6.9999995f;
+    EngineState engine;
+    EXPECT_EQ(Calculate(RectifierInputs{220, 50, 0.8f, atTheMinimum, 1, 1000}, 4, engine).end,
+              CalculationEnd::Completed);
+    const RectifierOutcome below =
+        Calculate(RectifierInputs{220, 50, 0.8f, std::nextafter(atTheMinimum, 0.0f), 1, 1000}, 4, engine);
+    ASSERT_EQ(below.messages.size(), 1u);
+    EXPECT_EQ(below.messages[0], DataError("滤波电容太小！"));
 }
 
 TEST(RectifierPower, AutomaticDropIsShownAndUsed)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -120,6 +122,17 @@ TEST(RegulatedSupply, CapacitanceJustLargeEnoughIsAccepted)
     EngineState engine;
     const RegulatedOutcome outcome = Calculate(ExampleInputs(1000), 0, engine);  // τ 8.67 ms
     EXPECT_EQ(outcome.end, CalculationEnd::Completed);
+
+    // Uo = 5.9999995 V (a float) at 1 A, 2 V dropout and 1000 μF gives a τ
+    // that is exactly the float 0.7 Th: only a minimum above τ stops, so one
+    // float less does.
+    const float uo = 5.9999995f;
+    EXPECT_EQ(Calculate(RegulatedInputs{220, 198, 50, 0.8f, 2, uo, 1, 1000}, 0, engine).end,
+              CalculationEnd::Completed);
+    const RegulatedOutcome below =
+        Calculate(RegulatedInputs{220, 198, 50, 0.8f, 2, std::nextafter(uo, 0.0f), 1, 1000}, 0, engine);
+    ASSERT_EQ(below.messages.size(), 1u);
+    EXPECT_EQ(below.messages[0].text, "滤波电容太小！");
 }
 
 TEST(RegulatedSupply, AutomaticDropIsWrittenAndUsed)

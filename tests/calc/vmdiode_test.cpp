@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -92,6 +93,49 @@ TEST(VmDiode, MeasuredEntriesAtTheirKnots)
     for (const Point& p : points) {
         SCOPED_TRACE(p.knot);
         EXPECT_FLOAT_EQ(Drop(p.family, static_cast<float>(p.knot), engine, messages), p.volts);
+    }
+}
+
+// Every other entry is the characteristic at its knot to 0.01 mV; the
+// hand-worked values guard its constants, the sweep its rounding.
+TEST(VmDiode, OtherEntriesFollowTheCharacteristic)
+{
+    struct Characteristic {
+        const char* name;
+        std::span<const DiodeTableEntry> entries;
+        double b, a, r;
+        std::vector<int> measuredKnots;
+        std::vector<std::pair<int, float>> worked;  // knot, mV (worked out by hand)
+    };
+    const Characteristic families[] = {
+        {"1N4000", DiodeTable1N4000(), 597.909, 40.6063, 0.043202,
+         {1, 2, 10, 50, 100, 200, 500, 505, 600, 610, 1000},
+         {{3, 642.65f}, {250, 832.92f}, {700, 894.17f}}},
+        {"1N5400", DiodeTable1N5400(), 467.684, 53.2805, 0.0081063,
+         {1, 2, 10, 50, 100, 102, 200, 215, 219, 300, 329, 349, 389, 499, 510, 599, 600, 1000, 1500, 1550, 2000,
+          3000},
+         {{3, 526.24f}, {150, 735.87f}, {700, 822.40f}, {2500, 904.82f}}},
+    };
+    for (const Characteristic& family : families) {
+        SCOPED_TRACE(family.name);
+        auto entryAt = [&](int knot) {
+            for (const DiodeTableEntry& entry : family.entries)
+                if (entry.Knot == knot)
+                    return entry.Millivolts;
+            ADD_FAILURE() << "no knot " << knot;
+            return 0.0f;
+        };
+        for (const auto& [knot, millivolts] : family.worked)
+            EXPECT_FLOAT_EQ(entryAt(knot), millivolts) << knot << " mA";
+        for (const DiodeTableEntry& entry : family.entries) {
+            if (std::find(family.measuredKnots.begin(), family.measuredKnots.end(), entry.Knot) !=
+                family.measuredKnots.end())
+                continue;
+            const double v = family.b + family.a * std::log(static_cast<double>(entry.Knot)) + family.r * entry.Knot;
+            EXPECT_NEAR(entry.Millivolts, v, 0.005 + 1e-4) << entry.Knot << " mA";
+            EXPECT_NEAR(entry.Millivolts * 100.0, std::round(entry.Millivolts * 100.0), 1e-2)
+                << entry.Knot << " mA is held to 0.01 mV";
+        }
     }
 }
 
