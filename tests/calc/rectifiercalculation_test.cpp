@@ -269,6 +269,10 @@ TEST(RectifierPower, ZeroCurrentChangesNoConductionField)
     EXPECT_EQ(engine.Conduction.ReferencePeriod, 0.5f);
 }
 
+// The search's own fault ("1002") cannot arise from this calculation: it
+// searches only with T > 0 and τ ≥ 0.35 T, where no step can overflow, so
+// that path is tested on the solver itself.
+//
 // A failed search leaves ConductionTime of the last successful one, which the
 // formulas then use: here the 50 Hz bridge's 1.69 ms gives I2 = √(0.5 / 0.00169) / 1.1107.
 TEST(RectifierPower, FailedSearchUsesTheEarlierConductionTime)
