@@ -21,6 +21,7 @@
 #include "pages/pagewidgets.h"
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
+#include "pages/rulesfromtable.h"
 #include "settings/programfilepath.h"
 
 namespace {
@@ -28,11 +29,6 @@ namespace {
 const QString PowerType = QStringLiteral("整流变压器功率计算");
 const QString RegulatedType = QStringLiteral("整流变压器功率和电路参数计算");
 const QStringList DiodeSeries{QStringLiteral("定制"), QStringLiteral("1N4000系列"), QStringLiteral("1N5400系列")};
-
-UserMessage Hint(const char* text)
-{
-    return {MessageIcon::Information, "数据输入提示", text};
-}
 
 CaptionLabel* Caption(QWidget* parent, std::map<int, QLabel*>& captions, int member, const char* text, int left,
                       int top)
@@ -156,27 +152,7 @@ float OptionsDialog::ValueOf(int number) const
 
 void OptionsDialog::SetRules()
 {
-    auto atMostZero = [](float v) { return v <= 0.0f; };
-    auto negative = [](float v) { return v < 0.0f; };
-    auto threeQuarters = [](float v) { return static_cast<float>(0.75 * v); };
-    Box(3)->SetRules({"", {{atMostZero, Hint("频率不能为负值。"), "0.01"}}, false});
-    Box(4)->SetRules({"0", {{atMostZero, Hint("二极管压降必须为正值。"), "0.1"}}, true});
-    Box(5)->SetRules({"", {{[](float v) { return v < 1.0f; }, Hint("直流输出电压不能小于 1V 。"), "1"}}, false});
-    Box(6)->SetRules({"", {{negative, Hint("输出电流不能小于零。"), "0"}}, true});
-    // A rejected capacitance must pass the box's own rule again.
-    Box(7)->SetRules({"", {{atMostZero, Hint("电容值应当大于零。"), "1"}}, true});
-    Box(8)->SetRules({"",
-                      {{negative, Hint("最低电压不能小于零。"), ""},
-                       {[this, threeQuarters](float v) { return v < threeQuarters(ValueOf(9)); },
-                        Hint("最低电压不能小于额定输入电压的75%。"), ""}},
-                      true});
-    Box(9)->SetRules({"",
-                      {{negative, Hint("额定输入电压只需输入绝对值。"), ""},
-                       {[this](float v) { return v < ValueOf(8); }, Hint("额定输入电压不能低于最低值。"), ""},
-                       {[this, threeQuarters](float v) { return threeQuarters(v) > ValueOf(8); },
-                        Hint("额定输入电压不能超过最低值的1.33倍。"), ""}},
-                      true});
-    Box(11)->SetRules({"", {}, true});
+    SetRulesFromTable(InputPage::Options, [this](int number) { return Box(number); });
 }
 
 NumericInputBox* OptionsDialog::Box(int number) const

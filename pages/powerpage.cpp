@@ -9,16 +9,8 @@
 #include "calc/rectifiercalculation.h"
 #include "pages/numericinputbox.h"
 #include "pages/pagewidgets.h"
+#include "pages/rulesfromtable.h"
 #include "pages/showoutcome.h"
-
-namespace {
-
-UserMessage Hint(const char* text, const char* title = "数据输入提示")
-{
-    return {MessageIcon::Information, title, text};
-}
-
-}  // namespace
 
 PowerPage::PowerPage(UiContext& context, QWidget* parent) : QFrame(parent), context_(context)
 {
@@ -120,16 +112,7 @@ void PowerPage::BuildControls()
 
 void PowerPage::SetRules()
 {
-    auto below = [](float limit) { return [limit](float v) { return v < limit; }; };
-    Box(2)->SetRules({"", {{below(1.0f), Hint("输入电压低于1V了，您老用来做什么？"), "1"}}, false});
-    Box(3)->SetRules({"",
-                      {{below(0.0f), Hint("电源频率不能小于零。"), ""},
-                       {[](float v) { return v == 0.0f; }, Hint("老兄，你开什么玩笑，f = 0 让变压器工作？"), ""}},
-                      true});
-    Box(4)->SetRules({"0", {{below(0.0f), Hint("二极管压降不能小于零。"), ""}}, true});
-    Box(5)->SetRules({"", {{below(1.0f), Hint("输出电压不能小于 1V 。", "数据输入错误"), "1"}}, false});
-    Box(6)->SetRules({"", {{below(0.0f), Hint("输出电流不能小于零。"), ""}}, true});
-    Box(7)->SetRules({"", {{below(0.0f), Hint("滤波电容不能小于零。"), "0"}}, true});
+    SetRulesFromTable(InputPage::Power, [this](int number) { return Box(number); });
 }
 
 NumericInputBox* PowerPage::Box(int number) const

@@ -9,14 +9,10 @@
 #include "calc/regulatedcalculation.h"
 #include "pages/numericinputbox.h"
 #include "pages/pagewidgets.h"
+#include "pages/rulesfromtable.h"
 #include "pages/showoutcome.h"
 
 namespace {
-
-UserMessage Hint(const char* text)
-{
-    return {MessageIcon::Information, "数据输入提示", text};
-}
 
 // Boxes in the order the page fills them.
 constexpr int BoxNumbers[] = {9, 10, 11, 12, 14, 15, 16, 17};
@@ -118,29 +114,7 @@ float RegulatedPage::ValueOf(int number) const
 
 void RegulatedPage::SetRules()
 {
-    auto negative = [](float v) { return v < 0.0f; };
-    // The cross checks compare with 0.75 × value held in single precision.
-    auto threeQuarters = [](float v) { return static_cast<float>(0.75 * v); };
-    Box(9)->SetRules({"",
-                      {{negative, Hint("额定输入电压只需输入绝对值。"), ""},
-                       {[this](float v) { return v < ValueOf(10); }, Hint("额定输入电压不能低于最低值。"), ""},
-                       {[this, threeQuarters](float v) { return threeQuarters(v) > ValueOf(10); },
-                        Hint("额定输入电压不能超过最低值的1.33倍。"), ""}},
-                      true});
-    Box(10)->SetRules({"",
-                       {{negative, Hint("最低电压不能小于零。"), ""},
-                        {[this, threeQuarters](float v) { return v < threeQuarters(ValueOf(9)); },
-                         Hint("最低电压不能小于额定输入电压的75%。"), ""}},
-                       true});
-    Box(11)->SetRules({"",
-                       {{negative, Hint("电源频率不能小于零。"), ""},
-                        {[](float v) { return v == 0.0f; }, Hint("老兄，你开什么玩笑，f = 0 让变压器工作？"), ""}},
-                       true});
-    Box(12)->SetRules({"", {{negative, Hint("整流管压降不能小于零。"), "0"}}, true});
-    Box(14)->SetRules({"", {{negative, Hint("稳压器最小压降不能小于零。"), "0"}}, true});
-    Box(15)->SetRules({"", {{negative, Hint("输出电压只需输入绝对值。"), "0"}}, true});
-    Box(16)->SetRules({"", {{negative, Hint("输出电流只需输入绝对值。"), "0"}}, true});
-    Box(17)->SetRules({"", {{negative, Hint("滤波电容值不能小于零。"), ""}}, true});
+    SetRulesFromTable(InputPage::Regulated, [this](int number) { return Box(number); });
 }
 
 NumericInputBox* RegulatedPage::Box(int number) const

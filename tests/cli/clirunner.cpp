@@ -1,5 +1,6 @@
 #include "clirunner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,7 +40,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err)
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& arguments)
+CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath)
 {
     std::vector<std::string> all{VOLMIRA_CALC_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -58,6 +59,8 @@ CliRun RunCli(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
+    if (stdoutPath != nullptr)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

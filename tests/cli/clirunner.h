@@ -9,4 +9,6 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunCli(const std::vector<std::string>& arguments);
+// stdoutPath, when given, is opened as the program's stdout in place of the
+// pipe (out then stays empty).
+CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr);

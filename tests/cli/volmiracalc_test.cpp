@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -16,10 +18,13 @@
 #include <vector>
 
 #include "calc/circuitcatalogue.h"
+#include "calc/inputrules.h"
 #include "calc/numbertext.h"
 #include "calc/rectifiercalculation.h"
 #include "clirunner.h"
+#include "settings/codepage936.h"
 #include "settings/settingsfile.h"
+#include "tests/settings/tempfolder.h"
 
 namespace {
 
@@ -258,6 +263,85 @@ TEST(CrossCheck, AcceptsTheLimitsOfTheRatedAndLowestVoltage)
     EXPECT_EQ(RunCli(Command("regulated", {{"--lowest-voltage", "165"}})).exitCode, 0);
 }
 
+// Every row of both pages' rule tables, run through the program: a value
+// made from the row itself, which the box's earlier rows pass and the row
+// refuses, stops the run with the row's message. The other inputs come from
+// the default Cini.dat and are not checked, so a cross check meets the other
+// box's value from that file.
+TEST(BoxRules, EveryRowOfBothPagesRefusesThroughTheProgram)
+{
+    struct BoxOption {
+        int box;
+        const char* option;
+        ValueList SettingsRecord::*list;
+    };
+    const std::pair<InputPage, std::vector<BoxOption>> pages[] = {
+        {InputPage::Power,
+         {{2, "--rated-voltage", &SettingsRecord::RatedVoltageList},
+          {3, "--frequency", &SettingsRecord::FrequencyList},
+          {4, "--diode-drop", &SettingsRecord::DiodeDropList},
+          {5, "--output-voltage", &SettingsRecord::OutputVoltageList},
+          {6, "--output-current", &SettingsRecord::OutputCurrentList},
+          {7, "--capacitance", &SettingsRecord::CapacitanceList}}},
+        {InputPage::Regulated,
+         {{9, "--rated-voltage", &SettingsRecord::RatedVoltageList},
+          {10, "--lowest-voltage", &SettingsRecord::MinRatedVoltageList},
+          {11, "--frequency", &SettingsRecord::FrequencyList},
+          {12, "--diode-drop", &SettingsRecord::DiodeDropList},
+          {14, "--regulator-drop", &SettingsRecord::RegulatorDropList},
+          {15, "--output-voltage", &SettingsRecord::OutputVoltageList},
+          {16, "--output-current", &SettingsRecord::OutputCurrentList},
+          {17, "--capacitance", &SettingsRecord::CapacitanceList}}},
+    };
+    SettingsRecord record;
+    ASSERT_TRUE(ReadSettingsFile(VOLMIRA_BUILD_DIR, record).ok());
+
+    for (const auto& [page, boxes] : pages) {
+        const char* command = page == InputPage::Power ? "power" : "regulated";
+        auto find = [&boxes](int box) {
+            return std::find_if(boxes.begin(), boxes.end(), [box](const BoxOption& b) { return b.box == box; });
+        };
+        ASSERT_EQ(InputRulesOf(page).boxes.size(), boxes.size()) << command;
+        for (const InputRule& row : InputRulesOf(page).rows) {
+            SCOPED_TRACE(std::string(command) + " Combo" + std::to_string(row.box) + ": " + std::string(row.text));
+            const auto box = find(row.box);
+            ASSERT_NE(box, boxes.end());
+            float other = 0.0f;
+            if (row.otherBox != 0) {
+                const auto otherBox = find(row.otherBox);
+                ASSERT_NE(otherBox, boxes.end());
+                other = TextToNumber(NumberToText((record.*otherBox->list)[0]));
+            }
+            float v = row.limit;
+            switch (row.test) {
+            case RuleTest::Below: v = row.limit - 0.01f; break;
+            case RuleTest::AtMost:
+            case RuleTest::EqualTo: v = row.limit; break;
+            case RuleTest::BelowOther: v = other - 1.0f; break;
+            case RuleTest::ThreeQuartersAboveOther: v = other / 0.75f + 1.0f; break;
+            case RuleTest::BelowThreeQuartersOfOther: v = 0.75f * other - 1.0f; break;
+            }
+            // The value must reach this very row.
+            const std::string text = Number(v);
+            v = TextToNumber(text);
+            for (const InputRule& earlier : RulesOfBox(page, row.box)) {
+                if (&earlier == &row)
+                    break;
+                ASSERT_FALSE(RuleRejects(earlier, v, other)) << text << " stops at an earlier row";
+            }
+            ASSERT_TRUE(RuleRejects(row, v, other)) << text;
+
+            const CliRun run = RunCli({command, "--settings", VOLMIRA_BUILD_DIR, box->option, text, "--json"});
+            EXPECT_EQ(run.exitCode, 2) << box->option << ' ' << text;
+            EXPECT_EQ(run.err, "");
+            EXPECT_THAT(run.out, HasSubstr("\"status\":\"stopped\""));
+            EXPECT_THAT(run.out, HasSubstr("\"messages\":[{\"icon\":\"information\",\"title\":\"" +
+                                           std::string(row.title) + "\",\"text\":\"" + std::string(row.text) +
+                                           "\"}]}"));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 struct UsageCase {
@@ -293,7 +377,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "only one input"},
         UsageCase{"SweepOverTheRowLimit", Command("power", {{"--capacitance", "1:100001:1"}}), "100000"},
         UsageCase{"StepAwayFromStop", Command("power", {{"--capacitance", "1000:2000:-1"}}), "STEP"},
-        UsageCase{"NoCommand", {}, "no command"}),
+        UsageCase{"NoCommand", {}, "no command"},
+        // A text beyond the float range reads as an infinity.
+        UsageCase{"ValueBeyondFloatRange", Command("power", {{"--capacitance", "1e39"}}), "--capacitance"},
+        UsageCase{"SweepBeyondFloatRange", Command("regulated", {{"--rated-voltage", "220:1e39:1e38"}}),
+                  "--rated-voltage"},
+        UsageCase{"DiodeCurrentBeyondFloatRange", {"diode", "--series", "1N4000", "--current-ma", "-1e39"},
+                  "--current-ma"},
+        // Circuit names are compared exactly; neither a name nor an index is trimmed.
+        UsageCase{"CircuitNameWithATrailingBlank", Command("power", {{"--circuit", "桥式整流_电容滤波 "}}),
+                  "--circuit"},
+        UsageCase{"CircuitIndexWithALeadingBlank", Command("regulated", {{"--circuit", " 0"}}), "--circuit"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramInfo, VersionAndHelp)
@@ -368,6 +462,132 @@ INSTANTIATE_TEST_SUITE_P(Circuits, CapacitanceSweep,
                                            // 1000 µF is too small for the half-wave circuit; the sweep goes on.
                                            SweepCase{"HalfWaveCapacitorWithAStop", 2, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rows of a sweep are successive calculations: at 1 Hz the solver starts
+// from the conduction time the 50 Hz row left and completes, while the same
+// 1 Hz calculation in a fresh run finds no conduction point and faults.
+TEST(Sweep, RowsShareOneConductionState)
+{
+    const Options bigCapacitor = {{"--capacitance", "47000"}};
+    Options swept = bigCapacitor;
+    swept.emplace_back("--frequency", "50:1:-49");
+    const CliRun sweep = RunCli(Command("power", swept, {"--json"}));
+    EXPECT_EQ(sweep.exitCode, 0) << sweep.err;
+    const std::vector<std::string> rows = Lines(sweep.out);
+    ASSERT_EQ(rows.size(), 2u) << sweep.out;
+    EXPECT_THAT(rows[0], HasSubstr("\"SupplyFrequency\":50,"));
+    EXPECT_THAT(rows[1], HasSubstr("\"SupplyFrequency\":1,"));
+    for (const std::string& row : rows) {
+        EXPECT_THAT(row, HasSubstr("\"status\":\"completed\""));
+        EXPECT_THAT(row, HasSubstr("\"messages\":[]"));
+    }
+    EXPECT_EQ(ResultText(rows[1], "SecondaryVoltage"), "11.86");
+
+    Options alone = bigCapacitor;
+    alone.emplace_back("--frequency", "1");
+    const CliRun single = RunCli(Command("power", alone, {"--json"}));
+    EXPECT_EQ(single.exitCode, 3);
+    EXPECT_THAT(single.out, HasSubstr("\"status\":\"faulted\""));
+    EXPECT_THAT(single.out, HasSubstr("\"text\":\"参数错误。错误代码 1502\""));
+}
+
+// ---------------------------------------------------------------------------
+
+struct DiodeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* status;
+    std::optional<float> drop;  // the value of a completed look-up
+};
+
+void PrintTo(const DiodeCase& c, std::ostream* os) { *os << c.name; }
+
+class DiodeCommand : public ::testing::TestWithParam<DiodeCase> {};
+
+TEST_P(DiodeCommand, LooksUpTheSeriesTable)
+{
+    const DiodeCase& diode = GetParam();
+    std::vector<std::string> arguments{"diode"};
+    arguments.insert(arguments.end(), diode.arguments.begin(), diode.arguments.end());
+    arguments.push_back("--json");
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.exitCode, diode.exitCode) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, HasSubstr("\"status\":\"" + std::string(diode.status) + "\""));
+    const std::regex pattern("\"ForwardDrop\":\\{\"value\":([-0-9.e+]+),");
+    std::smatch match;
+    ASSERT_EQ(std::regex_search(run.out, match, pattern), diode.drop.has_value()) << run.out;
+    if (diode.drop) {
+        EXPECT_EQ(std::strtof(match[1].str().c_str(), nullptr), *diode.drop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, DiodeCommand,
+    ::testing::Values(DiodeCase{"Series1N5400Above1A", {"--series", "1N5400", "--current-ma", "1001"}, 0,
+                                "completed", 0.84445f},
+                      DiodeCase{"Series1N4000BelowTheTable", {"--series", "1N4000", "--current-ma", "0.5"}, 2,
+                                "below-range", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// A reserved text is raw bytes: shown as text when it is code page 936, as
+// hex otherwise.
+TEST(SettingsCommand, ReservedTextsOutsideCodePage936AreHex)
+{
+    SettingsRecord record;
+    ASSERT_TRUE(ReadSettingsFile(VOLMIRA_BUILD_DIR, record).ok());
+    record.ReservedText1 = "A\x81\x7f";  // 0x7F is no trail byte
+    const std::optional<std::string> chinese = Utf8ToCp936("中文");
+    ASSERT_TRUE(chinese.has_value());
+    record.ReservedText2 = *chinese;
+    TempFolder folder;
+    ASSERT_TRUE(WriteSettingsFile(folder.Path(), record).ok());
+
+    const CliRun json = RunCli({"settings", folder.Path(), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_THAT(json.out, HasSubstr("\"ReservedText1\":{\"hex\":\"41817F\"}"));
+    EXPECT_THAT(json.out, HasSubstr("\"ReservedText2\":{\"text\":\"中文\"}"));
+    const CliRun table = RunCli({"settings", folder.Path()});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_THAT(table.out, ::testing::ContainsRegex("ReservedText1 +hex 41817F\n"));
+    EXPECT_THAT(table.out, ::testing::ContainsRegex("ReservedText2 +\"中文\"\n"));
+}
+
+// ---------------------------------------------------------------------------
+
+struct WriteFailureCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+// Output that cannot be written is no result: 74 and one line on stderr.
+TEST_P(WriteFailure, ExitsWith74AndSaysSo)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const CliRun run = RunCli(GetParam().arguments, "/dev/full");
+    EXPECT_EQ(run.exitCode, 74);
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("cannot write the output"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteFailure,
+    ::testing::Values(WriteFailureCase{"SettingsTable", {"settings"}},
+                      WriteFailureCase{"SettingsJson", {"settings", "--json"}},
+                      WriteFailureCase{"Calculation", Command("power", {}, {"--json"})},
+                      WriteFailureCase{"LongSweep", Command("power", {{"--capacitance", "1000:100000:1"}}, {"--csv"})},
+                      WriteFailureCase{"Diode", {"diode", "--series", "1N4000", "--current-ma", "500"}},
+                      WriteFailureCase{"Version", {"--version"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 

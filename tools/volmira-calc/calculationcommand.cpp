@@ -7,6 +7,7 @@
 
 #include "calc/diodeselection.h"
 #include "calc/numbertext.h"
+#include "calc/singleprecision.h"
 #include "commandline.h"
 #include "exitstatus.h"
 #include "outcomewriter.h"
@@ -37,20 +38,22 @@ struct CalculationSetup {
     std::string diodeSeriesName{CustomDiodeSeries};
 };
 
+// Names are compared exactly, blanks included, as everywhere else; so is an
+// index, which is all digits.
 int ParseCircuit(const PageDescription& page, std::string_view text)
 {
-    const std::string trimmed = TrimBlanks(text);
+    const std::string given(text);
     int index = -1;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), index);
-    if (error == std::errc() && end == trimmed.data() + trimmed.size()) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc() && end == text.data() + text.size()) {
         if (index < 0 || index >= page.circuitCount)
-            throw UsageError("--circuit: index " + trimmed + " is not 0 to " + std::to_string(page.circuitCount - 1));
+            throw UsageError("--circuit: index " + given + " is not 0 to " + std::to_string(page.circuitCount - 1));
         return index;
     }
     // The catalogue gives 0 for a name it does not know; only the exact name counts.
-    index = page.circuitIndexOf(trimmed);
-    if (page.circuitNameOf(index) != trimmed)
-        throw UsageError("--circuit: '" + trimmed + "' is no " + std::string(page.name) + " circuit");
+    index = page.circuitIndexOf(text);
+    if (page.circuitNameOf(index) != text)
+        throw UsageError("--circuit: '" + given + "' is no " + std::string(page.name) + " circuit");
     return index;
 }
 
@@ -111,6 +114,11 @@ void ApplyOptions(const PageDescription& page, const CommandLine& line, Calculat
         if (!IsNumericText(*text))
             throw UsageError(std::string(input.option) + ": '" + std::string(*text) + "' is not a number");
         setup.values[i] = TextToNumber(*text);
+        // A text beyond the float range reads as an infinity, which no box
+        // could hold.
+        if (!IsFiniteSingle(setup.values[i]))
+            throw UsageError(std::string(input.option) + ": '" + std::string(*text) +
+                             "' is beyond the single-precision range");
     }
 
     const auto mode = line.Value(DiodeModeOption);
@@ -141,7 +149,7 @@ int ExitStatusOf(CalculationEnd end)
 }
 
 // The refused value ends the run as the page's message box would.
-void Refuse(const BoxRule& rule, PageOutcome& outcome)
+void Refuse(const InputRule& rule, PageOutcome& outcome)
 {
     outcome.end = CalculationEnd::Stopped;
     outcome.newDiodeDrop.reset();
@@ -189,7 +197,7 @@ int RunCalculationCommand(const PageDescription& page, std::span<char* const> ar
     for (std::size_t row = 0; row < rows; ++row) {
         if (setup.swept)
             setup.values[*setup.swept] = setup.range.ValueAt(row);
-        if (const BoxRule* refusal = FirstRefusal(page.rules, setup.values, setup.given))
+        if (const InputRule* refusal = FirstRefusal(page, setup.values, setup.given))
             Refuse(*refusal, outcome);
         else
             page.calculate(setup.values, circuitName, setup.diodeSelectMode, setup.diodeSeriesName, engine, outcome);

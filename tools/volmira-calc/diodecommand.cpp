@@ -6,6 +6,7 @@
 
 #include "calc/diodeselection.h"
 #include "calc/numbertext.h"
+#include "calc/singleprecision.h"
 #include "calc/vmdiode.h"
 #include "commandline.h"
 #include "exitstatus.h"
@@ -48,6 +49,8 @@ int RunDiodeCommand(std::span<char* const> arguments)
     if (!IsNumericText(*currentText))
         throw UsageError("--current-ma: '" + std::string(*currentText) + "' is not a number");
     const float current = TextToNumber(*currentText);
+    if (!IsFiniteSingle(current))
+        throw UsageError("--current-ma: '" + std::string(*currentText) + "' is beyond the single-precision range");
 
     EngineState engine;
     std::vector<UserMessage> messages;
@@ -94,6 +97,7 @@ int RunDiodeCommand(std::span<char* const> arguments)
             out.Append(" mA)\n");
         }
     }
+    out.Flush();
     if (faulted)
         return ExitFault;
     return completed ? ExitResults : ExitStop;

@@ -9,6 +9,7 @@
 #include "calculationcommand.h"
 #include "diodecommand.h"
 #include "exitstatus.h"
+#include "outputbuffer.h"
 #include "pagedescription.h"
 #include "settingscommand.h"
 #include "usageerror.h"
@@ -42,8 +43,8 @@ the rows run in order as successive calculations do. --csv writes a header and
 one row per value, --json one object per line.
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
-fault, 64 a usage error. A sweep exits 3 when a row faulted, else 2 when a row
-stopped, else 0.
+fault, 64 a usage error, 74 the output could not be written. A sweep exits 3
+when a row faulted, else 2 when a row stopped, else 0.
 )";
 
 bool AskedForHelp(std::span<char* const> arguments)
@@ -86,10 +87,16 @@ int Run(std::span<char* const> arguments)
 int main(int argc, char** argv)
 {
     try {
-        return Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+        const int status = Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+        // Results that never reached their file are no results.
+        FlushOrThrow(stdout);
+        return status;
     } catch (const UsageError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "volmira-calc: %s\n", error.what());
         return ExitUsage;
+    } catch (const OutputError& error) {
+        std::fprintf(stderr, "volmira-calc: %s\n", error.what());
+        return ExitOutput;
     }
 }

@@ -1,7 +1,9 @@
 #include "outputbuffer.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -15,12 +17,24 @@ std::string_view NumberText(float value, char (&buffer)[32])
     return {buffer, static_cast<std::size_t>(written.ptr - buffer)};
 }
 
+[[noreturn]] void ThrowWriteError(int error)
+{
+    throw OutputError(std::string("cannot write the output: ") + (error != 0 ? std::strerror(error) : "write error"));
+}
+
 }  // namespace
 
 std::string JsonNumberText(float value)
 {
     char buffer[32];
     return std::isfinite(value) ? std::string(NumberText(value, buffer)) : std::string("null");
+}
+
+void FlushOrThrow(std::FILE* file)
+{
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file))
+        ThrowWriteError(errno);
 }
 
 OutputBuffer::OutputBuffer(std::FILE* file) : file_(file)
@@ -30,7 +44,8 @@ OutputBuffer::OutputBuffer(std::FILE* file) : file_(file)
 
 OutputBuffer::~OutputBuffer()
 {
-    Flush();
+    if (!data_.empty())
+        std::fwrite(data_.data(), 1, data_.size(), file_);
 }
 
 void OutputBuffer::AppendInteger(long long value)
@@ -96,8 +111,13 @@ void OutputBuffer::EndRecord()
 void OutputBuffer::Flush()
 {
     if (!data_.empty()) {
-        std::fwrite(data_.data(), 1, data_.size(), file_);
+        const std::size_t size = data_.size();
+        errno = 0;
+        const std::size_t written = std::fwrite(data_.data(), 1, size, file_);
+        const int error = errno;
         data_.clear();
+        if (written != size)
+            ThrowWriteError(error);
     }
-    std::fflush(file_);
+    FlushOrThrow(file_);
 }

@@ -1,7 +1,19 @@
 #pragma once
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+// The output could not be written (a full disk, a closed device); main()
+// prints the reason on one line of stderr and exits with ExitOutput.
+class OutputError : public std::runtime_error {
+public:
+    explicit OutputError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Flushes the stream and throws OutputError when anything written to it
+// was lost.
+void FlushOrThrow(std::FILE* file);
 
 // The text AppendJsonNumber writes.
 std::string JsonNumberText(float value);
@@ -11,6 +23,8 @@ std::string JsonNumberText(float value);
 class OutputBuffer {
 public:
     explicit OutputBuffer(std::FILE* file);
+    // Writes what is left without reporting; a lost write stays on the
+    // stream's error flag, which main() tests at the end.
     ~OutputBuffer();
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -28,6 +42,8 @@ public:
 
     // Called after each record: writes out once enough has gathered.
     void EndRecord();
+    // Hands everything to the stream and flushes it; throws OutputError when
+    // the stream refuses, so a long sweep ends at the first lost write.
     void Flush();
 
 private:

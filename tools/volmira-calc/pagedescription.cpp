@@ -14,23 +14,23 @@ constexpr std::string_view ResultNames[ResultFieldCount] = {
 };
 
 constexpr PageInput PowerInputs[] = {
-    {"--rated-voltage", "RatedInputVoltage", "额定输入电压 U1 (V)", &SettingsRecord::RatedVoltageList},
-    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList},
-    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList},
-    {"--output-voltage", "OutputVoltage", "直流输出电压 Uo(V)", &SettingsRecord::OutputVoltageList},
-    {"--output-current", "OutputCurrent", "直流输出电流 Io(A)", &SettingsRecord::OutputCurrentList},
-    {"--capacitance", "Capacitance", "滤波电容 C(μF)", &SettingsRecord::CapacitanceList},
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压 U1 (V)", &SettingsRecord::RatedVoltageList, 2},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList, 3},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList, 4},
+    {"--output-voltage", "OutputVoltage", "直流输出电压 Uo(V)", &SettingsRecord::OutputVoltageList, 5},
+    {"--output-current", "OutputCurrent", "直流输出电流 Io(A)", &SettingsRecord::OutputCurrentList, 6},
+    {"--capacitance", "Capacitance", "滤波电容 C(μF)", &SettingsRecord::CapacitanceList, 7},
 };
 
 constexpr PageInput RegulatedInputList[] = {
-    {"--rated-voltage", "RatedInputVoltage", "额定输入电压U1 (V)", &SettingsRecord::RatedVoltageList},
-    {"--lowest-voltage", "LowestInputVoltage", "额定输入电压U1 (V) 最低", &SettingsRecord::MinRatedVoltageList},
-    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList},
-    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList},
-    {"--regulator-drop", "RegulatorDropout", "稳压器最小压降Ui-Uo(V)", &SettingsRecord::RegulatorDropList},
-    {"--output-voltage", "OutputVoltage", "输出电压 Uo(V)", &SettingsRecord::OutputVoltageList},
-    {"--output-current", "OutputCurrent", "输出电流 Io(A)", &SettingsRecord::OutputCurrentList},
-    {"--capacitance", "Capacitance", "滤波电容C(μF)", &SettingsRecord::CapacitanceList},
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压U1 (V)", &SettingsRecord::RatedVoltageList, 9},
+    {"--lowest-voltage", "LowestInputVoltage", "额定输入电压U1 (V) 最低", &SettingsRecord::MinRatedVoltageList, 10},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList, 11},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList, 12},
+    {"--regulator-drop", "RegulatorDropout", "稳压器最小压降Ui-Uo(V)", &SettingsRecord::RegulatorDropList, 14},
+    {"--output-voltage", "OutputVoltage", "输出电压 Uo(V)", &SettingsRecord::OutputVoltageList, 15},
+    {"--output-current", "OutputCurrent", "输出电流 Io(A)", &SettingsRecord::OutputCurrentList, 16},
+    {"--capacitance", "Capacitance", "滤波电容C(μF)", &SettingsRecord::CapacitanceList, 17},
 };
 
 void Take(PageOutcome& outcome, ResultField field, std::optional<ResultValue>& result)
@@ -130,7 +130,7 @@ const PageDescription PowerPage{
     &SettingsRecord::RectifierCircuitName,
     PowerInputs,
     PowerDiodeDrop,
-    PowerBoxRules(),
+    InputPage::Power,
     {"额定输出电压 U2 (V)", "额定输出电流 I2 (A)", "所需变压器功率 (VA)", "纹波电压(峰-峰)Upp(V)", "时间常数比",
      "临界电感 Lc(mH)", "3倍临界电感时电容 C(μF)", "", ""},
     PowerProduces,
@@ -146,7 +146,7 @@ const PageDescription RegulatedPage{
     &SettingsRecord::RegulatorCircuitName,
     RegulatedInputList,
     RegulatedDiodeDrop,
-    RegulatedBoxRules(),
+    InputPage::Regulated,
     {"额定输出电压 U2 (V)", "额定输出电流 I2 (A)", "所需变压器功率 (VA)", "C±0% 纹波电压(峰-峰)Upp(V)", "", "", "",
      "C-20% 纹波电压(峰-峰)Upp(V)", "C+80% 纹波电压(峰-峰)Upp(V)"},
     RegulatedProduces,
@@ -168,4 +168,31 @@ const PageDescription& PowerPageDescription()
 const PageDescription& RegulatedPageDescription()
 {
     return RegulatedPage;
+}
+
+namespace {
+
+// The slot of the page's input that shows the box; npos for a box the page lacks.
+std::size_t SlotOfBox(const PageDescription& page, int box)
+{
+    for (std::size_t i = 0; i < page.inputs.size(); ++i)
+        if (page.inputs[i].box == box)
+            return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+const InputRule* FirstRefusal(const PageDescription& page, const InputValues& values,
+                              const std::array<bool, MaxPageInputs>& checked)
+{
+    for (const InputRule& rule : InputRulesOf(page.rules).rows) {
+        const std::size_t slot = SlotOfBox(page, rule.box);
+        if (slot >= page.inputs.size() || !checked[slot])
+            continue;
+        const std::size_t other = rule.otherBox != 0 ? SlotOfBox(page, rule.otherBox) : slot;
+        if (RuleRejects(rule, values[slot], other < page.inputs.size() ? values[other] : 0.0f))
+            return &rule;
+    }
+    return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "calc/calculationoutcome.h"
 #include "calc/enginestate.h"
+#include "calc/inputrules.h"
 #include "settings/settingsrecord.h"
 
 // The results of both pages, in the order their labels are filled; this is
@@ -38,24 +39,7 @@ struct PageInput {
     std::string_view field;    // "SupplyFrequency", the field of RectifierInputs / RegulatedInputs
     std::string_view caption;  // the caption beside the box
     ValueList SettingsRecord::*list;
-};
-
-// When a box refuses a value, in the words of the page's box rules.
-enum class RefusalTest {
-    Below,                      // v < limit
-    EqualTo,                    // v = limit
-    BelowOther,                 // v < the other box
-    ThreeQuartersAboveOther,    // 0.75 × v > the other box
-    BelowThreeQuartersOfOther,  // v < 0.75 × the other box
-};
-
-struct BoxRule {
-    std::size_t input;  // slot of the box
-    RefusalTest test;
-    float limit;
-    std::size_t other;  // slot of the other box of a cross check
-    std::string_view title;
-    std::string_view text;
+    int box;  // control number of the page's box, as the rule tables name it
 };
 
 // One calculation as the CLI sees it: the engine's outcome of either page.
@@ -79,7 +63,7 @@ struct PageDescription {
     std::string SettingsRecord::*circuitSetting;
     std::span<const PageInput> inputs;
     std::size_t diodeDropInput;
-    std::span<const BoxRule> rules;
+    InputPage rules;  // the value checks of the page's boxes
     // Caption of each result label; empty for results the page has not.
     std::array<std::string_view, ResultFieldCount> resultCaptions;
     bool (*produces)(int circuit, ResultField field);
@@ -109,12 +93,8 @@ enum RegulatedInput : std::size_t {
     RegulatedCapacitance,
 };
 
-// The value checks of the two pages' input boxes, box by box in page order.
-std::span<const BoxRule> PowerBoxRules();
-std::span<const BoxRule> RegulatedBoxRules();
-
-// The first rule that refuses a value, testing only the boxes marked in
-// `checked` (cross checks read the other box whether it is marked or not);
-// nullptr when every value passes.
-const BoxRule* FirstRefusal(std::span<const BoxRule> rules, const InputValues& values,
-                            const std::array<bool, MaxPageInputs>& checked);
+// The first row of the page's rule table that refuses a value, testing only
+// the boxes marked in `checked` (cross checks read the other box whether it
+// is marked or not); nullptr when every value passes.
+const InputRule* FirstRefusal(const PageDescription& page, const InputValues& values,
+                              const std::array<bool, MaxPageInputs>& checked);

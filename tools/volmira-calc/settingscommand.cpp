@@ -191,5 +191,6 @@ int RunSettingsCommand(std::span<char* const> arguments)
         WriteJson(out, path, record);
     else
         WriteTable(out, path, record);
+    out.Flush();
     return ExitResults;
 }

@@ -17,6 +17,9 @@ double ReadPart(std::string_view option, std::string_view part, const char* what
     // The sweep's arithmetic runs in double so that a long range of decimal
     // steps still ends exactly at STOP; each row is then rounded to single
     // precision as a typed value would be.
+    if (!IsFiniteSingle(TextToNumber(part)))
+        throw UsageError(std::string(option) + ": " + what + " '" + std::string(part) +
+                         "' is beyond the single-precision range");
     const std::string text = TrimBlanks(part);
     return std::strtod(text.c_str(), nullptr);
 }
