@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc/calculationmessages.h"
+#include "calc/calculationrun.h"
 #include "calc/circuitcatalogue.h"
 #include "calc/conductionsolver.h"
 #include "calc/diodeselection.h"
@@ -45,12 +46,11 @@ struct Values {
     float lc = 0.0f, c3l = 0.0f;
 };
 
-class PowerCalculation {
+class PowerCalculation : CalculationRun<RectifierInputs, RectifierResult> {
 public:
     PowerCalculation(const RectifierInputs& in, std::string_view circuitName, std::int16_t diodeSelectMode,
                      std::string_view diodeSeriesName, EngineState& engine)
-        : in(in), circuitName(circuitName), diodeSelectMode(diodeSelectMode), diodeSeriesName(diodeSeriesName),
-          engine(engine)
+        : CalculationRun(in, circuitName, diodeSelectMode, diodeSeriesName, engine, RectifierCalculationFaultCode)
     {
     }
 
@@ -221,19 +221,6 @@ private:
         return true;
     }
 
-    void EndFaulted()
-    {
-        engine.LastErrorCode = RectifierCalculationFaultCode;
-        outcome.messages.push_back(FaultMessage(RectifierCalculationFaultCode));
-        outcome.end = CalculationEnd::Faulted;
-    }
-
-    void EndStopped(const UserMessage& message)
-    {
-        outcome.messages.push_back(message);
-        outcome.end = CalculationEnd::Stopped;
-    }
-
     void EndCompleted()
     {
         RectifierResult& r = outcome.result.emplace();
@@ -252,14 +239,6 @@ private:
         outcome.end = CalculationEnd::Completed;
     }
 
-    const RectifierInputs& in;
-    std::string_view circuitName;
-    std::int16_t diodeSelectMode;
-    std::string_view diodeSeriesName;
-    EngineState& engine;
-
-    RectifierOutcome outcome;
-    FaultTracker math;
     int circuit = Direct;
     float rl = 0.0f, t = 0.0f, ud = 0.0f;
     Values v;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc/calculationmessages.h"
+#include "calc/calculationrun.h"
 #include "calc/circuitcatalogue.h"
 #include "calc/conductionsolver.h"
 #include "calc/diodeselection.h"
@@ -29,12 +30,11 @@ ResultValue Shown(float value, std::string_view prefix = {})
     return ShownResult(value, "#0.0#", prefix);
 }
 
-class RegulatedCalculation {
+class RegulatedCalculation : CalculationRun<RegulatedInputs, RegulatedResult> {
 public:
     RegulatedCalculation(const RegulatedInputs& in, std::string_view circuitName, std::int16_t diodeSelectMode,
                          std::string_view diodeSeriesName, EngineState& engine)
-        : in(in), circuitName(circuitName), diodeSelectMode(diodeSelectMode), diodeSeriesName(diodeSeriesName),
-          engine(engine)
+        : CalculationRun(in, circuitName, diodeSelectMode, diodeSeriesName, engine, RegulatedCalculationFaultCode)
     {
     }
 
@@ -120,27 +120,6 @@ private:
         outcome.end = CalculationEnd::Completed;
     }
 
-    void EndFaulted()
-    {
-        engine.LastErrorCode = RegulatedCalculationFaultCode;
-        outcome.messages.push_back(FaultMessage(RegulatedCalculationFaultCode));
-        outcome.end = CalculationEnd::Faulted;
-    }
-
-    void EndStopped(UserMessage message)
-    {
-        outcome.messages.push_back(std::move(message));
-        outcome.end = CalculationEnd::Stopped;
-    }
-
-    const RegulatedInputs& in;
-    std::string_view circuitName;
-    std::int16_t diodeSelectMode;
-    std::string_view diodeSeriesName;
-    EngineState& engine;
-
-    RegulatedOutcome outcome;
-    FaultTracker math;
 };
 
 }  // namespace
