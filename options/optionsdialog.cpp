@@ -52,6 +52,7 @@ OptionsDialog::OptionsDialog(UiContext& context, Volmira& mainWindow)
                    Qt::WindowStaysOnTopHint);
     setFixedSize(Px(7170), Px(3465));
     setFont(PageFont());
+    setStyleSheet(CompactComboBoxStyle());
     setModal(false);
     BuildControls();
     SetRules();

@@ -10,6 +10,12 @@ QFont PageFont()
     return QFont(QStringLiteral("宋体"), 9);
 }
 
+QString CompactComboBoxStyle()
+{
+    return QStringLiteral("QComboBox { padding-left: 2px; padding-right: 2px; } "
+                          "QComboBox::drop-down { width: 13px; }");
+}
+
 QFont TitleFont()
 {
     QFont font(QStringLiteral("宋体"));

@@ -22,3 +22,6 @@ QFrame* MakeRule(QWidget* parent, const QString& name, int left, int top, int wi
 QFont TitleFont();
 QFont SubscriptFont();
 QFont PageFont();
+// The drop-down boxes were laid out with a narrow arrow button; Qt's wider
+// one would hide the start of values such as "0.869" in the narrow boxes.
+QString CompactComboBoxStyle();

@@ -23,6 +23,7 @@ RegulatedPage::RegulatedPage(UiContext& context, QWidget* parent) : QFrame(paren
 {
     setObjectName(QStringLiteral("Frame5"));
     setFont(PageFont());
+    setStyleSheet(CompactComboBoxStyle());
     resize(Px(8835), Px(5775));
     BuildControls();
     SetRules();
