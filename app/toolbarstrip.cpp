@@ -74,15 +74,15 @@ ToolbarStrip::ToolbarStrip(std::function<std::int16_t()> applicationType, QWidge
 
     for (int row = 0; row < RowCount; ++row) {
         for (int b = 0; b < ButtonCount; ++b) {
-            const ButtonSpec& spec = Buttons[b];
+            const ButtonSpec& layout = Buttons[b];
             const int base = Rows[row].base;
             const ImageButton::Images images{
-                base + spec.offsets.normal, base + spec.offsets.pressed, base + spec.offsets.hover,
-                spec.offsets.disabled ? base + spec.offsets.disabled : 0};
-            auto* button = new ImageButton(QString::fromLatin1(spec.name) + QLatin1String(Rows[row].suffix),
+                base + layout.offsets.normal, base + layout.offsets.pressed, base + layout.offsets.hover,
+                layout.offsets.disabled ? base + layout.offsets.disabled : 0};
+            auto* button = new ImageButton(QString::fromLatin1(layout.name) + QLatin1String(Rows[row].suffix),
                                            images, this);
-            button->setToolTip(QString::fromUtf8(spec.tooltip));
-            button->move(Px(spec.left), Px(Rows[row].designTop));
+            button->setToolTip(QString::fromUtf8(layout.tooltip));
+            button->move(Px(layout.left), Px(Rows[row].designTop));
             if (b == PowerCalc)
                 button->SetReacts([this] { return applicationType_() != 0; });
             else if (b == RegulatedCalc)

@@ -59,27 +59,27 @@ void PowerPage::BuildControls()
         int captionTop;
         const char* designText;
     };
-    const BoxSpec specs[6] = {
+    const BoxSpec layouts[6] = {
         {2, 2, "额定输入电压 U (V)", 720, "220"},  {3, 18, "频率(Hz)", 1080, "50"},
         {4, 6, "整流管压降(V)", 1440, "0.6"},       {5, 7, "直流输出电压 Uo(V)", 1800, "14"},
         {6, 8, "直流输出电流 Io(A)", 2160, "1.5"}, {7, 11, "滤波电容 C(μF)", 2520, "2000"},
     };
     for (int i = 0; i < 6; ++i) {
-        const BoxSpec& spec = specs[i];
-        CaptionLabel* caption = MakeCaption(frame1, spec.captionMember, QString::fromUtf8(spec.caption), 360,
-                                      spec.captionTop);
-        if (spec.number == 2)
+        const BoxSpec& layout = layouts[i];
+        CaptionLabel* caption = MakeCaption(frame1, layout.captionMember, QString::fromUtf8(layout.caption), 360,
+                                      layout.captionTop);
+        if (layout.number == 2)
             MakeSubscript(frame1, 19, QStringLiteral("1"), caption, QStringLiteral("U"), 780);
-        if (spec.number == 3)
+        if (layout.number == 3)
             frequencyCaption_ = caption;
-        else if (spec.number == 4)
+        else if (layout.number == 4)
             diodeCaption_ = caption;
-        else if (spec.number == 7)
+        else if (layout.number == 7)
             capacitanceCaption_ = caption;
-        auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(spec.number), context_.messages,
+        auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(layout.number), context_.messages,
                                         [this] { MarkChanged(); }, frame1);
-        box->setGeometry(TwipsRect(2940, spec.captionTop - 60, 975, 300));
-        box->SetText(spec.designText);
+        box->setGeometry(TwipsRect(2940, layout.captionTop - 60, 975, 300));
+        box->SetText(layout.designText);
         boxes_[i] = box;
     }
 

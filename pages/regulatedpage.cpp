@@ -63,17 +63,17 @@ void RegulatedPage::BuildControls()
         int left, top, width;
         const char* designText;
     };
-    const BoxSpec specs[] = {
+    const BoxSpec layouts[] = {
         {9, 1940, 660, 720, "220"},   {10, 3100, 660, 820, "198"}, {11, 1100, 1020, 720, "50"},
         {12, 3100, 1020, 820, "0.8"}, {17, 2940, 1380, 990, "2200"}, {14, 2940, 1740, 990, "2"},
         {15, 2940, 2100, 990, "12"},  {16, 2940, 2460, 990, "1.5"},
     };
-    for (const BoxSpec& spec : specs) {
-        auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(spec.number), context_.messages,
+    for (const BoxSpec& layout : layouts) {
+        auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(layout.number), context_.messages,
                                         [this] { context_.state.DataUnsaved = -1; }, frame6);
-        box->setGeometry(TwipsRect(spec.left, spec.top, spec.width, 300));
-        box->SetText(spec.designText);
-        boxes_[spec.number] = box;
+        box->setGeometry(TwipsRect(layout.left, layout.top, layout.width, 300));
+        box->SetText(layout.designText);
+        boxes_[layout.number] = box;
     }
     MakeCaption(frame6, 39, QStringLiteral("频率(Hz)"), 360, 1080);
     MakeCaption(frame6, 40, QStringLiteral("整流管压降(V)"), 1900, 1080);

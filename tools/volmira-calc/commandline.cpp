@@ -14,12 +14,12 @@ bool Contains(std::span<const std::string_view> names, std::string_view name)
 
 }  // namespace
 
-CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& spec)
+CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& accepted)
 {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (!argument.starts_with("--")) {
-            if (positionals_.size() >= spec.maxPositionals)
+            if (positionals_.size() >= accepted.maxPositionals)
                 throw UsageError("unexpected argument '" + std::string(argument) + "'");
             positionals_.push_back(argument);
             continue;
@@ -30,14 +30,14 @@ CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& spe
             name = argument.substr(0, equals);
             inlineValue = argument.substr(equals + 1);
         }
-        if (Contains(spec.flags, name)) {
+        if (Contains(accepted.flags, name)) {
             if (inlineValue)
                 throw UsageError(std::string(name) + " takes no value");
             if (!Has(name))
                 flags_.push_back(name);
             continue;
         }
-        if (!Contains(spec.valueOptions, name))
+        if (!Contains(accepted.valueOptions, name))
             throw UsageError("unknown option " + std::string(name));
         if (Value(name))
             throw UsageError(std::string(name) + " given twice");

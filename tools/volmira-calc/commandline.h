@@ -17,7 +17,7 @@ struct OptionSpec {
 // twice or too many positional arguments.
 class CommandLine {
 public:
-    CommandLine(std::span<char* const> arguments, const OptionSpec& spec);
+    CommandLine(std::span<char* const> arguments, const OptionSpec& accepted);
 
     std::optional<std::string_view> Value(std::string_view option) const;
     bool Has(std::string_view flag) const;
