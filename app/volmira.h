@@ -49,7 +49,6 @@ public:
     ToolbarStrip* Toolbar() const { return toolbar_; }
     PowerPage* Power() const { return powerPage_; }
     RegulatedPage* Regulated() const { return regulatedPage_; }
-    UiContext& Context() { return context_; }
     OptionsDialog* Options() const;
 
 protected:

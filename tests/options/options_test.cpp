@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QRadioButton>
 
+#include "app/helpviewer.h"
 #include "app/volmira.h"
 #include "options/optionsdialog.h"
 #include "pages/numericinputbox.h"
@@ -65,6 +66,7 @@ TEST_F(OptionsTest, OpensOnTheStoredPowerCircuit)
     EXPECT_EQ(TextOf(DialogBox(4)), "0.7");
     EXPECT_EQ(TextOf(DialogBox(9)), "220");
     EXPECT_FALSE(dialog->OptionsChanged());
+    EXPECT_EQ(ProgramHelpFile(), QString::fromStdString(test.FilePath("VmHelp.chm")));
     dialog->close();
     EXPECT_TRUE(test.messages.asked.empty());
 }
