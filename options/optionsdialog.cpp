@@ -352,7 +352,18 @@ void OptionsDialog::closeEvent(QCloseEvent* event)
 void OptionsDialog::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
-    // The user cannot move the dialog: it goes back where it was placed.
-    if (loaded_ && isVisible() && pos() != placedAt_)
-        QTimer::singleShot(0, this, [this] { move(placedAt_); });
+    if (!loaded_ || !isVisible() || !keepPlace_)
+        return;
+    if (pos() == placedAt_) {
+        returning_ = false;
+        return;
+    }
+    // The user cannot move the dialog: it goes back where it was placed. A
+    // window manager that will not have it there is not fought.
+    if (returning_) {
+        keepPlace_ = false;
+        return;
+    }
+    returning_ = true;
+    QTimer::singleShot(0, this, [this] { move(placedAt_); });
 }

@@ -46,6 +46,8 @@ private:
     bool optionsChanged_ = false;
     bool loaded_ = false;
     QPoint placedAt_;
+    bool keepPlace_ = true;   // false once a window manager refused the place
+    bool returning_ = false;  // a move back to the place is under way
 
     QComboBox* combo1_ = nullptr;
     QComboBox* combo2_ = nullptr;

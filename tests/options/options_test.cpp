@@ -1,6 +1,8 @@
 #include <memory>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QRadioButton>
 
 #include "app/helpviewer.h"
@@ -252,6 +254,18 @@ TEST_F(OptionsTest, ClosingKeepsACircuitChosenOnThePageMeanwhile)
     window->Power()->SelectCircuit(5);
     dialog->close();
     EXPECT_EQ(test.state.Settings.RectifierCircuitName, "桥式整流_电感滤波");
+}
+
+TEST_F(OptionsTest, TheDialogStaysWhereItWasPlaced)
+{
+    OpenDialog();
+    const QPoint placed = dialog->pos();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(placed, QPoint(static_cast<int>((screen.width() - dialog->width()) * 0.5),
+                             static_cast<int>((screen.height() - dialog->height()) * 0.18)));
+    dialog->move(placed + QPoint(40, 25));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->pos(), placed);
 }
 
 }  // namespace
