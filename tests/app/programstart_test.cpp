@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -63,6 +65,27 @@ TEST(ProgramStart, AgreementMarkerDecidesTheFirstWindow)
         if (start.Agreement())
             start.Agreement()->close();
     }
+}
+
+TEST(ProgramStart, AcceptingTheAgreementOpensTheMainWindow)
+{
+    TestContext test;
+    test.InstallDefaultSettings();
+    ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+    ASSERT_TRUE(start.Run(false));
+    AgreementDialog* agreement = start.Agreement();
+    ASSERT_NE(agreement, nullptr);
+    ShowActive(agreement);
+    QTest::mouseClick(Find<QRadioButton>(agreement, QStringLiteral("Option1")), Qt::LeftButton);
+    auto* ok = Find<QPushButton>(agreement, QStringLiteral("bftTG"));
+    ASSERT_TRUE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_NE(start.MainWindow(), nullptr);
+    EXPECT_TRUE(start.MainWindow()->isVisible());
+    EXPECT_FALSE(agreement->isVisible());
+    EXPECT_EQ(test.ReadFileBytes("Protocol.dat"),
+              (std::vector<unsigned char>{0x22, 0xBD, 0xD3, 0xCA, 0xDC, 0x22, 0x0D, 0x0A}));
+    start.MainWindow()->close();
 }
 
 TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
