@@ -4,16 +4,15 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
 #include <QWindow>
 
 #include "app/ownercontact.h"
 #include "app/twips.h"
+#include "app/windowplacement.h"
 
 namespace {
 
@@ -149,9 +148,7 @@ QLabel* AboutBox::AddLink(const char* name, const char* text, int left, int top)
 
 void AboutBox::Form_Load()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.left() + static_cast<int>((screen.width() - width()) * 0.5),
-         screen.top() + static_cast<int>((screen.height() - height()) * 0.3));
+    PlaceOnScreen(this);
 }
 
 void AboutBox::UnderlineOnly(const QLabel* link)

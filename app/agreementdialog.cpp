@@ -2,16 +2,15 @@
 
 #include <utility>
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "app/twips.h"
+#include "app/windowplacement.h"
 #include "settings/agreementmarker.h"
 
 namespace {
@@ -155,9 +154,7 @@ AgreementDialog::AgreementDialog(UiContext& context, std::function<void()> openM
 
 void AgreementDialog::Form_Load()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.left() + static_cast<int>((screen.width() - width()) * 0.5),
-         screen.top() + static_cast<int>((screen.height() - height()) * 0.3));
+    PlaceOnScreen(this);
     PlaceOkButton(option1_->isChecked());
 }
 

@@ -27,7 +27,6 @@ public:
     void ShowCalculationButtons(bool powerPage);
     void ResetToolbarImages();
 
-    ImageButton* Button(int row, Command command) const { return buttons_[row][command]; }
     QLabel* Separator(int index) const { return separators_[index]; }
     int ArrangedRow() const { return arrangedRow_; }
 

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QScreen>
 
 #include "app/aboutbox.h"
 #include "app/helpviewer.h"
 #include "app/settingsfileui.h"
 #include "app/twips.h"
+#include "app/windowplacement.h"
 #include "lists/valuelisteditor.h"
 #include "lists/valuelisteditors.h"
 #include "options/optionsdialog.h"
@@ -126,8 +126,7 @@ void Volmira::BuildMenus()
 
 bool Volmira::Load(const QString& osName)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(static_cast<int>((screen.width() - width()) * 0.5), static_cast<int>((screen.height() - height()) * 0.3));
+    PlaceOnScreen(this);
     show();
 
     if (!ReadSettingsWithMessages(context_, this))
@@ -191,10 +190,7 @@ void Volmira::mnuSelCard_Click()
         options_->setAttribute(Qt::WA_DeleteOnClose);
         options_->Form_Load();
     }
-    RegisterSecondaryWindow(options_);
-    options_->show();
-    options_->raise();
-    options_->activateWindow();
+    ShowSecondaryWindow(options_);
 }
 
 void Volmira::mnuHelpHelp_Click()
@@ -208,10 +204,15 @@ void Volmira::mnuHelpAbout_Click()
         about_ = new AboutBox(context_);
         about_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    RegisterSecondaryWindow(about_);
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    ShowSecondaryWindow(about_);
+}
+
+void Volmira::ShowSecondaryWindow(QWidget* window)
+{
+    RegisterSecondaryWindow(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void Volmira::RegisterSecondaryWindow(QWidget* window)

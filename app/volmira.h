@@ -45,6 +45,8 @@ public:
 
     // Windows opened from here; the unload closes them, latest first.
     void RegisterSecondaryWindow(QWidget* window);
+    // Registers the window, shows it and brings it to the front.
+    void ShowSecondaryWindow(QWidget* window);
 
     ToolbarStrip* Toolbar() const { return toolbar_; }
     PowerPage* Power() const { return powerPage_; }

@@ -8,16 +8,15 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 
 #include "app/settingsfileui.h"
 #include "app/twips.h"
+#include "app/windowplacement.h"
 #include "calc/numbertext.h"
 
 namespace {
@@ -163,15 +162,7 @@ ValueList& ValueListEditor::List()
 
 void ValueListEditor::Form_Load()
 {
-    // Centred horizontally, top at 0.3 of the free height. The window's own
-    // size stands for the outer size: the frame is not known before the
-    // window is first shown, and only moves it by a few pixels.
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->geometry();
-        move(area.x() + static_cast<int>((area.width() - Px(WidthTwips)) * 0.5),
-             area.y() + static_cast<int>((area.height() - Px(HeightTwips)) * 0.3));
-    }
+    PlaceOnScreen(this);
 
     ValueList& list = List();
     count_ = 1;

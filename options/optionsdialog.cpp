@@ -3,11 +3,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -15,6 +13,7 @@
 #include "app/settingsfileui.h"
 #include "app/twips.h"
 #include "app/volmira.h"
+#include "app/windowplacement.h"
 #include "calc/circuitcatalogue.h"
 #include "calc/numbertext.h"
 #include "pages/numericinputbox.h"
@@ -171,10 +170,7 @@ void OptionsDialog::Form_Load()
 {
     const SettingsRecord& record = context_.state.Settings;
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    placedAt_ = QPoint(static_cast<int>((screen.width() - width()) * 0.5),
-                       static_cast<int>((screen.height() - height()) * 0.18));
-    move(placedAt_);
+    placedAt_ = PlaceOnScreen(this, 0.18);
 
     combo2_->clear();
     for (auto& [number, box] : boxes_)

@@ -115,7 +115,11 @@ void NumericInputBox::wheelEvent(QWheelEvent* event)
 
 bool NumericInputBox::YieldsToWindowShortcut(QKeyEvent* key) const
 {
-    // The window's menu keys (Ctrl+X exits) win over the box's own editing keys.
+    // The window's menu keys (Ctrl+X exits) win over the box's own editing
+    // keys. Plain typing is no menu key, so it is let through at once.
+    const bool functionKey = key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35;
+    if (!functionKey && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
     const QKeySequence pressed(key->keyCombination());
     for (const QAction* action : window()->findChildren<QAction*>())
         if (action->isEnabled() && action->shortcut() == pressed)

@@ -43,12 +43,3 @@ inline void PasteInto(QComboBox* box, const QString& text)
     box->lineEdit()->selectAll();
     box->lineEdit()->insert(text);
 }
-
-// Moves the focus out of a box to another control, as Tab does.
-inline void FocusAway(QWidget* from, QWidget* to)
-{
-    from->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    to->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-}
