@@ -19,6 +19,7 @@
 #include "ui/settingsfileui.h"
 #include "ui/twips.h"
 #include "ui/windowplacement.h"
+#include "verify/verifywindow.h"
 
 namespace {
 constexpr int ActivePageLeft = 360;
@@ -26,7 +27,8 @@ constexpr int InactivePageLeft = -20000;
 constexpr int PageTop = 480;
 }  // namespace
 
-Volmira::Volmira(UiContext& context) : context_(context)
+Volmira::Volmira(UiContext& context)
+    : context_(context), workerPath_(QCoreApplication::applicationDirPath() + QStringLiteral("/volmira-sim"))
 {
     setObjectName(QStringLiteral("Volmira"));
     setWindowTitle(QStringLiteral(" Volmira ─ Qorvanta"));
@@ -58,7 +60,11 @@ Volmira::Volmira(UiContext& context) : context_(context)
     setFixedSize(sizeHint());
 }
 
-Volmira::~Volmira() = default;
+Volmira::~Volmira()
+{
+    // A top-level window of its own; its workers stop with it.
+    delete verify_;
+}
 
 QAction* Volmira::AddAction(QMenu* menu, const char* objectName, const char* caption,
                             const QKeySequence& shortcut)
@@ -92,6 +98,9 @@ void Volmira::BuildMenus()
     AddSeparator(calc, "mnuCalcBar1");
     calcPara_ = AddAction(calc, "mnuCalcPara", "整流功率稳压参数计算(&B)", QKeySequence(Qt::CTRL | Qt::Key_B));
     connect(calcPara_, &QAction::triggered, this, &Volmira::mnuCalcPara_Click);
+    AddSeparator(calc, "mnuCalcBar2");
+    calcVerify_ = AddAction(calc, "mnuCalcVerify", "仿真校核(&V)…", QKeySequence(Qt::Key_F5));
+    connect(calcVerify_, &QAction::triggered, this, &Volmira::mnuCalcVerify_Click);
 
     QMenu* select = menuBar()->addMenu(QStringLiteral("选项(&O)"));
     select->setObjectName(QStringLiteral("mnuSelect"));
@@ -120,7 +129,7 @@ void Volmira::BuildMenus()
     connect(AddAction(help, "mnuHelpAbout", "关于…"), &QAction::triggered, this, &Volmira::mnuHelpAbout_Click);
 
     // Shortcuts work while the window has the focus anywhere inside it.
-    for (QAction* action : {calcPower_, calcPara_})
+    for (QAction* action : {calcPower_, calcPara_, calcVerify_})
         action->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -180,6 +189,15 @@ void Volmira::mnuCalcPower_Click()
 void Volmira::mnuCalcPara_Click()
 {
     regulatedPage_->Calculate();
+}
+
+void Volmira::mnuCalcVerify_Click()
+{
+    // Kept while the program runs, so a closed window reopens with its last result.
+    if (!verify_)
+        verify_ = new VerifyWindow(context_, *powerPage_, *regulatedPage_, workerPath_);
+    ShowSecondaryWindow(verify_);
+    verify_->cmdRun_Click();
 }
 
 void Volmira::mnuSelCard_Click()
@@ -278,4 +296,9 @@ void Volmira::closeEvent(QCloseEvent* event)
 OptionsDialog* Volmira::Options() const
 {
     return options_ && options_->isVisible() ? options_.data() : nullptr;
+}
+
+VerifyWindow* Volmira::Verify() const
+{
+    return verify_;
 }

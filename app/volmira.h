@@ -18,6 +18,7 @@ class RegulatedPage;
 class ValueListEditors;
 class AboutBox;
 class OptionsDialog;
+class VerifyWindow;
 
 // The main window: toolbar strip, menu bar and the two calculation pages that
 // lie on top of each other.
@@ -40,6 +41,7 @@ public:
     void mnuFileCfg_Click();
     void mnuCalcPower_Click();
     void mnuCalcPara_Click();
+    void mnuCalcVerify_Click();
     void mnuSelCard_Click();
     void mnuHelpHelp_Click();
     void mnuHelpAbout_Click();
@@ -53,6 +55,10 @@ public:
     PowerPage* Power() const override { return powerPage_; }
     RegulatedPage* Regulated() const override { return regulatedPage_; }
     OptionsDialog* Options() const;
+    VerifyWindow* Verify() const;
+    // The simulation worker the verification window starts; beside the
+    // program unless a test points elsewhere.
+    void SetWorkerPath(const QString& path) { workerPath_ = path; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,8 +79,11 @@ private:
     RegulatedPage* regulatedPage_ = nullptr;
     QAction* calcPower_ = nullptr;
     QAction* calcPara_ = nullptr;
+    QAction* calcVerify_ = nullptr;
     std::unique_ptr<ValueListEditors> editors_;
     QList<QPointer<QWidget>> secondaryWindows_;
     QPointer<AboutBox> about_;
     QPointer<OptionsDialog> options_;
+    QPointer<VerifyWindow> verify_;
+    QString workerPath_;
 };

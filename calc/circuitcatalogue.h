@@ -14,3 +14,6 @@ int RegulatorCircuitIndexOf(std::string_view name);
 // Bitmap resource numbers of the diagrams.
 inline constexpr int RectifierDiagramOf(int index) { return 101 + index; }
 inline constexpr int RegulatorDiagramOf(int index) { return 201 + index; }
+// Whether the secondary is centre-tapped: its voltage is per half, shown "2×".
+inline constexpr bool RectifierCircuitIsCentreTapped(int index) { return index >= 6 && index <= 8; }
+inline constexpr bool RegulatorCircuitIsCentreTapped(int index) { return index >= 2 && index <= 4; }

@@ -25,6 +25,7 @@ PowerPage::PowerPage(UiContext& context, QWidget* parent) : QFrame(parent), cont
 void PowerPage::MarkChanged()
 {
     context_.state.DataUnsaved = -1;
+    emit InputsChanged();
 }
 
 void PowerPage::BuildControls()
@@ -220,11 +221,15 @@ PowerPageInputTexts PowerPage::InputTexts() const
             Box(5)->Text(),          Box(6)->Text(), Box(7)->Text()};
 }
 
+RectifierInputs PowerPage::CalculationInputs() const
+{
+    return {TextToNumber(Box(2)->Text()), TextToNumber(Box(3)->Text()), TextToNumber(Box(4)->Text()),
+            TextToNumber(Box(5)->Text()), TextToNumber(Box(6)->Text()), TextToNumber(Box(7)->Text())};
+}
+
 void PowerPage::Calculate()
 {
-    const RectifierInputs inputs{TextToNumber(Box(2)->Text()), TextToNumber(Box(3)->Text()),
-                                 TextToNumber(Box(4)->Text()), TextToNumber(Box(5)->Text()),
-                                 TextToNumber(Box(6)->Text()), TextToNumber(Box(7)->Text())};
+    const RectifierInputs inputs = CalculationInputs();
     const SettingsRecord& record = context_.state.Settings;
     const RectifierOutcome outcome = CalculateRectifierPower(
         inputs, record.RectifierCircuitName, record.DiodeSelectMode, record.DiodeSeriesName, context_.state.Engine);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 
+#include "calc/rectifiercalculation.h"
 #include "settings/pageinputs.h"
 #include "ui/uicontext.h"
 
@@ -25,8 +26,14 @@ public:
     void Calculate();
     // What save current input copies into the record.
     PowerPageInputTexts InputTexts() const;
+    // What the calculation reads from the boxes.
+    RectifierInputs CalculationInputs() const;
 
     NumericInputBox* Box(int number) const;  // Combo2 .. Combo7
+
+signals:
+    // An input box or the circuit changed (what sets DataUnsaved).
+    void InputsChanged();
 
 private:
     void BuildControls();

@@ -70,7 +70,7 @@ void RegulatedPage::BuildControls()
     };
     for (const BoxSpec& layout : layouts) {
         auto* box = new NumericInputBox(QStringLiteral("Combo%1").arg(layout.number), context_.messages,
-                                        [this] { context_.state.DataUnsaved = -1; }, frame6);
+                                        [this] { MarkChanged(); }, frame6);
         box->setGeometry(TwipsRect(layout.left, layout.top, layout.width, 300));
         box->SetText(layout.designText);
         boxes_[layout.number] = box;
@@ -166,7 +166,7 @@ void RegulatedPage::Combo8_Click()
     label11_->clear();
     label13_->clear();
     context_.state.Settings.RegulatorCircuitName = TrimBlanks(combo8_->currentText().toStdString());
-    context_.state.DataUnsaved = -1;
+    MarkChanged();
 }
 
 RegulatedPageInputTexts RegulatedPage::InputTexts() const
@@ -175,10 +175,20 @@ RegulatedPageInputTexts RegulatedPage::InputTexts() const
             Box(14)->Text(),         Box(15)->Text(), Box(16)->Text(), Box(17)->Text()};
 }
 
+RegulatedInputs RegulatedPage::CalculationInputs() const
+{
+    return {ValueOf(9), ValueOf(10), ValueOf(11), ValueOf(12), ValueOf(14), ValueOf(15), ValueOf(16), ValueOf(17)};
+}
+
+void RegulatedPage::MarkChanged()
+{
+    context_.state.DataUnsaved = -1;
+    emit InputsChanged();
+}
+
 void RegulatedPage::Calculate()
 {
-    const RegulatedInputs inputs{ValueOf(9),  ValueOf(10), ValueOf(11), ValueOf(12),
-                                 ValueOf(14), ValueOf(15), ValueOf(16), ValueOf(17)};
+    const RegulatedInputs inputs = CalculationInputs();
     const SettingsRecord& record = context_.state.Settings;
     const RegulatedOutcome outcome = CalculateRegulatedSupply(
         inputs, record.RegulatorCircuitName, record.DiodeSelectMode, record.DiodeSeriesName, context_.state.Engine);

@@ -3,6 +3,7 @@
 
 #include <QFrame>
 
+#include "calc/regulatedcalculation.h"
 #include "settings/pageinputs.h"
 #include "ui/uicontext.h"
 
@@ -23,10 +24,17 @@ public:
     // The regulated supply calculation command.
     void Calculate();
     RegulatedPageInputTexts InputTexts() const;
+    // What the calculation reads from the boxes.
+    RegulatedInputs CalculationInputs() const;
 
     NumericInputBox* Box(int number) const;  // Combo9 .. Combo12, Combo14 .. Combo17
 
+signals:
+    // An input box or the circuit changed (what sets DataUnsaved).
+    void InputsChanged();
+
 private:
+    void MarkChanged();
     void BuildControls();
     void SetRules();
     void Combo8_Click();

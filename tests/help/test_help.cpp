@@ -87,6 +87,7 @@ const PageCase Pages[] = {
     {"/lists.htm", "数据管理"},
     {"/files.htm", "程序文件夹中的文件"},
     {"/messages.htm", "提示信息和错误代码"},
+    {"/verify.htm", "仿真校核"},
     {"/licence.htm", "许可证和第三方组件"},
 };
 

@@ -1,0 +1,62 @@
+#include "report/verifytexts.h"
+
+#include "report/verifytable.h"
+
+namespace {
+
+std::optional<double> Number(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+}  // namespace
+
+QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap)
+{
+    QStringList lines;
+    if (sizing.isEmpty())
+        return lines;
+    const QString type = sizing.value(QStringLiteral("type")).toString() == QLatin1String("ei")
+                             ? QStringLiteral("EI 型(叠片)")
+                             : QStringLiteral("环形");
+    const QString prefix = centreTap ? QStringLiteral("2×") : QString();
+    lines << QStringLiteral("%1变压器 %2 VA，次级 %3%4 V（满载）")
+                 .arg(type, ThreeSignificant(Number(sizing, "va")), prefix,
+                      ThreeSignificant(Number(sizing, "secondaryVoltage")));
+    lines << QStringLiteral("设定电压调整率 %1%，绕组电阻 %2 Ω（折算到次级%3）")
+                 .arg(ThreeSignificant(Number(sizing, "regulationPercent")),
+                      ThreeSignificant(Number(sizing, "windingResistance")),
+                      centreTap ? QStringLiteral("，每半绕组") : QString());
+    if (centreTap)
+        lines << QStringLiteral("容量按整个次级绕组（两个半绕组）计");
+    const bool meets = sizing.value(QStringLiteral("meets")).toBool();
+    const QString reason = sizing.value(QStringLiteral("reason")).toString();
+    lines << (meets ? QStringLiteral("满足要求") : QStringLiteral("不满足要求")) +
+                 (reason.isEmpty() ? QString() : QStringLiteral("：") + reason);
+    return lines;
+}
+
+QStringList PartRatingLines(const QJsonObject& ratings)
+{
+    struct Item {
+        const char* key;
+        const char* text;
+    };
+    const Item items[] = {
+        {"capacitorVoltage", "滤波电容耐压 ≥ %1 V"},
+        {"capacitorRippleCurrent", "滤波电容纹波电流 ≥ %1 A"},
+        {"diodeAverage", "整流管平均电流 ≥ %1 A"},
+        {"diodeRepetitivePeak", "整流管重复峰值电流 ≥ %1 A"},
+        {"diodeSurge", "整流管浪涌电流 ≥ %1 A"},
+        {"diodeReverseVoltage", "整流管反向耐压 ≥ %1 V"},
+        {"regulatorDissipation", "稳压器耗散功率 %1 W（最高电网）"},
+    };
+    QStringList lines;
+    for (const Item& item : items)
+        if (const std::optional<double> value = Number(ratings, item.key))
+            lines << QString::fromUtf8(item.text).arg(ThreeSignificant(value));
+    return lines;
+}

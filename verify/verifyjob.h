@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
+#include "verify/verifysetup.h"
+#include "report/waveformdata.h"
+
+// Everything one verification reads: the page's inputs as its calculation
+// reads them, the options' diode choice and the window's own setup.
+struct VerifyInputs {
+    bool regulatedPage = false;
+    int circuitIndex = 0;
+    RectifierInputs power;
+    RegulatedInputs regulated;
+    std::int16_t diodeSelectMode = -1;
+    std::string diodeSeriesName;
+    VerifySetup setup;
+};
+
+// What a finished verification leaves: its JSON, and the waveforms and
+// netlists of each corner ("low", "rated", "high") and of the switch-on run
+// ("switchOn").
+struct VerifyOutput {
+    QJsonObject result;
+    std::map<QString, WaveformData> waveforms;
+    std::map<QString, QString> netlists;
+};
+
+// Runs a verification in worker processes, away from the window's thread;
+// the signals arrive on the window's thread.
+class VerifyJob : public QObject {
+    Q_OBJECT
+public:
+    VerifyJob(QString workerPath, QObject* parent);
+    ~VerifyJob() override;
+
+    void Start(const VerifyInputs& inputs);
+    // Stops the workers; `failed` then reports the cancel.
+    void Cancel();
+    bool Running() const;
+
+signals:
+    void progress(int done, int total);
+    void finished(const VerifyOutput& output);
+    void failed(const QString& message);
+
+private:
+    struct Run;
+    QString workerPath_;
+    std::shared_ptr<Run> run_;
+};

@@ -1,0 +1,94 @@
+#include "verify/verifysetup.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include <QSettings>
+
+namespace {
+
+const FieldLimits Limits[] = {
+    {"txtSecondary", 1, 1000, false, "次级电压应在 1 V 到 1000 V 之间。"},
+    {"txtVA", 1, 5000, false, "变压器容量应在 1 VA 到 5000 VA 之间。"},
+    {"txtRegulation", 0, 60, false, "电压调整率应在 0% 到 60% 之间。"},
+    {"txtResistance", 0, 100, false, "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
+    {"txtTolerance", 0, 30, false, "电网电压容差应在 0% 到 30% 之间。"},
+    {"txtCopperRise", 0, 120, false, "铜温升应在 0 K 到 120 K 之间。"},
+    {"txtEsr", 0, 10, true, "电容 ESR 应在 0 Ω 到 10 Ω 之间；不填则按电容量取典型值。"},
+    {"txtInductorResistance", 0, 100, true, "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
+};
+
+QSettings Store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Volmira"),
+                     QStringLiteral("verify"));
+}
+
+std::optional<double> OptionalNumber(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!value.isValid() || value.toString().isEmpty() || !ok)
+        return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+const FieldLimits& LimitsOf(const char* name)
+{
+    for (const FieldLimits& limits : Limits)
+        if (std::strcmp(limits.name, name) == 0)
+            return limits;
+    throw std::logic_error(std::string("no limits for ") + name);
+}
+
+void VerifySetup::Load()
+{
+    QSettings store = Store();
+    const VerifySetup defaults;
+    // A value outside its limits (a hand-edited file) falls back to the default.
+    auto number = [&](const char* key, const char* field, double fallback) {
+        bool ok = false;
+        const double value = store.value(QString::fromLatin1(key), fallback).toDouble(&ok);
+        const FieldLimits& limits = LimitsOf(field);
+        return ok && value >= limits.low && value <= limits.high ? value : fallback;
+    };
+    auto optional = [&](const char* key, const char* field) -> std::optional<double> {
+        const std::optional<double> value = OptionalNumber(store.value(QString::fromLatin1(key)));
+        const FieldLimits& limits = LimitsOf(field);
+        if (value && *value >= limits.low && *value <= limits.high)
+            return value;
+        return std::nullopt;
+    };
+    core = store.value(QStringLiteral("core")).toString() == QLatin1String("ei") ? Core::Laminated : Core::Toroidal;
+    autoSize = store.value(QStringLiteral("autoSize"), defaults.autoSize).toBool();
+    secondaryVoltage = number("secondaryVoltage", "txtSecondary", defaults.secondaryVoltage);
+    va = number("va", "txtVA", defaults.va);
+    loss = store.value(QStringLiteral("loss")).toString() == QLatin1String("resistance") ? Loss::WindingResistance
+                                                                                           : Loss::Regulation;
+    regulationPercent = number("regulationPercent", "txtRegulation", defaults.regulationPercent);
+    windingResistance = number("windingResistance", "txtResistance", defaults.windingResistance);
+    mainsTolerancePercent = number("mainsTolerancePercent", "txtTolerance", defaults.mainsTolerancePercent);
+    copperRise = number("copperRise", "txtCopperRise", defaults.copperRise);
+    esr = optional("esr", "txtEsr");
+    inductorResistance = optional("inductorResistance", "txtInductorResistance");
+}
+
+void VerifySetup::Save() const
+{
+    QSettings store = Store();
+    store.setValue(QStringLiteral("core"), core == Core::Laminated ? QStringLiteral("ei") : QStringLiteral("toroidal"));
+    store.setValue(QStringLiteral("autoSize"), autoSize);
+    store.setValue(QStringLiteral("secondaryVoltage"), secondaryVoltage);
+    store.setValue(QStringLiteral("va"), va);
+    store.setValue(QStringLiteral("loss"),
+                   loss == Loss::WindingResistance ? QStringLiteral("resistance") : QStringLiteral("regulation"));
+    store.setValue(QStringLiteral("regulationPercent"), regulationPercent);
+    store.setValue(QStringLiteral("windingResistance"), windingResistance);
+    store.setValue(QStringLiteral("mainsTolerancePercent"), mainsTolerancePercent);
+    store.setValue(QStringLiteral("copperRise"), copperRise);
+    store.setValue(QStringLiteral("esr"), esr ? QVariant(*esr) : QVariant(QString()));
+    store.setValue(QStringLiteral("inductorResistance"),
+                   inductorResistance ? QVariant(*inductorResistance) : QVariant(QString()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+
+#include <QString>
+
+// What the verification window adds to a page's inputs. Kept per user in the
+// window's own settings, never in Cini.dat, whose layout is fixed.
+struct VerifySetup {
+    enum class Core { Toroidal, Laminated };
+    enum class Loss { Regulation, WindingResistance };
+
+    Core core = Core::Toroidal;
+    bool autoSize = true;          // "自动选型"; otherwise the given transformer below
+    double secondaryVoltage = 12;  // V, per half for a centre-tapped secondary
+    double va = 20;
+    Loss loss = Loss::Regulation;
+    double regulationPercent = 15;
+    double windingResistance = 0.5;  // Ω
+    double mainsTolerancePercent = 10;
+    double copperRise = 50;  // K
+    std::optional<double> esr;                 // Ω; none: by capacitance
+    std::optional<double> inductorResistance;  // Ω; none: by inductance
+
+    void Load();
+    void Save() const;
+};
+
+// The limits a value of the window is checked against when it is left.
+struct FieldLimits {
+    const char* name;  // object name of the field
+    double low;
+    double high;
+    bool mayBeEmpty;   // empty means the default from the tables
+    const char* message;
+};
+const FieldLimits& LimitsOf(const char* name);

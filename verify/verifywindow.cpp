@@ -1,0 +1,596 @@
+#include "verify/verifywindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "calc/circuitcatalogue.h"
+#include "help/helpviewer.h"
+#include "pages/powerpage.h"
+#include "pages/regulatedpage.h"
+#include "report/reportwriter.h"
+#include "report/verifyreport.h"
+#include "report/verifytexts.h"
+#include "settings/programfilepath.h"
+#include "verify/checkedfield.h"
+#include "verify/waveformchart.h"
+
+namespace {
+
+const char* const CornerKeys[] = {"low", "rated", "high"};
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::optional<QuickFigure> Quick(const std::optional<ResultValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    return QuickFigure{value->value, Q(value->text)};
+}
+
+QuickFigure Quick(const ResultValue& value)
+{
+    return QuickFigure{value.value, Q(value.text)};
+}
+
+bool CircuitIsCentreTapped(bool regulatedPage, int index)
+{
+    return regulatedPage ? RegulatorCircuitIsCentreTapped(index) : RectifierCircuitIsCentreTapped(index);
+}
+
+bool WriteText(const QString& path, const QString& text, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& regulated, QString workerPath)
+    : QWidget(nullptr), context_(context), power_(power), regulated_(regulated)
+{
+    setObjectName(QStringLiteral("frmVerify"));
+    setWindowTitle(QStringLiteral(" Volmira 仿真校核"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+    job_ = new VerifyJob(std::move(workerPath), this);
+    setup_.Load();
+    BuildControls();
+    ShowSetup();
+    SetRunning(false);
+
+    connect(job_, &VerifyJob::progress, this, [this](int done, int total) {
+        progress_->setRange(0, total);
+        progress_->setValue(done);
+    });
+    connect(job_, &VerifyJob::finished, this, [this](const VerifyOutput& output) {
+        SetRunning(false);
+        ShowOutput(output);
+    });
+    connect(job_, &VerifyJob::failed, this, [this](const QString& message) {
+        SetRunning(false);
+        ShowFailure(message);
+    });
+    connect(&power_, &PowerPage::InputsChanged, this, &VerifyWindow::MarkOutOfDate);
+    connect(&regulated_, &RegulatedPage::InputsChanged, this, &VerifyWindow::MarkOutOfDate);
+}
+
+VerifyWindow::~VerifyWindow() = default;
+
+void VerifyWindow::BuildControls()
+{
+    auto* outer = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 0);
+
+    auto* transformer = new QGroupBox(QStringLiteral("变压器"), this);
+    auto* transformerForm = new QFormLayout(transformer);
+    core_ = new QComboBox(transformer);
+    core_->setObjectName(QStringLiteral("cboCore"));
+    core_->addItems({QStringLiteral("环形"), QStringLiteral("EI 型(叠片)")});
+    transformerForm->addRow(QStringLiteral("铁芯类型"), core_);
+    autoSize_ = new QRadioButton(QStringLiteral("自动选型"), transformer);
+    autoSize_->setObjectName(QStringLiteral("optAutoSize"));
+    given_ = new QRadioButton(QStringLiteral("指定变压器"), transformer);
+    given_->setObjectName(QStringLiteral("optGiven"));
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(autoSize_);
+    modeRow->addWidget(given_);
+    transformerForm->addRow(modeRow);
+    auto* secondaryRow = new QHBoxLayout;
+    secondaryPrefix_ = new QLabel(QStringLiteral("2×"), transformer);
+    secondary_ = new CheckedField("txtSecondary", context_.messages, transformer);
+    secondaryRow->addWidget(secondaryPrefix_);
+    secondaryRow->addWidget(secondary_, 1);
+    transformerForm->addRow(QStringLiteral("次级电压 (V)"), secondaryRow);
+    va_ = new CheckedField("txtVA", context_.messages, transformer);
+    transformerForm->addRow(QStringLiteral("容量 (VA)"), va_);
+    lossKind_ = new QComboBox(transformer);
+    lossKind_->setObjectName(QStringLiteral("cboLossKind"));
+    lossKind_->addItems({QStringLiteral("电压调整率 (%)"), QStringLiteral("绕组电阻 (Ω)")});
+    regulation_ = new CheckedField("txtRegulation", context_.messages, transformer);
+    resistance_ = new CheckedField("txtResistance", context_.messages, transformer);
+    auto* lossRow = new QHBoxLayout;
+    lossRow->addWidget(regulation_);
+    lossRow->addWidget(resistance_);
+    transformerForm->addRow(lossKind_, lossRow);
+    left->addWidget(transformer);
+
+    auto* conditions = new QGroupBox(QStringLiteral("条件"), this);
+    auto* conditionsForm = new QFormLayout(conditions);
+    tolerance_ = new CheckedField("txtTolerance", context_.messages, conditions);
+    conditionsForm->addRow(QStringLiteral("电网电压容差 (%)"), tolerance_);
+    copperRise_ = new CheckedField("txtCopperRise", context_.messages, conditions);
+    conditionsForm->addRow(QStringLiteral("铜温升 (K)"), copperRise_);
+    esr_ = new CheckedField("txtEsr", context_.messages, conditions);
+    conditionsForm->addRow(QStringLiteral("电容 ESR (Ω)"), esr_);
+    inductorResistance_ = new CheckedField("txtInductorResistance", context_.messages, conditions);
+    conditionsForm->addRow(QStringLiteral("电感电阻 (Ω)"), inductorResistance_);
+    left->addWidget(conditions);
+
+    auto* runRow = new QHBoxLayout;
+    run_ = new QPushButton(QStringLiteral("运行(&R)"), this);
+    run_->setObjectName(QStringLiteral("cmdRun"));
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("cmdCancel"));
+    runRow->addWidget(run_);
+    runRow->addWidget(cancel_);
+    left->addLayout(runRow);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("prgVerify"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    left->addWidget(progress_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatus"));
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    left->addWidget(status_);
+
+    auto* buy = new QGroupBox(QStringLiteral("应购变压器"), this);
+    auto* buyLayout = new QVBoxLayout(buy);
+    transformer_ = new QLabel(buy);
+    transformer_->setObjectName(QStringLiteral("lblTransformer"));
+    transformer_->setWordWrap(true);
+    transformer_->setTextFormat(Qt::PlainText);
+    transformer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    buyLayout->addWidget(transformer_);
+    left->addWidget(buy);
+    auto* parts = new QGroupBox(QStringLiteral("元件额定值"), this);
+    auto* partsLayout = new QVBoxLayout(parts);
+    ratings_ = new QLabel(parts);
+    ratings_->setObjectName(QStringLiteral("lblRatings"));
+    ratings_->setWordWrap(true);
+    ratings_->setTextFormat(Qt::PlainText);
+    ratings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    partsLayout->addWidget(ratings_);
+    left->addWidget(parts);
+
+    auto* exportRow = new QHBoxLayout;
+    report_ = new QPushButton(QStringLiteral("报告(&P)…"), this);
+    report_->setObjectName(QStringLiteral("cmdReport"));
+    csv_ = new QPushButton(QStringLiteral("波形 CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCsv"));
+    netlist_ = new QPushButton(QStringLiteral("网表…"), this);
+    netlist_->setObjectName(QStringLiteral("cmdNetlist"));
+    exportRow->addWidget(report_);
+    exportRow->addWidget(csv_);
+    exportRow->addWidget(netlist_);
+    left->addLayout(exportRow);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+    table_ = new QTableWidget(0, 6, this);
+    table_->setObjectName(QStringLiteral("tblVerify"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("快速估算"), QStringLiteral("最低电网"),
+                                       QStringLiteral("额定"), QStringLiteral("最高电网"), QStringLiteral("差值")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 6; ++column)
+        table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    right->addWidget(table_, 3);
+
+    auto* cornerRow = new QHBoxLayout;
+    cornerRow->addWidget(new QLabel(QStringLiteral("波形："), this));
+    corner_ = new QComboBox(this);
+    corner_->setObjectName(QStringLiteral("cboCorner"));
+    corner_->addItems({QStringLiteral("最低电网"), QStringLiteral("额定"), QStringLiteral("最高电网")});
+    corner_->setCurrentIndex(1);
+    cornerRow->addWidget(corner_);
+    cornerRow->addStretch(1);
+    right->addLayout(cornerRow);
+    auto* charts = new QHBoxLayout;
+    waveforms_ = new WaveformChart("chtWaveforms", QStringLiteral("稳态波形（两个电网周期）"), this);
+    switchOn_ = new WaveformChart("chtSwitchOn", QStringLiteral("接通瞬间（电网峰值时接通，电容无电）"), this);
+    charts->addWidget(waveforms_, 1);
+    charts->addWidget(switchOn_, 1);
+    right->addLayout(charts, 4);
+
+    connect(run_, &QPushButton::clicked, this, &VerifyWindow::cmdRun_Click);
+    connect(cancel_, &QPushButton::clicked, this, &VerifyWindow::cmdCancel_Click);
+    connect(report_, &QPushButton::clicked, this, &VerifyWindow::cmdReport_Click);
+    connect(csv_, &QPushButton::clicked, this, &VerifyWindow::cmdCsv_Click);
+    connect(netlist_, &QPushButton::clicked, this, &VerifyWindow::cmdNetlist_Click);
+    connect(corner_, &QComboBox::currentIndexChanged, this, &VerifyWindow::ShowCorner);
+    connect(autoSize_, &QRadioButton::toggled, this, &VerifyWindow::TakeSetup);
+    connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
+    connect(lossKind_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
+    for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
+                                inductorResistance_})
+        connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+    resize(1280, 800);
+}
+
+void VerifyWindow::ShowSetup()
+{
+    core_->setCurrentIndex(setup_.core == VerifySetup::Core::Laminated ? 1 : 0);
+    (setup_.autoSize ? autoSize_ : given_)->setChecked(true);
+    secondary_->SetValue(setup_.secondaryVoltage);
+    va_->SetValue(setup_.va);
+    lossKind_->setCurrentIndex(setup_.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
+    regulation_->SetValue(setup_.regulationPercent);
+    resistance_->SetValue(setup_.windingResistance);
+    tolerance_->SetValue(setup_.mainsTolerancePercent);
+    copperRise_->SetValue(setup_.copperRise);
+    esr_->SetValue(setup_.esr);
+    inductorResistance_->SetValue(setup_.inductorResistance);
+    TakeSetup();
+}
+
+// The setup follows every accepted field; the given transformer's fields
+// are only open when no transformer is sized.
+void VerifyWindow::TakeSetup()
+{
+    setup_.core = core_->currentIndex() == 1 ? VerifySetup::Core::Laminated : VerifySetup::Core::Toroidal;
+    setup_.autoSize = autoSize_->isChecked();
+    setup_.loss = lossKind_->currentIndex() == 1 ? VerifySetup::Loss::WindingResistance : VerifySetup::Loss::Regulation;
+    setup_.secondaryVoltage = secondary_->Value().value_or(setup_.secondaryVoltage);
+    setup_.va = va_->Value().value_or(setup_.va);
+    setup_.regulationPercent = regulation_->Value().value_or(setup_.regulationPercent);
+    setup_.windingResistance = resistance_->Value().value_or(setup_.windingResistance);
+    setup_.mainsTolerancePercent = tolerance_->Value().value_or(setup_.mainsTolerancePercent);
+    setup_.copperRise = copperRise_->Value().value_or(setup_.copperRise);
+    setup_.esr = esr_->Value();
+    setup_.inductorResistance = inductorResistance_->Value();
+
+    const bool given = !setup_.autoSize;
+    secondary_->setEnabled(given);
+    va_->setEnabled(given);
+    // A sized transformer takes the regulation of its size from the table.
+    lossKind_->setEnabled(given);
+    const bool byResistance = given && setup_.loss == VerifySetup::Loss::WindingResistance;
+    regulation_->setVisible(!byResistance);
+    regulation_->setEnabled(given);
+    resistance_->setVisible(byResistance);
+    const bool regulated = context_.state.Settings.ApplicationType == 0;
+    const int circuit = regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
+    secondaryPrefix_->setVisible(CircuitIsCentreTapped(regulated, circuit));
+}
+
+VerifyInputs VerifyWindow::CurrentInputs() const
+{
+    const SettingsRecord& record = context_.state.Settings;
+    VerifyInputs inputs;
+    inputs.regulatedPage = record.ApplicationType == 0;
+    if (inputs.regulatedPage) {
+        inputs.circuitIndex = RegulatorCircuitIndexOf(record.RegulatorCircuitName);
+        inputs.regulated = regulated_.CalculationInputs();
+    } else {
+        inputs.circuitIndex = RectifierCircuitIndexOf(record.RectifierCircuitName);
+        inputs.power = power_.CalculationInputs();
+    }
+    inputs.diodeSelectMode = record.DiodeSelectMode;
+    inputs.diodeSeriesName = record.DiodeSeriesName;
+    inputs.setup = setup_;
+    return inputs;
+}
+
+QuickFigures VerifyWindow::QuickFiguresOf(const VerifyInputs& inputs) const
+{
+    // A copy of the engine state: the page's conduction state and error code
+    // stay as its own calculations left them.
+    EngineState engine = context_.state.Engine;
+    QuickFigures quick;
+    if (inputs.regulatedPage) {
+        const RegulatedOutcome outcome =
+            CalculateRegulatedSupply(inputs.regulated, RegulatorCircuitNameOf(inputs.circuitIndex),
+                                     inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
+        if (outcome.result) {
+            quick.secondaryVoltage = Quick(outcome.result->SecondaryVoltage);
+            quick.secondaryCurrent = Quick(outcome.result->SecondaryCurrent);
+            quick.transformerPower = Quick(outcome.result->TransformerPower);
+            quick.ripple = Quick(outcome.result->RippleVoltage);
+        }
+    } else {
+        const RectifierOutcome outcome =
+            CalculateRectifierPower(inputs.power, RectifierCircuitNameOf(inputs.circuitIndex),
+                                    inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
+        if (outcome.result) {
+            quick.secondaryVoltage = Quick(outcome.result->SecondaryVoltage);
+            quick.secondaryCurrent = Quick(outcome.result->SecondaryCurrent);
+            quick.transformerPower = Quick(outcome.result->TransformerPower);
+            quick.ripple = Quick(outcome.result->RippleVoltage);
+        }
+    }
+    return quick;
+}
+
+void VerifyWindow::cmdRun_Click()
+{
+    if (job_->Running())
+        return;
+    // A field still being typed in is checked as leaving it would.
+    for (CheckedField* field : findChildren<CheckedField*>())
+        if (field->isEnabled())
+            field->Check();
+    TakeSetup();
+    setup_.Save();
+    ranWith_ = CurrentInputs();
+    outOfDate_ = false;
+    status_->setText(QStringLiteral("正在仿真…"));
+    SetRunning(true);
+    progress_->setRange(0, 0);
+    job_->Start(ranWith_);
+}
+
+void VerifyWindow::cmdCancel_Click()
+{
+    job_->Cancel();
+}
+
+void VerifyWindow::SetRunning(bool running)
+{
+    run_->setEnabled(!running);
+    cancel_->setEnabled(running);
+    for (QPushButton* button : {report_, csv_, netlist_})
+        button->setEnabled(!running && haveOutput_);
+    if (!running) {
+        progress_->setRange(0, 1);
+        progress_->setValue(haveOutput_ ? 1 : 0);
+    }
+}
+
+TransformerRating VerifyWindow::RatingOf(const VerifyInputs& inputs, const QJsonObject& result) const
+{
+    TransformerRating rating;
+    rating.centreTap = CircuitIsCentreTapped(inputs.regulatedPage, inputs.circuitIndex);
+    const QJsonObject sizing = result.value(QStringLiteral("sizing")).toObject();
+    if (!sizing.isEmpty()) {
+        rating.secondaryVoltage = sizing.value(QStringLiteral("secondaryVoltage")).toDouble();
+        rating.va = sizing.value(QStringLiteral("va")).toDouble();
+    } else {
+        rating.secondaryVoltage = inputs.setup.secondaryVoltage;
+        rating.va = inputs.setup.va;
+    }
+    return rating;
+}
+
+void VerifyWindow::ShowOutput(const VerifyOutput& output)
+{
+    output_ = output;
+    haveOutput_ = true;
+    SetRunning(false);
+    const TransformerRating rating = RatingOf(ranWith_, output.result);
+    const VerifyTable table = BuildVerifyTable(output.result, QuickFiguresOf(ranWith_), rating);
+    table_->setRowCount(static_cast<int>(table.table.rows.size()));
+    QStringList failures;
+    for (std::size_t r = 0; r < table.table.rows.size(); ++r) {
+        const auto& cells = table.table.rows[r];
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            if (table.table.flagged[r]) {
+                item->setForeground(QColor(0xc0, 0x00, 0x00));
+                item->setToolTip(table.reasons[r]);
+            }
+            table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+        if (table.table.flagged[r])
+            failures << table.reasons[r];
+    }
+    // A corner the simulator could not compute says why, never a number.
+    QStringList failedCorners;
+    for (const QJsonValue corner : output.result.value(QStringLiteral("corners")).toArray()) {
+        const QJsonObject object = corner.toObject();
+        if (object.value(QStringLiteral("status")).toString() != QLatin1String("completed")) {
+            QStringList messages;
+            for (const QJsonValue message : object.value(QStringLiteral("messages")).toArray())
+                messages << message.toString();
+            failedCorners << QStringLiteral("%1：仿真失败 — %2")
+                                 .arg(object.value(QStringLiteral("name")).toString(), messages.join(QLatin1Char(' ')));
+        }
+    }
+    QStringList status;
+    status << (failures.isEmpty() && failedCorners.isEmpty() ? QStringLiteral("仿真完成，满足要求。")
+                                                              : QStringLiteral("仿真完成。"));
+    for (const QString& failure : failures)
+        status << QStringLiteral("未满足：") + failure;
+    status << failedCorners;
+    status_->setText(status.join(QLatin1Char('\n')));
+
+    transformer_->setText(
+        TransformerToBuyLines(output.result.value(QStringLiteral("sizing")).toObject(), rating.centreTap)
+            .join(QLatin1Char('\n')));
+    if (transformer_->text().isEmpty())
+        transformer_->setText(QStringLiteral("（指定变压器，未选型）"));
+    ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
+    ShowCorner();
+    const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));
+    if (switchOn != output.waveforms.end())
+        switchOn_->SetData(switchOn->second, 1000, QStringLiteral("ms"));
+    else
+        switchOn_->Clear();
+}
+
+void VerifyWindow::ShowCorner()
+{
+    const auto found = output_.waveforms.find(QString::fromLatin1(CornerKeys[corner_->currentIndex()]));
+    if (found != output_.waveforms.end())
+        waveforms_->SetData(found->second, 1000, QStringLiteral("ms"));
+    else
+        waveforms_->Clear();
+}
+
+void VerifyWindow::ShowFailure(const QString& message)
+{
+    status_->setText(message);
+}
+
+void VerifyWindow::MarkOutOfDate()
+{
+    if (!haveOutput_ || outOfDate_)
+        return;
+    outOfDate_ = true;
+    status_->setText(QStringLiteral("页面输入已改变，表中结果已过时；请重新运行。"));
+}
+
+void VerifyWindow::CopyTable()
+{
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < table_->columnCount(); ++c)
+        header << table_->horizontalHeaderItem(c)->text();
+    lines << header.join(QLatin1Char('\t'));
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table_->columnCount(); ++c)
+            cells << (table_->item(r, c) ? table_->item(r, c)->text() : QString());
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void VerifyWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopyTable();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpFile(this, Q(ProgramFilePath(context_.state.ProgramFolder, "VmHelp.chm")));
+        if (HelpWindow* help = HelpWindow::OpenWindow())
+            help->ShowTopic(QStringLiteral("/verify.htm"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VerifyWindow::closeEvent(QCloseEvent* event)
+{
+    job_->Cancel();
+    TakeSetup();
+    setup_.Save();
+    QWidget::closeEvent(event);
+}
+
+QString VerifyWindow::AskSavePath(const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(this, title, suggested, filter);
+}
+
+QString VerifyWindow::CornerKey() const
+{
+    return QString::fromLatin1(CornerKeys[corner_->currentIndex()]);
+}
+
+void VerifyWindow::Export(const QString& title, const QString& suggested, const QString& filter,
+                          bool (VerifyWindow::*write)(const QString&, QString&) const)
+{
+    const QString path = AskSavePath(title, suggested, filter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!(this->*write)(path, error))
+        context_.messages.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
+                                                 QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
+}
+
+void VerifyWindow::cmdReport_Click()
+{
+    Export(QStringLiteral("保存报告"), QStringLiteral("Volmira 仿真校核.pdf"), QStringLiteral("PDF 文件 (*.pdf)"),
+           &VerifyWindow::WriteReport);
+}
+
+void VerifyWindow::cmdCsv_Click()
+{
+    Export(QStringLiteral("保存波形"), QStringLiteral("Volmira 波形 %1.csv").arg(CornerKey()),
+           QStringLiteral("CSV 文件 (*.csv)"), &VerifyWindow::WriteCsv);
+}
+
+void VerifyWindow::cmdNetlist_Click()
+{
+    Export(QStringLiteral("保存网表"), QStringLiteral("Volmira %1.cir").arg(CornerKey()),
+           QStringLiteral("SPICE 网表 (*.cir)"), &VerifyWindow::WriteNetlist);
+}
+
+bool VerifyWindow::WriteReport(const QString& path, QString& error) const
+{
+    if (!haveOutput_) {
+        error = QStringLiteral("还没有仿真结果");
+        return false;
+    }
+    VerifyReportParts parts;
+    parts.result = output_.result;
+    parts.centreTap = CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex);
+    parts.table = BuildVerifyTable(output_.result, QuickFiguresOf(ranWith_), RatingOf(ranWith_, output_.result));
+    for (const auto& [key, title] : {std::pair{"rated", "额定电网稳态"}, std::pair{"switchOn", "接通瞬间"}}) {
+        const auto found = output_.waveforms.find(QString::fromLatin1(key));
+        if (found != output_.waveforms.end())
+            for (ReportPlot& plot : WaveformPlots(QString::fromUtf8(title), found->second, 800))
+                parts.plots.push_back(std::move(plot));
+    }
+    parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
+    parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return WriteReportPdf(BuildVerifyReport(parts), path, error);
+}
+
+bool VerifyWindow::WriteCsv(const QString& path, QString& error) const
+{
+    const auto found = output_.waveforms.find(CornerKey());
+    if (found == output_.waveforms.end()) {
+        error = QStringLiteral("这一工况没有波形");
+        return false;
+    }
+    return WriteText(path, WaveformCsv(found->second), error);
+}
+
+bool VerifyWindow::WriteNetlist(const QString& path, QString& error) const
+{
+    const auto found = output_.netlists.find(CornerKey());
+    if (found == output_.netlists.end() || found->second.isEmpty()) {
+        error = QStringLiteral("这一工况没有网表");
+        return false;
+    }
+    return WriteText(path, found->second, error);
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "report/verifytable.h"
+#include "ui/uicontext.h"
+#include "verify/verifyjob.h"
+#include "verify/verifysetup.h"
+
+class CheckedField;
+class PowerPage;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class RegulatedPage;
+class WaveformChart;
+
+// frmVerify: the simulated figures of the page's design beside the quick
+// ones, the transformer to buy, the part ratings, waveforms and a report.
+// Modeless; every simulation runs in worker processes.
+class VerifyWindow : public QWidget {
+    Q_OBJECT
+public:
+    VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& regulated, QString workerPath);
+    ~VerifyWindow() override;
+
+    // Verifies the page that ApplicationType names, with its current inputs.
+    void cmdRun_Click();
+    void cmdCancel_Click();
+    void cmdReport_Click();
+    void cmdCsv_Click();
+    void cmdNetlist_Click();
+
+    // The inputs the next run reads (the page's, the options', the window's).
+    VerifyInputs CurrentInputs() const;
+    // The quick method's figures for those inputs, without touching the page.
+    QuickFigures QuickFiguresOf(const VerifyInputs& inputs) const;
+
+    // The exports behind the buttons, to a path; false with the reason in
+    // error when nothing could be written.
+    bool WriteReport(const QString& path, QString& error) const;
+    bool WriteCsv(const QString& path, QString& error) const;
+    bool WriteNetlist(const QString& path, QString& error) const;
+
+    bool OutOfDate() const { return outOfDate_; }
+    const VerifyOutput& LastOutput() const { return output_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowSetup();
+    void TakeSetup();
+    void SetRunning(bool running);
+    void ShowOutput(const VerifyOutput& output);
+    void ShowFailure(const QString& message);
+    void ShowCorner();
+    void MarkOutOfDate();
+    void CopyTable();
+    TransformerRating RatingOf(const VerifyInputs& inputs, const QJsonObject& result) const;
+    QString AskSavePath(const QString& title, const QString& suggested, const QString& filter);
+    void Export(const QString& title, const QString& suggested, const QString& filter,
+                bool (VerifyWindow::*write)(const QString&, QString&) const);
+    QString CornerKey() const;
+
+    UiContext& context_;
+    PowerPage& power_;
+    RegulatedPage& regulated_;
+    VerifyJob* job_ = nullptr;
+    VerifySetup setup_;
+    VerifyInputs ranWith_;
+    VerifyOutput output_;
+    bool haveOutput_ = false;
+    bool outOfDate_ = false;
+
+    QComboBox* core_ = nullptr;
+    QRadioButton* autoSize_ = nullptr;
+    QRadioButton* given_ = nullptr;
+    QLabel* secondaryPrefix_ = nullptr;
+    CheckedField* secondary_ = nullptr;
+    CheckedField* va_ = nullptr;
+    QComboBox* lossKind_ = nullptr;
+    CheckedField* regulation_ = nullptr;
+    CheckedField* resistance_ = nullptr;
+    CheckedField* tolerance_ = nullptr;
+    CheckedField* copperRise_ = nullptr;
+    CheckedField* esr_ = nullptr;
+    CheckedField* inductorResistance_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* report_ = nullptr;
+    QPushButton* csv_ = nullptr;
+    QPushButton* netlist_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* transformer_ = nullptr;
+    QLabel* ratings_ = nullptr;
+    QComboBox* corner_ = nullptr;
+    WaveformChart* waveforms_ = nullptr;
+    WaveformChart* switchOn_ = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "verify/waveformchart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QChart>
+#include <QLineSeries>
+#include <QValueAxis>
+
+WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidget* parent) : QChartView(parent)
+{
+    setObjectName(QString::fromLatin1(objectName));
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    xAxis_ = new QValueAxis;
+    voltAxis_ = new QValueAxis;
+    voltAxis_->setTitleText(QStringLiteral("V"));
+    ampereAxis_ = new QValueAxis;
+    ampereAxis_->setTitleText(QStringLiteral("A"));
+    chart->addAxis(xAxis_, Qt::AlignBottom);
+    chart->addAxis(voltAxis_, Qt::AlignLeft);
+    chart->addAxis(ampereAxis_, Qt::AlignRight);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::RectangleRubberBand);
+    setMinimumSize(320, 220);
+    // A zoom changes the x range: draw that range again from the full data.
+    connect(xAxis_, &QValueAxis::rangeChanged, this, [this] {
+        if (!redrawing_)
+            Redraw();
+    });
+}
+
+void WaveformChart::Clear()
+{
+    data_ = {};
+    chart()->removeAllSeries();
+}
+
+void WaveformChart::SetData(WaveformData data, double timeScale, const QString& timeUnit)
+{
+    data_ = std::move(data);
+    timeScale_ = timeScale;
+    xAxis_->setTitleText(QStringLiteral("t (%1)").arg(timeUnit));
+    chart()->removeAllSeries();
+    if (data_.time.empty())
+        return;
+    double low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+    for (const WaveformSignal& signal : data_.signalList) {
+        const int axis = signal.current ? 1 : 0;
+        for (double value : signal.values) {
+            low[axis] = std::min(low[axis], value);
+            high[axis] = std::max(high[axis], value);
+        }
+        auto* series = new QLineSeries;
+        series->setName(signal.name);
+        chart()->addSeries(series);
+        series->attachAxis(xAxis_);
+        series->attachAxis(signal.current ? ampereAxis_ : voltAxis_);
+    }
+    redrawing_ = true;
+    // Ranges before points: the other way round costs a redraw per point.
+    QValueAxis* axes[2] = {voltAxis_, ampereAxis_};
+    for (int axis = 0; axis < 2; ++axis) {
+        axes[axis]->setVisible(low[axis] <= high[axis]);
+        if (low[axis] <= high[axis]) {
+            const double pad = high[axis] > low[axis] ? (high[axis] - low[axis]) * 0.05 : 1;
+            axes[axis]->setRange(low[axis] - pad, high[axis] + pad);
+        }
+    }
+    xAxis_->setRange(data_.time.front() * timeScale_, data_.time.back() * timeScale_);
+    redrawing_ = false;
+    Redraw();
+}
+
+void WaveformChart::Redraw()
+{
+    if (data_.time.empty())
+        return;
+    redrawing_ = true;
+    std::vector<double> scaled(data_.time.size());
+    std::transform(data_.time.begin(), data_.time.end(), scaled.begin(), [&](double t) { return t * timeScale_; });
+    const int columns = std::max(50, static_cast<int>(chart()->plotArea().width()));
+    const QList<QAbstractSeries*> series = chart()->series();
+    for (int i = 0; i < series.size() && i < static_cast<int>(data_.signalList.size()); ++i) {
+        const std::vector<QPointF> points =
+            DecimateMinMax(scaled, data_.signalList[i].values, xAxis_->min(), xAxis_->max(), columns);
+        static_cast<QLineSeries*>(series[i])->replace(QList<QPointF>(points.begin(), points.end()));
+    }
+    redrawing_ = false;
+}
+
+void WaveformChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    Redraw();
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <vector>
+
+#include <QChartView>
+#include <QPointF>
+#include <QString>
+
+#include "report/waveformdata.h"
+
+class QValueAxis;
+
+// A zoomable chart of waveforms: drag a rectangle to zoom in, right-click
+// to zoom out; each zoom redraws from the full data.
+class WaveformChart : public QChartView {
+    Q_OBJECT
+public:
+    WaveformChart(const char* objectName, const QString& title, QWidget* parent);
+
+    void SetData(WaveformData data, double timeScale, const QString& timeUnit);
+    void Clear();
+    const WaveformData& Data() const { return data_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Redraw();
+
+    WaveformData data_;
+    double timeScale_ = 1;
+    QValueAxis* xAxis_ = nullptr;
+    QValueAxis* voltAxis_ = nullptr;
+    QValueAxis* ampereAxis_ = nullptr;
+    bool redrawing_ = false;
+};
