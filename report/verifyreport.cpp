@@ -1,8 +1,10 @@
 #include "report/verifyreport.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include "calc/numbertext.h"
+#include "report/reportwriter.h"
 #include "report/verifytexts.h"
 
 namespace {
@@ -149,4 +151,22 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
     if (!assumptions.paragraphs.empty())
         content.sections.push_back(assumptions);
     return content;
+}
+
+bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
+                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error)
+{
+    VerifyReportParts parts;
+    parts.result = result;
+    parts.centreTap = centreTap;
+    parts.table = BuildVerifyTable(result, quick, RatingOf(result, centreTap));
+    for (const auto& [key, title] : {std::pair{"rated", "额定电网稳态"}, std::pair{"switchOn", "接通瞬间"}}) {
+        const auto found = waveforms.find(QString::fromLatin1(key));
+        if (found != waveforms.end())
+            for (ReportPlot& plot : WaveformPlots(QString::fromUtf8(title), found->second, 800))
+                parts.plots.push_back(std::move(plot));
+    }
+    parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
+    parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return WriteReportPdf(BuildVerifyReport(parts), path, error);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <vector>
 
 #include <QJsonObject>
@@ -6,6 +7,7 @@
 
 #include "report/reportcontent.h"
 #include "report/verifytable.h"
+#include "report/waveformdata.h"
 
 // What a verification report holds besides the simulated result itself.
 struct VerifyReportParts {
@@ -16,6 +18,13 @@ struct VerifyReportParts {
     QString programVersion;
     QString date;                // yyyy-MM-dd hh:mm
 };
+
+// The whole report of a verification: its table built from the result and
+// the quick figures, the rated and switch-on waveforms as plots, today's
+// date and this program's version. False, with the reason, when the file
+// cannot be written.
+bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
+                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error);
 
 // The report: inputs, the result table, the transformer to buy, the part
 // ratings, the waveforms, the model and defaults used, the assumptions.

@@ -189,3 +189,38 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
     }
     return out;
 }
+
+namespace {
+
+std::optional<QuickFigure> QuickOf(const std::optional<ResultValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    return QuickFigure{value->value, QString::fromStdString(value->text)};
+}
+
+}  // namespace
+
+QuickFigures QuickFiguresOf(const RectifierResult& result)
+{
+    return {QuickOf(result.SecondaryVoltage), QuickOf(result.SecondaryCurrent), QuickOf(result.TransformerPower),
+            QuickOf(result.RippleVoltage)};
+}
+
+QuickFigures QuickFiguresOf(const RegulatedResult& result)
+{
+    return {QuickOf(result.SecondaryVoltage), QuickOf(result.SecondaryCurrent), QuickOf(result.TransformerPower),
+            QuickOf(result.RippleVoltage)};
+}
+
+TransformerRating RatingOf(const QJsonObject& result, bool centreTap)
+{
+    TransformerRating rating;
+    rating.centreTap = centreTap;
+    QJsonObject transformer = result.value(QStringLiteral("transformer")).toObject();
+    if (transformer.isEmpty())
+        transformer = result.value(QStringLiteral("sizing")).toObject();
+    rating.secondaryVoltage = transformer.value(QStringLiteral("secondaryVoltage")).toDouble();
+    rating.va = transformer.value(QStringLiteral("va")).toDouble();
+    return rating;
+}

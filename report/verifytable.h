@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
 #include "report/reportcontent.h"
 
 // The quick method's figures for the same inputs, as its page shows them.
@@ -37,6 +39,14 @@ struct TransformerRating {
     // The rms current one winding may carry; 0 when the rating is unknown.
     double RatedCurrent() const;
 };
+
+// The quick figures the table compares with, from a page's result.
+QuickFigures QuickFiguresOf(const RectifierResult& result);
+QuickFigures QuickFiguresOf(const RegulatedResult& result);
+
+// The transformer a verification simulated, from its JSON ("transformer",
+// or "sizing" when only that is there).
+TransformerRating RatingOf(const QJsonObject& result, bool centreTap);
 
 // `result` is the JSON of a verification (its corners).
 VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quick,

@@ -5,6 +5,19 @@
 
 #include <QLocale>
 
+WaveformData WaveformDataOf(const Waveforms& waveforms)
+{
+    WaveformData data;
+    data.time = waveforms.time;
+    data.signalList = {{QStringLiteral("次级端电压"), false, waveforms.secondaryVoltage},
+                       {QStringLiteral("电容电压"), false, waveforms.capacitorVoltage},
+                       {QStringLiteral("绕组电流"), true, waveforms.windingCurrent},
+                       {QStringLiteral("二极管电流"), true, waveforms.diodeCurrent}};
+    // Circuits without a capacitor or a diode have no such signal.
+    std::erase_if(data.signalList, [](const WaveformSignal& signal) { return signal.values.empty(); });
+    return data;
+}
+
 std::vector<QPointF> DecimateMinMax(const std::vector<double>& x, const std::vector<double>& y, double x0, double x1,
                                     int columns)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "report/reportcontent.h"
+#include "sim/designpoint.h"
 
 // One signal over time, in full; charts and plots draw decimated copies.
 struct WaveformSignal {
@@ -16,6 +17,9 @@ struct WaveformData {
     std::vector<double> time;  // s
     std::vector<WaveformSignal> signalList;
 };
+
+// A simulated run's waveforms under the names the window and the report show.
+WaveformData WaveformDataOf(const Waveforms& waveforms);
 
 // At most two points (the lowest and the highest) per pixel column of the
 // x range [x0, x1], in time order within each column; the points just

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "calc/rectifiercalculation.h"
+#include "calc/enginestate.h"
 #include "calc/regulatedcalculation.h"
 #include "verify/verifysetup.h"
 #include "report/waveformdata.h"
@@ -22,6 +23,7 @@ struct VerifyInputs {
     RegulatedInputs regulated;
     std::int16_t diodeSelectMode = -1;
     std::string diodeSeriesName;
+    EngineState engine;  // a copy: the page's own state stays as it is
     VerifySetup setup;
 };
 

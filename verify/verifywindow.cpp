@@ -29,6 +29,7 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
 #include "verify/waveformchart.h"
 
@@ -39,18 +40,6 @@ const char* const CornerKeys[] = {"low", "rated", "high"};
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-std::optional<QuickFigure> Quick(const std::optional<ResultValue>& value)
-{
-    if (!value)
-        return std::nullopt;
-    return QuickFigure{value->value, Q(value->text)};
-}
-
-QuickFigure Quick(const ResultValue& value)
-{
-    return QuickFigure{value.value, Q(value.text)};
 }
 
 bool CircuitIsCentreTapped(bool regulatedPage, int index)
@@ -250,6 +239,7 @@ void VerifyWindow::BuildControls()
                                 inductorResistance_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
     resize(1280, 800);
+    PlaceOnScreen(this);
 }
 
 void VerifyWindow::ShowSetup()
@@ -312,38 +302,25 @@ VerifyInputs VerifyWindow::CurrentInputs() const
     }
     inputs.diodeSelectMode = record.DiodeSelectMode;
     inputs.diodeSeriesName = record.DiodeSeriesName;
+    inputs.engine = context_.state.Engine;
     inputs.setup = setup_;
     return inputs;
 }
 
 QuickFigures VerifyWindow::QuickFiguresOf(const VerifyInputs& inputs) const
 {
-    // A copy of the engine state: the page's conduction state and error code
-    // stay as its own calculations left them.
-    EngineState engine = context_.state.Engine;
-    QuickFigures quick;
+    // The copy of the engine state in the inputs: the page's conduction state
+    // and error code stay as its own calculations left them.
+    EngineState engine = inputs.engine;
     if (inputs.regulatedPage) {
         const RegulatedOutcome outcome =
             CalculateRegulatedSupply(inputs.regulated, RegulatorCircuitNameOf(inputs.circuitIndex),
                                      inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-        if (outcome.result) {
-            quick.secondaryVoltage = Quick(outcome.result->SecondaryVoltage);
-            quick.secondaryCurrent = Quick(outcome.result->SecondaryCurrent);
-            quick.transformerPower = Quick(outcome.result->TransformerPower);
-            quick.ripple = Quick(outcome.result->RippleVoltage);
-        }
-    } else {
-        const RectifierOutcome outcome =
-            CalculateRectifierPower(inputs.power, RectifierCircuitNameOf(inputs.circuitIndex),
-                                    inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-        if (outcome.result) {
-            quick.secondaryVoltage = Quick(outcome.result->SecondaryVoltage);
-            quick.secondaryCurrent = Quick(outcome.result->SecondaryCurrent);
-            quick.transformerPower = Quick(outcome.result->TransformerPower);
-            quick.ripple = Quick(outcome.result->RippleVoltage);
-        }
+        return outcome.result ? ::QuickFiguresOf(*outcome.result) : QuickFigures{};
     }
-    return quick;
+    const RectifierOutcome outcome = CalculateRectifierPower(inputs.power, RectifierCircuitNameOf(inputs.circuitIndex),
+                                                             inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
+    return outcome.result ? ::QuickFiguresOf(*outcome.result) : QuickFigures{};
 }
 
 void VerifyWindow::cmdRun_Click()
@@ -381,27 +358,13 @@ void VerifyWindow::SetRunning(bool running)
     }
 }
 
-TransformerRating VerifyWindow::RatingOf(const VerifyInputs& inputs, const QJsonObject& result) const
-{
-    TransformerRating rating;
-    rating.centreTap = CircuitIsCentreTapped(inputs.regulatedPage, inputs.circuitIndex);
-    const QJsonObject sizing = result.value(QStringLiteral("sizing")).toObject();
-    if (!sizing.isEmpty()) {
-        rating.secondaryVoltage = sizing.value(QStringLiteral("secondaryVoltage")).toDouble();
-        rating.va = sizing.value(QStringLiteral("va")).toDouble();
-    } else {
-        rating.secondaryVoltage = inputs.setup.secondaryVoltage;
-        rating.va = inputs.setup.va;
-    }
-    return rating;
-}
-
 void VerifyWindow::ShowOutput(const VerifyOutput& output)
 {
     output_ = output;
     haveOutput_ = true;
     SetRunning(false);
-    const TransformerRating rating = RatingOf(ranWith_, output.result);
+    const TransformerRating rating =
+        RatingOf(output.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
     const VerifyTable table = BuildVerifyTable(output.result, QuickFiguresOf(ranWith_), rating);
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
     QStringList failures;
@@ -497,6 +460,10 @@ void VerifyWindow::keyPressEvent(QKeyEvent* event)
         CopyTable();
         return;
     }
+    if (event->key() == Qt::Key_F5) {
+        cmdRun_Click();
+        return;
+    }
     if (event->key() == Qt::Key_F1) {
         ShowHelpFile(this, Q(ProgramFilePath(context_.state.ProgramFolder, "VmHelp.chm")));
         if (HelpWindow* help = HelpWindow::OpenWindow())
@@ -560,19 +527,9 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    VerifyReportParts parts;
-    parts.result = output_.result;
-    parts.centreTap = CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex);
-    parts.table = BuildVerifyTable(output_.result, QuickFiguresOf(ranWith_), RatingOf(ranWith_, output_.result));
-    for (const auto& [key, title] : {std::pair{"rated", "额定电网稳态"}, std::pair{"switchOn", "接通瞬间"}}) {
-        const auto found = output_.waveforms.find(QString::fromLatin1(key));
-        if (found != output_.waveforms.end())
-            for (ReportPlot& plot : WaveformPlots(QString::fromUtf8(title), found->second, 800))
-                parts.plots.push_back(std::move(plot));
-    }
-    parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
-    parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    return WriteReportPdf(BuildVerifyReport(parts), path, error);
+    return WriteVerifyReport(output_.result, QuickFiguresOf(ranWith_),
+                             CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex), output_.waveforms,
+                             path, error);
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

@@ -62,7 +62,6 @@ private:
     void ShowCorner();
     void MarkOutOfDate();
     void CopyTable();
-    TransformerRating RatingOf(const VerifyInputs& inputs, const QJsonObject& result) const;
     QString AskSavePath(const QString& title, const QString& suggested, const QString& filter);
     void Export(const QString& title, const QString& suggested, const QString& filter,
                 bool (VerifyWindow::*write)(const QString&, QString&) const);

@@ -1,0 +1,246 @@
+#include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+#include "calc/circuitcatalogue.h"
+#include "pages/powerpage.h"
+#include "report/verifytable.h"
+#include "settings/settingsfile.h"
+#include "tests/common/mainwindowfixture.h"
+#include "verify/checkedfield.h"
+#include "verify/verifywindow.h"
+
+namespace {
+
+QString BuildFile(const char* name)
+{
+    return QStringLiteral(VOLMIRA_BUILD_DIR "/") + QLatin1String(name);
+}
+
+// The window's settings go to a folder of the test's own, never the user's.
+class PrivateConfig : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        qputenv("XDG_CONFIG_HOME", folder_.path().toUtf8());
+    }
+
+private:
+    QTemporaryDir folder_;
+};
+const auto* const privateConfig = ::testing::AddGlobalTestEnvironment(new PrivateConfig);
+
+QJsonObject CommandLineVerify(const QString& page, const QString& settingsFile)
+{
+    QProcess calc;
+    calc.start(BuildFile("volmira-calc"), {QStringLiteral("verify"), page, QStringLiteral("--settings"), settingsFile,
+                                           QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("2")});
+    EXPECT_TRUE(calc.waitForFinished(120000));
+    EXPECT_EQ(calc.exitCode(), 0) << calc.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(calc.readAllStandardOutput()).object();
+}
+
+std::vector<QString> Column(QTableWidget* table, int column)
+{
+    std::vector<QString> cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        cells.push_back(table->item(row, 0)->text() + QStringLiteral(": ") +
+                        (table->item(row, column) ? table->item(row, column)->text() : QString()));
+    return cells;
+}
+
+class VerifyWindowTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QSettings(QStringLiteral("Volmira"), QStringLiteral("verify")).clear();
+    }
+    void TearDown() override
+    {
+        if (VerifyWindow* verify = Verify())
+            verify->close();
+        MainWindowFixture::TearDown();
+    }
+
+    void OpenOn(std::int16_t applicationType)
+    {
+        test.state.Settings.ApplicationType = applicationType;
+        Open();
+        window->SetWorkerPath(BuildFile("volmira-sim"));
+    }
+
+    VerifyWindow* Verify() const { return window ? window->Verify() : nullptr; }
+    template <typename T>
+    T* Control(const char* name)
+    {
+        return Find<T>(Verify(), QString::fromLatin1(name));
+    }
+
+    // Until the run in progress has ended (its buttons are back).
+    bool WaitForRun()
+    {
+        return QTest::qWaitFor([&] { return Control<QPushButton>("cmdRun")->isEnabled(); }, 120000);
+    }
+
+    QString Status() { return Control<QLabel>("lblStatus")->text(); }
+};
+
+// The menu on the power page, F5 on the regulated page: each verifies its
+// own page, and the rated column is what the command line computes for the
+// same settings.
+TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
+{
+    struct Case {
+        std::int16_t applicationType;
+        const char* page;
+        bool byKey;
+    };
+    for (const Case& c : {Case{1, "power", false}, Case{0, "regulated", true}}) {
+        SCOPED_TRACE(c.page);
+        OpenOn(c.applicationType);
+        if (c.byKey) {
+            QTest::keyClick(window.get(), Qt::Key_F5);
+        } else {
+            auto* action = Find<QAction>(window.get(), QStringLiteral("mnuCalcVerify"));
+            ASSERT_TRUE(action->isEnabled());
+            EXPECT_EQ(action->text(), QStringLiteral("仿真校核(&V)…"));
+            action->trigger();
+        }
+        ASSERT_NE(Verify(), nullptr);
+        EXPECT_EQ(Verify()->objectName(), QStringLiteral("frmVerify"));
+        EXPECT_EQ(Verify()->windowTitle(), QStringLiteral(" Volmira 仿真校核"));
+        EXPECT_TRUE(Verify()->isVisible());
+        ASSERT_TRUE(WaitForRun());
+        ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+
+        const QJsonObject expected = CommandLineVerify(QString::fromLatin1(c.page),
+                                                       QString::fromStdString(test.FilePath("Cini.dat")));
+        const bool centreTap = c.applicationType == 0
+                                   ? RegulatorCircuitIsCentreTapped(Verify()->CurrentInputs().circuitIndex)
+                                   : RectifierCircuitIsCentreTapped(Verify()->CurrentInputs().circuitIndex);
+        const VerifyTable table = BuildVerifyTable(expected, {}, RatingOf(expected, centreTap));
+        std::vector<QString> expectedRated;
+        for (const auto& row : table.table.rows)
+            expectedRated.push_back(row[0] + QStringLiteral(": ") + row[3]);
+        auto* shown = Control<QTableWidget>("tblVerify");
+        EXPECT_GT(shown->rowCount(), 5);
+        EXPECT_EQ(Column(shown, 3), expectedRated);
+        EXPECT_FALSE(Control<QLabel>("lblRatings")->text().isEmpty());
+        EXPECT_FALSE(Control<QLabel>("lblTransformer")->text().isEmpty());
+        EXPECT_TRUE(test.messages.shown.empty());
+
+        Verify()->close();
+        test.state.DataUnsaved = 0;
+        window->close();
+        window.reset();
+    }
+}
+
+TEST_F(VerifyWindowTest, ACancelledRunLeavesTheWindowUsable)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    QTest::mouseClick(Control<QPushButton>("cmdCancel"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(Status(), QStringLiteral("仿真已取消。"));
+    EXPECT_TRUE(test.messages.shown.empty());
+
+    QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
+    EXPECT_FALSE(Control<QPushButton>("cmdRun")->isEnabled());
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    EXPECT_GT(Control<QTableWidget>("tblVerify")->rowCount(), 0);
+}
+
+// A value left outside its range is refused with its message and the
+// previous value comes back; the run reads the previous value.
+TEST_F(VerifyWindowTest, ARefusedValueShowsItsMessageAndKeepsThePreviousOne)
+{
+    OpenOn(1);
+    VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    ShowActive(&verify);
+    QTest::mouseClick(Find<QWidget>(&verify, QStringLiteral("optGiven")), Qt::LeftButton);
+    auto* va = Find<CheckedField>(&verify, QStringLiteral("txtVA"));
+    const QString before = va->text();
+    va->setFocus(Qt::TabFocusReason);
+    va->selectAll();
+    QTest::keyClicks(va, QStringLiteral("6000"));
+    QTest::keyClick(va, Qt::Key_Tab);
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].text, "变压器容量应在 1 VA 到 5000 VA 之间。");
+    EXPECT_EQ(va->text(), before);
+    EXPECT_EQ(verify.CurrentInputs().setup.va, before.toDouble());
+}
+
+TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_FALSE(Verify()->OutOfDate());
+    window->activateWindow();
+    NumericInputBox* current = Box(6);
+    current->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(current, QStringLiteral("5"));
+    EXPECT_TRUE(Verify()->OutOfDate());
+    EXPECT_EQ(Status(), QStringLiteral("页面输入已改变，表中结果已过时；请重新运行。"));
+
+    QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_FALSE(Verify()->OutOfDate());
+}
+
+// The report's text holds the figures of the table, and the CSV and the
+// netlist of the chosen corner are what the run made.
+TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    ASSERT_TRUE(Verify()->WriteReport(pdf, error)) << error.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    auto* table = Control<QTableWidget>("tblVerify");
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 2; column < 5; ++column)
+            if (table->item(row, column) && !table->item(row, column)->text().isEmpty())
+                EXPECT_TRUE(report.contains(table->item(row, column)->text()))
+                    << table->item(row, column)->text().toStdString();
+
+    const QString csv = folder.filePath(QStringLiteral("rated.csv"));
+    ASSERT_TRUE(Verify()->WriteCsv(csv, error)) << error.toStdString();
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csvFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 100);
+    EXPECT_THAT(lines[0].toStdString(), ::testing::StartsWith("t (s),"));
+    EXPECT_EQ(lines.size() - 1,
+              static_cast<qsizetype>(Verify()->LastOutput().waveforms.at(QStringLiteral("rated")).time.size()));
+
+    const QString deck = folder.filePath(QStringLiteral("rated.cir"));
+    ASSERT_TRUE(Verify()->WriteNetlist(deck, error)) << error.toStdString();
+    QFile deckFile(deck);
+    ASSERT_TRUE(deckFile.open(QIODevice::ReadOnly));
+    EXPECT_THAT(QString::fromUtf8(deckFile.readAll()).toLower().toStdString(), ::testing::HasSubstr(".end"));
+
+    // A folder that is not there: an error, never a silent success.
+    EXPECT_FALSE(Verify()->WriteCsv(folder.filePath(QStringLiteral("missing/rated.csv")), error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "verify/verifyjob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <QJsonDocument>
+#include <QPointer>
+
+#include "calc/circuitcatalogue.h"
+#include "report/verifyreport.h"
+#include "sim/netlist.h"
+#include "sim/verification.h"
+#include "sim/workerpool.h"
+
+namespace {
+
+// Four workers carry the three corners and the switch-on run at once.
+int WorkerCount()
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min(cores, 4u));
+}
+
+SimulationChoices ChoicesOf(const VerifySetup& setup)
+{
+    SimulationChoices choices;
+    choices.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
+    choices.mainsTolerancePercent = setup.mainsTolerancePercent;
+    choices.copperRise = setup.copperRise;
+    choices.esr = setup.esr;
+    choices.inductorResistance = setup.inductorResistance;
+    return choices;
+}
+
+std::optional<GivenTransformer> GivenOf(const VerifySetup& setup)
+{
+    if (setup.autoSize)
+        return std::nullopt;
+    GivenTransformer given;
+    given.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
+    given.va = setup.va;
+    given.secondaryVoltage = setup.secondaryVoltage;
+    if (setup.loss == VerifySetup::Loss::WindingResistance)
+        given.windingResistance = setup.windingResistance;
+    else
+        given.regulationPercent = setup.regulationPercent;
+    return given;
+}
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonObject ToQt(const Json& json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object();
+}
+
+QString FirstMessage(const std::vector<UserMessage>& messages)
+{
+    return messages.empty() ? QStringLiteral("快速计算没有结果。") : Q(messages.front().text).trimmed();
+}
+
+// The inputs as the document names them.
+QJsonObject InputsJson(const VerifyInputs& in)
+{
+    QJsonObject inputs;
+    if (in.regulatedPage) {
+        const RegulatedInputs& r = in.regulated;
+        inputs.insert(QStringLiteral("RatedInputVoltage"), r.RatedInputVoltage);
+        inputs.insert(QStringLiteral("LowestInputVoltage"), r.LowestInputVoltage);
+        inputs.insert(QStringLiteral("SupplyFrequency"), r.SupplyFrequency);
+        inputs.insert(QStringLiteral("DiodeDrop"), r.DiodeDrop);
+        inputs.insert(QStringLiteral("RegulatorDropout"), r.RegulatorDropout);
+        inputs.insert(QStringLiteral("OutputVoltage"), r.OutputVoltage);
+        inputs.insert(QStringLiteral("OutputCurrent"), r.OutputCurrent);
+        inputs.insert(QStringLiteral("Capacitance"), r.Capacitance);
+    } else {
+        const RectifierInputs& p = in.power;
+        inputs.insert(QStringLiteral("RatedInputVoltage"), p.RatedInputVoltage);
+        inputs.insert(QStringLiteral("SupplyFrequency"), p.SupplyFrequency);
+        inputs.insert(QStringLiteral("DiodeDrop"), p.DiodeDrop);
+        inputs.insert(QStringLiteral("OutputVoltage"), p.OutputVoltage);
+        inputs.insert(QStringLiteral("OutputCurrent"), p.OutputCurrent);
+        inputs.insert(QStringLiteral("Capacitance"), p.Capacitance);
+    }
+    return inputs;
+}
+
+}  // namespace
+
+// Shared by the job and its thread, so a cancelled run that finishes late
+// finds the pool still there.
+struct VerifyJob::Run {
+    std::unique_ptr<WorkerPool> pool;
+    std::thread thread;
+    std::atomic<bool> running{false};
+};
+
+VerifyJob::VerifyJob(QString workerPath, QObject* parent) : QObject(parent), workerPath_(std::move(workerPath)) {}
+
+VerifyJob::~VerifyJob()
+{
+    if (run_) {
+        run_->pool->Cancel();
+        if (run_->thread.joinable())
+            run_->thread.join();
+    }
+}
+
+bool VerifyJob::Running() const
+{
+    return run_ && run_->running.load();
+}
+
+void VerifyJob::Cancel()
+{
+    if (Running())
+        run_->pool->Cancel();
+}
+
+void VerifyJob::Start(const VerifyInputs& inputs)
+{
+    if (Running())
+        return;
+    if (run_ && run_->thread.joinable())
+        run_->thread.join();
+
+    // The quick calculation runs here, on a copy of the engine state, so the
+    // page keeps its own conduction state and the design matches its figures.
+    EngineState engine = inputs.engine;
+    DesignInputs design;
+    QJsonObject head;
+    head.insert(QStringLiteral("page"), inputs.regulatedPage ? QStringLiteral("regulated") : QStringLiteral("power"));
+    const std::string circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
+                                                         : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
+    head.insert(QStringLiteral("circuit"),
+                QJsonObject{{QStringLiteral("index"), inputs.circuitIndex}, {QStringLiteral("name"), Q(circuitName)}});
+    head.insert(QStringLiteral("inputs"), InputsJson(inputs));
+    try {
+        if (inputs.regulatedPage) {
+            const RegulatedOutcome quick = CalculateRegulatedSupply(inputs.regulated, circuitName,
+                                                                    inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
+            if (!quick.result) {
+                emit failed(FirstMessage(quick.messages));
+                return;
+            }
+            design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
+                                           inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
+        } else {
+            const RectifierOutcome quick = CalculateRectifierPower(inputs.power, circuitName, inputs.diodeSelectMode,
+                                                                   inputs.diodeSeriesName, engine);
+            if (!quick.result) {
+                emit failed(FirstMessage(quick.messages));
+                return;
+            }
+            design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
+                                       quick, ChoicesOf(inputs.setup));
+        }
+    } catch (const std::exception& error) {
+        emit failed(QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what())));
+        return;
+    }
+
+    WorkerOptions options;
+    options.workerPath = workerPath_.toStdString();
+    options.jobs = WorkerCount();
+    auto run = std::make_shared<Run>();
+    run->pool = std::make_unique<WorkerPool>(options);
+    const std::string unavailable = run->pool->Unavailable();
+    if (!unavailable.empty()) {
+        emit failed(Q(unavailable));
+        return;
+    }
+    run_ = run;
+    run->running = true;
+
+    const QPointer<VerifyJob> self(this);
+    auto done = std::make_shared<std::atomic<int>>(0);
+    run->pool->onResult = [self, done](std::size_t, const PointResult&) {
+        const int count = ++*done;
+        QMetaObject::invokeMethod(
+            self.data(), [self, count] {
+                if (self)
+                    emit self->progress(count, 0);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
+    run->thread = std::thread([run, self, design, given, head] {
+        VerifyOutput output;
+        QString failure;
+        try {
+            const DesignSetup setup(design, DefaultSimDefaults());
+            const VerificationResult result = RunVerification(setup, given, *run->pool, true);
+            output.result = head;
+            const QJsonObject simulated = ToQt(result.json);
+            for (auto it = simulated.begin(); it != simulated.end(); ++it)
+                output.result.insert(it.key(), it.value());
+            std::vector<const PointResult*> runs;
+            for (const PointResult& corner : result.corners)
+                runs.push_back(&corner);
+            if (result.switchOn)
+                runs.push_back(&*result.switchOn);
+            for (const PointResult* point : runs) {
+                const QString key = Q(point->corner);
+                if (point->waveforms)
+                    output.waveforms[key] = WaveformDataOf(*point->waveforms);
+                if (point->completed)
+                    output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
+                                                                    DeckUse::PlainProgram)));
+            }
+            if (run->pool->Cancelled())
+                failure = QStringLiteral("仿真已取消。");
+            else if (result.corners.empty() || (result.sizing && result.sizing->failed))
+                failure = QStringLiteral("仿真失败：%1")
+                              .arg(result.corners.empty() || result.corners.front().messages.empty()
+                                       ? QStringLiteral("没有结果")
+                                       : Q(result.corners.front().messages.front()));
+        } catch (const std::exception& error) {
+            failure = QStringLiteral("仿真失败：%1").arg(Q(error.what()));
+        }
+        run->running = false;
+        QMetaObject::invokeMethod(
+            self.data(), [self, output = std::move(output), failure] {
+                if (!self)
+                    return;
+                if (failure.isEmpty())
+                    emit self->finished(output);
+                else
+                    emit self->failed(failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
