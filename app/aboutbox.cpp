@@ -11,8 +11,8 @@
 #include <QWindow>
 
 #include "app/ownercontact.h"
-#include "app/twips.h"
-#include "app/windowplacement.h"
+#include "ui/twips.h"
+#include "ui/windowplacement.h"
 
 namespace {
 

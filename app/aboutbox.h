@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/uicontext.h"
+#include "ui/uicontext.h"
 
 class QLabel;
 

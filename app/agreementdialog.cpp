@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/twips.h"
-#include "app/windowplacement.h"
 #include "settings/agreementmarker.h"
+#include "ui/twips.h"
+#include "ui/windowplacement.h"
 
 namespace {
 

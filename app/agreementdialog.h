@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/uicontext.h"
+#include "ui/uicontext.h"
 
 class QLabel;
 class QPlainTextEdit;

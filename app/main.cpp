@@ -1,12 +1,12 @@
 #include <QApplication>
 
-#include "app/chineseui.h"
-#include "app/messageboxes.h"
 #include "app/osinfo.h"
-#include "app/programcontrol.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
-#include "app/urlopener.h"
+#include "ui/chineseui.h"
+#include "ui/messageboxes.h"
+#include "ui/programcontrol.h"
+#include "ui/urlopener.h"
 
 int main(int argc, char** argv)
 {

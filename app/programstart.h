@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "app/uicontext.h"
+#include "ui/uicontext.h"
 
 class AgreementDialog;
 class Volmira;

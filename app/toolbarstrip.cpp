@@ -1,8 +1,8 @@
 #include "app/toolbarstrip.h"
 
-#include "app/imagebutton.h"
-#include "app/resourcebitmap.h"
-#include "app/twips.h"
+#include "ui/imagebutton.h"
+#include "ui/resourcebitmap.h"
+#include "ui/twips.h"
 
 #include <QLabel>
 

@@ -8,10 +8,7 @@
 #include <QMenuBar>
 
 #include "app/aboutbox.h"
-#include "app/helpviewer.h"
-#include "app/settingsfileui.h"
-#include "app/twips.h"
-#include "app/windowplacement.h"
+#include "help/helpviewer.h"
 #include "lists/valuelisteditor.h"
 #include "lists/valuelisteditors.h"
 #include "options/optionsdialog.h"
@@ -19,6 +16,9 @@
 #include "pages/regulatedpage.h"
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
+#include "ui/settingsfileui.h"
+#include "ui/twips.h"
+#include "ui/windowplacement.h"
 
 namespace {
 constexpr int ActivePageLeft = 360;

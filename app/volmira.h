@@ -7,7 +7,8 @@
 #include <QPointer>
 
 #include "app/toolbarstrip.h"
-#include "app/uicontext.h"
+#include "options/optionshost.h"
+#include "ui/uicontext.h"
 
 class QAction;
 class QFrame;
@@ -20,7 +21,7 @@ class OptionsDialog;
 
 // The main window: toolbar strip, menu bar and the two calculation pages that
 // lie on top of each other.
-class Volmira : public QMainWindow {
+class Volmira : public QMainWindow, public OptionsHost {
     Q_OBJECT
 public:
     explicit Volmira(UiContext& context);
@@ -31,9 +32,9 @@ public:
     bool Load(const QString& osName);
 
     // Makes the page of the given ApplicationType the active one.
-    void ShowCalculationPage(std::int16_t applicationType);
+    void ShowCalculationPage(std::int16_t applicationType) override;
     // Moves only the page frames (the options dialog's type choice).
-    void ShowPageFrames(std::int16_t applicationType);
+    void ShowPageFrames(std::int16_t applicationType) override;
 
     // Commands of the menus, the toolbar and the keys.
     void mnuFileCfg_Click();
@@ -49,8 +50,8 @@ public:
     void ShowSecondaryWindow(QWidget* window);
 
     ToolbarStrip* Toolbar() const { return toolbar_; }
-    PowerPage* Power() const { return powerPage_; }
-    RegulatedPage* Regulated() const { return regulatedPage_; }
+    PowerPage* Power() const override { return powerPage_; }
+    RegulatedPage* Regulated() const override { return regulatedPage_; }
     OptionsDialog* Options() const;
 
 protected:

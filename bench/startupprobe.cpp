@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #ifdef VOLMIRA_PROBE
-#include "app/chineseui.h"
 #include "app/osinfo.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
 #include "settings/agreementmarker.h"
 #include "tests/common/recordingmessageboxes.h"
+#include "ui/chineseui.h"
 #endif
 
 int main(int argc, char** argv)

@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "app/settingsfileui.h"
-#include "app/twips.h"
-#include "app/windowplacement.h"
 #include "calc/numbertext.h"
+#include "ui/settingsfileui.h"
+#include "ui/twips.h"
+#include "ui/windowplacement.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <QWidget>
 
-#include "app/uicontext.h"
 #include "lists/valuelisteditorentry.h"
+#include "ui/uicontext.h"
 
 class QLineEdit;
 class QPushButton;

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/uicontext.h"
 #include "lists/valuelisteditorentry.h"
+#include "ui/uicontext.h"
 
 class QWidget;
 class ValueListEditor;

@@ -9,19 +9,18 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "app/helpviewer.h"
-#include "app/settingsfileui.h"
-#include "app/twips.h"
-#include "app/volmira.h"
-#include "app/windowplacement.h"
 #include "calc/circuitcatalogue.h"
 #include "calc/numbertext.h"
-#include "pages/numericinputbox.h"
-#include "pages/pagewidgets.h"
+#include "help/helpviewer.h"
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
-#include "pages/rulesfromtable.h"
 #include "settings/programfilepath.h"
+#include "ui/numericinputbox.h"
+#include "ui/pagewidgets.h"
+#include "ui/rulesfromtable.h"
+#include "ui/settingsfileui.h"
+#include "ui/twips.h"
+#include "ui/windowplacement.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ CaptionLabel* Caption(QWidget* parent, std::map<int, QLabel*>& captions, int mem
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(UiContext& context, Volmira& mainWindow)
+OptionsDialog::OptionsDialog(UiContext& context, OptionsHost& mainWindow)
     : QDialog(nullptr), context_(context), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("frmOptions"));

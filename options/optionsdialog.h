@@ -4,14 +4,14 @@
 
 #include <QDialog>
 
-#include "app/uicontext.h"
+#include "options/optionshost.h"
+#include "ui/uicontext.h"
 
 class NumericInputBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class Volmira;
 
 // The options dialog frmOptions: the start-up page, its circuit, element 0 of
 // every list and the diode choice. Modeless and topmost; Apply writes the
@@ -19,7 +19,7 @@ class Volmira;
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    OptionsDialog(UiContext& context, Volmira& mainWindow);
+    OptionsDialog(UiContext& context, OptionsHost& mainWindow);
 
     // The load sequence; run once before the dialog is first shown.
     void Form_Load();
@@ -42,7 +42,7 @@ private:
     float ValueOf(int number) const;
 
     UiContext& context_;
-    Volmira& mainWindow_;
+    OptionsHost& mainWindow_;
     bool optionsChanged_ = false;
     bool loaded_ = false;
     QPoint placedAt_;

@@ -1,8 +1,8 @@
 #pragma once
 #include <QFrame>
 
-#include "app/uicontext.h"
 #include "settings/pageinputs.h"
+#include "ui/uicontext.h"
 
 class NumericInputBox;
 class QComboBox;

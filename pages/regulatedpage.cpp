@@ -2,15 +2,15 @@
 
 #include <QSignalBlocker>
 
-#include "app/resourcebitmap.h"
-#include "app/twips.h"
 #include "calc/circuitcatalogue.h"
 #include "calc/numbertext.h"
 #include "calc/regulatedcalculation.h"
-#include "pages/numericinputbox.h"
-#include "pages/pagewidgets.h"
-#include "pages/rulesfromtable.h"
 #include "pages/showoutcome.h"
+#include "ui/numericinputbox.h"
+#include "ui/pagewidgets.h"
+#include "ui/resourcebitmap.h"
+#include "ui/rulesfromtable.h"
+#include "ui/twips.h"
 
 namespace {
 

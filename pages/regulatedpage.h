@@ -3,8 +3,8 @@
 
 #include <QFrame>
 
-#include "app/uicontext.h"
 #include "settings/pageinputs.h"
+#include "ui/uicontext.h"
 
 class NumericInputBox;
 class QComboBox;

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/messageboxes.h"
 #include "calc/calculationoutcome.h"
 #include "calc/numbertext.h"
-#include "pages/numericinputbox.h"
+#include "ui/messageboxes.h"
+#include "ui/numericinputbox.h"
 
 // What a calculation command shows: its messages in order, the chosen diode
 // drop written into the page's box at its place among them, then the results.

@@ -225,8 +225,8 @@ TEST_F(MainWindowTest, CalculationKeysFollowThePage)
 
 }  // namespace
 
-#include "app/helpviewer.h"
-#include "app/imagebutton.h"
+#include "help/helpviewer.h"
+#include "ui/imagebutton.h"
 
 namespace {
 

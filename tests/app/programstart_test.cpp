@@ -11,13 +11,13 @@
 #include <QThread>
 
 #include "app/agreementdialog.h"
-#include "app/programcontrol.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
 #include "app/volmira.h"
 #include "settings/programfilepath.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "ui/programcontrol.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <QImage>
 
-#include "app/imagebutton.h"
-#include "app/resourcebitmap.h"
 #include "app/volmira.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "ui/imagebutton.h"
+#include "ui/resourcebitmap.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/volmira.h"
-#include "pages/numericinputbox.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "ui/numericinputbox.h"
 
 // The main window on the default settings (with a few of them changed first),
 // shown and active so that focus moves between the boxes.

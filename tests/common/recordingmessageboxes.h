@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/messageboxes.h"
-#include "app/programcontrol.h"
-#include "app/urlopener.h"
+#include "ui/messageboxes.h"
+#include "ui/programcontrol.h"
+#include "ui/urlopener.h"
 
 #include <QString>
 #include <QStringList>

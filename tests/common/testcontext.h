@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
-#include "app/uicontext.h"
 #include "tests/common/recordingmessageboxes.h"
+#include "ui/uicontext.h"
 
 // A program folder of its own, the recording services and a fresh state:
 // what a window test builds its windows with.

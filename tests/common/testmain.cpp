@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "app/chineseui.h"
+#include "ui/chineseui.h"
 
 int main(int argc, char** argv)
 {

@@ -19,11 +19,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/settingsfileui.h"
 #include "lists/valuelisteditor.h"
 #include "lists/valuelisteditors.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
+#include "ui/settingsfileui.h"
 
 // Readable failure output for the Qt values compared below.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -5,13 +5,13 @@
 #include <QScreen>
 #include <QRadioButton>
 
-#include "app/helpviewer.h"
 #include "app/volmira.h"
+#include "help/helpviewer.h"
 #include "options/optionsdialog.h"
-#include "pages/numericinputbox.h"
 #include "pages/powerpage.h"
 #include "settings/settingsfile.h"
 #include "tests/common/mainwindowfixture.h"
+#include "ui/numericinputbox.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/helpviewer.h"
+#include "help/helpviewer.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/chmfile.h"
+#include "help/chmfile.h"
 
 #ifdef _WIN32
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "app/chineseui.h"
+#include "ui/chineseui.h"
 
 #include <QApplication>
 #include <QFont>

@@ -19,9 +19,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "app/chmfile.h"
-#include "app/helpviewer.h"
 #include "calc/circuitcatalogue.h"
+#include "help/chmfile.h"
+#include "help/helpviewer.h"
 #include "settings/codepage936.h"
 
 namespace {
@@ -87,6 +87,7 @@ const PageCase Pages[] = {
     {"/lists.htm", "数据管理"},
     {"/files.htm", "程序文件夹中的文件"},
     {"/messages.htm", "提示信息和错误代码"},
+    {"/licence.htm", "许可证和第三方组件"},
 };
 
 TEST_F(HelpFileTest, ListsItsPagesWithReadableTitles)

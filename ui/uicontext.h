@@ -1,8 +1,8 @@
 #pragma once
-#include "app/messageboxes.h"
-#include "app/programcontrol.h"
-#include "app/urlopener.h"
 #include "settings/applicationstate.h"
+#include "ui/messageboxes.h"
+#include "ui/programcontrol.h"
+#include "ui/urlopener.h"
 
 // What every window is given: the one process-wide state and the replaceable
 // services through which it talks to the user and the platform.

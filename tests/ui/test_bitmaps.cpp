@@ -8,7 +8,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "app/resourcebitmap.h"
+#include "ui/resourcebitmap.h"
 
 // The resources live in a static library; registering them here keeps the
 // test independent of whether anything else pulled them in.

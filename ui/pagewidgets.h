@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QString>
 
-#include "pages/captionlabel.h"
+#include "ui/captionlabel.h"
 
 // Building blocks the two pages share.
 

@@ -1,4 +1,4 @@
-#include "pages/numericinputbox.h"
+#include "ui/numericinputbox.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
-#include "app/messageboxes.h"
 #include "calc/numbertext.h"
+#include "ui/messageboxes.h"
 
 NumericInputBox::NumericInputBox(const QString& objectName, MessageBoxes& messages,
                                  std::function<void()> onChange, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "pages/captionlabel.h"
+#include "ui/captionlabel.h"
 
 #include <QPainter>
 

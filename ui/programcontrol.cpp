@@ -1,4 +1,4 @@
-#include "app/programcontrol.h"
+#include "ui/programcontrol.h"
 
 #include <QApplication>
 #include <QWidget>

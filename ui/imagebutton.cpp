@@ -1,8 +1,8 @@
-#include "app/imagebutton.h"
+#include "ui/imagebutton.h"
 
 #include <QMouseEvent>
 
-#include "app/resourcebitmap.h"
+#include "ui/resourcebitmap.h"
 
 ImageButton::ImageButton(const QString& objectName, const Images& images, QWidget* parent)
     : QLabel(parent), images_(images)

@@ -1,4 +1,4 @@
-#include "app/chmfile.h"
+#include "help/chmfile.h"
 
 #include <chm_lib.h>
 

@@ -1,9 +1,9 @@
-#include "pages/pagewidgets.h"
+#include "ui/pagewidgets.h"
 
 #include <algorithm>
 
-#include "app/twips.h"
-#include "pages/captionlabel.h"
+#include "ui/captionlabel.h"
+#include "ui/twips.h"
 
 QFont PageFont()
 {

@@ -1,4 +1,4 @@
-#include "app/urlopener.h"
+#include "ui/urlopener.h"
 
 #include <QDesktopServices>
 #include <QString>

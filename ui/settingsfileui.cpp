@@ -1,4 +1,4 @@
-#include "app/settingsfileui.h"
+#include "ui/settingsfileui.h"
 
 #include "settings/settingsfile.h"
 

@@ -1,9 +1,9 @@
-#include "pages/rulesfromtable.h"
+#include "ui/rulesfromtable.h"
 
 #include <string>
 
 #include "calc/numbertext.h"
-#include "pages/numericinputbox.h"
+#include "ui/numericinputbox.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/uicontext.h"
+#include "ui/uicontext.h"
 
 class QWidget;
 

@@ -1,0 +1,2 @@
+#include "sim/model.h"
+#include "ui/part.h"
