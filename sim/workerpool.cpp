@@ -28,7 +28,8 @@ struct Worker {
     std::string reply, errors;
     std::filesystem::path folder;
     Clock::time_point deadline;
-    bool killed = false;
+    bool killed = false;     // past its time limit
+    bool cancelled = false;  // by Cancel()
 };
 
 // The caller's environment without what would make ngspice read files the
@@ -61,6 +62,8 @@ std::string FailureText(const WorkerOptions& options, const Worker& w, int statu
     std::string errors = w.errors;
     while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r'))
         errors.pop_back();
+    if (w.cancelled)
+        return std::string(CancelledMessage);
     if (w.killed)
         return "the simulation worker did not finish within " +
                std::to_string(static_cast<int>(options.timeLimitSeconds)) + " s and was stopped";
@@ -79,6 +82,23 @@ WorkerPool::WorkerPool(WorkerOptions options) : options_(std::move(options))
 {
     if (options_.jobs < 1)
         options_.jobs = 1;
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake_[0] = wake_[1] = -1;
+}
+
+WorkerPool::~WorkerPool()
+{
+    CloseFd(wake_[0]);
+    CloseFd(wake_[1]);
+}
+
+void WorkerPool::Cancel()
+{
+    cancelled_.store(true);
+    if (wake_[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(wake_[1], &byte, 1);
+    }
 }
 
 std::string WorkerPool::Unavailable() const
@@ -94,20 +114,28 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
     std::vector<Worker> running;
     std::size_t next = 0;
 
+    auto fail = [&](std::size_t index, std::string message) {
+        results[index] = FailedPoint(requests[index], std::move(message));
+        if (onResult)
+            onResult(index, results[index]);
+    };
+
     auto start = [&](std::size_t index) {
         Worker w;
         w.index = index;
         w.request = ToJson(requests[index]).dump();
-        char pattern[] = "/tmp/volmira-sim-XXXXXX";  // mkdtemp makes it 0700
-        if (mkdtemp(pattern) == nullptr) {
-            results[index] = FailedPoint(requests[index], std::string("no private folder for the worker: ") +
-                                                              std::strerror(errno));
+        std::error_code noTemp;
+        std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "volmira-sim-XXXXXX").string();
+        if (noTemp)
+            pattern = "/tmp/volmira-sim-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {  // 0700, private
+            fail(index, std::string("no private folder for the worker: ") + std::strerror(errno));
             return;
         }
         w.folder = pattern;
         int inPipe[2], outPipe[2], errPipe[2];
         if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-            results[index] = FailedPoint(requests[index], "no pipes for the worker");
+            fail(index, "no pipes for the worker");
             std::filesystem::remove_all(w.folder);
             return;
         }
@@ -135,8 +163,8 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         if (spawned != 0) {
             CloseFd(w.in), CloseFd(w.out), CloseFd(w.err);
             std::filesystem::remove_all(w.folder);
-            results[index] = FailedPoint(requests[index], "the simulation worker " + options_.workerPath +
-                                                              " could not be started: " + std::strerror(spawned));
+            fail(index, "the simulation worker " + options_.workerPath + " could not be started: " +
+                            std::strerror(spawned));
             return;
         }
         fcntl(w.in, F_SETFL, O_NONBLOCK);
@@ -153,7 +181,7 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         std::filesystem::remove_all(w.folder, ignored);
         PointResult result;
         bool parsed = false;
-        if (!w.killed && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (!w.killed && !w.cancelled && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             try {
                 result = PointResultFromJson(Json::parse(w.reply));
                 parsed = true;
@@ -176,6 +204,18 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
     sigaction(SIGPIPE, &ignore, &previous);
 
     while (next < requests.size() || !running.empty()) {
+        if (cancelled_.load()) {
+            for (Worker& w : running) {
+                kill(w.pid, SIGKILL);
+                w.cancelled = true;
+                CloseFd(w.in), CloseFd(w.out), CloseFd(w.err);
+                finish(w);
+            }
+            running.clear();
+            for (; next < requests.size(); ++next)
+                fail(next, std::string(CancelledMessage));
+            break;
+        }
         while (next < requests.size() && static_cast<int>(running.size()) < options_.jobs)
             start(next++);
         if (running.empty())
@@ -186,6 +226,7 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             fds.push_back({w.out, POLLIN, 0});
             fds.push_back({w.err, POLLIN, 0});
         }
+        fds.push_back({wake_[0], POLLIN, 0});
         int wait = 1000;
         const auto now = Clock::now();
         for (const Worker& w : running)
@@ -194,6 +235,11 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
                                                       .count() + 1)));
         poll(fds.data(), fds.size(), wait);
         char buffer[65536];
+        if (fds.back().revents & POLLIN)
+            while (read(wake_[0], buffer, sizeof buffer) > 0) {
+            }
+        if (cancelled_.load())
+            continue;
         for (std::size_t k = 0; k < running.size(); ++k) {
             Worker& w = running[k];
             if (w.in >= 0 && (fds[3 * k].revents & (POLLOUT | POLLERR | POLLHUP))) {

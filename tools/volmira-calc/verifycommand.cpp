@@ -17,6 +17,7 @@
 #include "sim/ratings.h"
 #include "sim/simdefaults.h"
 #include "sim/sizing.h"
+#include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "usageerror.h"
 
@@ -48,88 +49,6 @@ std::string CornerOf(std::string_view option, std::string_view text)
         if (text == corner)
             return std::string(corner);
     throw UsageError(std::string(option) + ": '" + std::string(text) + "' is not low, rated, high or switchOn");
-}
-
-// The diode family the quick method's drop came from; empty for an entered drop.
-std::string DiodeSeriesUsed(const CalculationSetup& setup, const PageOutcome& outcome, float current)
-{
-    if (!outcome.newDiodeDrop)
-        return {};
-    if (setup.diodeSelectMode != DiodeBySeries)
-        return std::string(current > 1.0f ? Diode1N5400Series : Diode1N4000Series);
-    return setup.diodeSeriesName;
-}
-
-std::optional<float> ResultOf(const PageOutcome& outcome, ResultField field)
-{
-    const auto& result = outcome.results[static_cast<std::size_t>(field)];
-    if (!result)
-        return std::nullopt;
-    return result->value;
-}
-
-DesignInputs MakeDesignInputs(bool regulated, const CalculationSetup& setup, const PageOutcome& outcome)
-{
-    const InputValues& v = setup.values;
-    DesignInputs in;
-    in.page = regulated ? SimPage::Regulated : SimPage::Power;
-    in.circuit = setup.circuit;
-    const std::size_t drop = regulated ? RegulatedDiodeDrop : PowerDiodeDrop;
-    const float current = v[regulated ? RegulatedOutputCurrent : PowerOutputCurrent];
-    in.diodeDrop = outcome.newDiodeDrop.value_or(v[drop]);
-    in.diodeSeries = DiodeSeriesUsed(setup, outcome, current);
-    in.outputCurrent = current;
-    in.quickSecondaryVoltage = ResultOf(outcome, ResultField::SecondaryVoltage).value_or(0.0f);
-    in.quickTransformerPower = ResultOf(outcome, ResultField::TransformerPower).value_or(0.0f);
-    if (regulated) {
-        in.ratedMains = v[RegulatedRatedVoltage];
-        in.lowestMains = v[RegulatedLowestVoltage];
-        in.frequency = v[RegulatedFrequency];
-        in.regulatorDropout = v[RegulatedRegulatorDrop];
-        in.outputVoltage = v[RegulatedOutputVoltage];
-        in.capacitanceMicrofarad = v[RegulatedCapacitance];
-    } else {
-        in.ratedMains = v[PowerRatedVoltage];
-        in.frequency = v[PowerFrequency];
-        in.outputVoltage = v[PowerOutputVoltage];
-        in.capacitanceMicrofarad = v[PowerCapacitance];
-        // The LC filter of the quick method: three times the critical inductance
-        // with the capacitance it gives for that.
-        if (const auto lc = ResultOf(outcome, ResultField::CriticalInductance)) {
-            in.inductanceMillihenry = 3.0 * *lc;
-            in.capacitanceMicrofarad = ResultOf(outcome, ResultField::CapacitanceAt3Lc).value_or(0.0f);
-        }
-    }
-    return in;
-}
-
-Json CornerJson(const PointResult& r)
-{
-    Json json{{"name", r.corner},
-              {"status", r.completed ? "completed" : "failed"},
-              {"messages", r.messages},
-              {"model", ToJson(r.model)}};
-    if (r.completed) {
-        json["figures"] = ToJson(r.figures);
-        if (r.figures.rails.size() > 1)
-            json["rails"] = RailsToJson(r.figures);
-    }
-    if (!r.netlist.empty())
-        json["netlist"] = r.netlist;
-    return json;
-}
-
-Json SwitchOnJson(const PointResult& r)
-{
-    Json json{{"status", r.completed ? "completed" : "failed"}, {"messages", r.messages}};
-    if (r.inrushPeak)
-        json["inrushPeak"] = *r.inrushPeak;
-    if (r.switchOnCapacitorPeak)
-        json["capacitorPeak"] = *r.switchOnCapacitorPeak;
-    json["model"] = ToJson(r.model);
-    if (!r.netlist.empty())
-        json["netlist"] = r.netlist;
-    return json;
 }
 
 void WriteWaveforms(const std::string& path, const Waveforms& w)
@@ -318,14 +237,30 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         return ExitStatusOf(outcome.end);
     }
 
-    DesignInputs inputs = MakeDesignInputs(regulated, setup, outcome);
-    inputs.type = type;
-    inputs.mainsTolerancePercent = Number(line, "--mains-tolerance", 0.0, true).value_or(defaults.mainsTolerancePercent);
-    inputs.copperRise = Number(line, "--copper-rise", 0.0, true).value_or(defaults.copperRise);
-    inputs.esr = Number(line, "--esr", 0.0, true);
-    inputs.inductorResistance = Number(line, "--inductor-resistance", 0.0, true);
-    if (inputs.mainsTolerancePercent >= 100.0)
+    SimulationChoices choices;
+    choices.type = type;
+    choices.mainsTolerancePercent = Number(line, "--mains-tolerance", 0.0, true);
+    choices.copperRise = Number(line, "--copper-rise", 0.0, true);
+    choices.esr = Number(line, "--esr", 0.0, true);
+    choices.inductorResistance = Number(line, "--inductor-resistance", 0.0, true);
+    if (choices.mainsTolerancePercent && *choices.mainsTolerancePercent >= 100.0)
         throw UsageError("--mains-tolerance: below 100 %");
+    // The core's own outcome of the same inputs, as the window holds it.
+    EngineState coreEngine;
+    const std::string circuitName = page.circuitNameOf(setup.circuit);
+    const DesignInputs inputs =
+        regulated ? RegulatedDesignInputs(circuitName, RegulatedInputsOf(setup.values), setup.diodeSelectMode,
+                                          setup.diodeSeriesName,
+                                          CalculateRegulatedSupply(RegulatedInputsOf(setup.values), circuitName,
+                                                                   setup.diodeSelectMode, setup.diodeSeriesName,
+                                                                   coreEngine),
+                                          choices)
+                  : PowerDesignInputs(circuitName, PowerInputsOf(setup.values), setup.diodeSelectMode,
+                                      setup.diodeSeriesName,
+                                      CalculateRectifierPower(PowerInputsOf(setup.values), circuitName,
+                                                              setup.diodeSelectMode, setup.diodeSeriesName,
+                                                              coreEngine),
+                                      choices);
     const DesignSetup design(inputs, defaults);
 
     WorkerPool pool(WorkerOptions{workerPath, jobs, defaults.workerSeconds, {}});
@@ -334,79 +269,42 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         return ExitSimulationFailed;
     }
 
-    std::optional<SizingResult> sizing;
-    TransformerChoice transformer;
-    if (va) {
-        transformer = design.Transformer(type, *va, *secondary, regulation, winding);
-    } else {
-        sizing = SizeTransformer(design, type, pool);
-        transformer = sizing->transformer;
-    }
-
-    std::vector<PointResult> corners;
-    std::optional<PointResult> switchOn;
-    std::optional<Ratings> ratings;
-    bool failed = sizing && sizing->failed;
-    if (failed) {
-        corners.push_back(sizing->failure);
-    } else if (mode == VerifyMode::Size) {
-        corners = sizing->points;
-    } else {
-        std::vector<PointRequest> requests;
-        for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
-            requests.push_back(design.CornerRequest(transformer, corner));
-        requests.push_back(design.SwitchOnRequest(transformer));
-        for (PointRequest& request : requests) {
-            request.waveforms = waveforms && waveforms->first == request.corner;
-            request.netlist = netlist && *netlist == request.corner;
-        }
-        std::vector<PointResult> results = pool.Run(requests);
-        switchOn = results.back();
-        results.pop_back();
-        corners = std::move(results);
-        bool allCompleted = switchOn->completed;
-        for (const PointResult& c : corners)
-            allCompleted = allCompleted && c.completed;
-        failed = !allCompleted;
-        if (allCompleted)
-            ratings = ComputeRatings(design, corners, *switchOn, design.NoLoadPeak(transformer));
-        if (waveforms) {
-            const PointResult& r = waveforms->first == "switchOn" ? *switchOn
-                                   : corners[waveforms->first == "low" ? 0 : (waveforms->first == "rated" ? 1 : 2)];
-            if (r.waveforms)
-                WriteWaveforms(waveforms->second, *r.waveforms);
-        }
+    std::optional<GivenTransformer> given;
+    if (va)
+        given = GivenTransformer{type, *va, *secondary, regulation, winding};
+    const VerificationResult result =
+        mode == VerifyMode::Size ? RunSizing(design, type, pool)
+                                 : RunVerification(design, given, pool, waveforms.has_value(), netlist.value_or(""));
+    if (waveforms) {
+        const PointResult* r = nullptr;
+        if (waveforms->first == "switchOn")
+            r = result.switchOn ? &*result.switchOn : nullptr;
+        else
+            for (const PointResult& c : result.corners)
+                if (c.corner == waveforms->first)
+                    r = &c;
+        if (r && r->waveforms)
+            WriteWaveforms(waveforms->second, *r->waveforms);
     }
 
     if (json) {
-        Json usedDefaults = design.UsedDefaults();
-        usedDefaults["tables"] = ToJson(defaults);
-        document["defaults"] = usedDefaults;
-        Json cornerArray = Json::array();
-        for (const PointResult& c : corners)
-            cornerArray.push_back(CornerJson(c));
-        document["corners"] = cornerArray;
-        if (switchOn)
-            document["switchOn"] = SwitchOnJson(*switchOn);
-        if (mode == VerifyMode::Verify)
-            document["ratings"] = ratings ? ToJson(*ratings) : Json(nullptr);
-        document["assumptions"] = design.Assumptions();
-        if (sizing && !sizing->failed)
-            document["sizing"] = ToJson(*sizing);
+        for (const auto& [key, value] : result.json.items())
+            document[key] = value;
         out.Append(document.dump() + "\n");
     } else {
-        WriteTable(out, quickText, sizing && !sizing->failed ? sizing : std::nullopt, transformer, design.CentreTap(),
-                   corners, switchOn, ratings, design.Assumptions());
+        WriteTable(out, quickText, result.sizing && !result.sizing->failed ? result.sizing : std::nullopt,
+                   result.transformer, design.CentreTap(), result.corners, result.switchOn, result.ratings,
+                   design.Assumptions());
     }
     out.Flush();
-    if (failed) {
-        for (const PointResult& c : corners)
+    if (result.failed) {
+        for (const PointResult& c : result.corners)
             if (!c.completed && !c.messages.empty())
                 std::fprintf(stderr, "volmira-calc: the %s simulation failed: %s\n", c.corner.c_str(),
                              c.messages.back().c_str());
-        if (switchOn && !switchOn->completed && !switchOn->messages.empty())
+        if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
             std::fprintf(stderr, "volmira-calc: the switch-on simulation failed: %s\n",
-                         switchOn->messages.back().c_str());
+                         result.switchOn->messages.back().c_str());
         return ExitSimulationFailed;
     }
     return ExitResults;
