@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libngspice0-dev ngspice nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core
   fp-utils libchm-dev
   xvfb xauth

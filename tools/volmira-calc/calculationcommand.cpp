@@ -24,19 +24,6 @@ constexpr std::string_view DiodeSeriesOption = "--diode-series";
 constexpr std::string_view SettingsOption = "--settings";
 constexpr std::string_view Flags[] = {"--json", "--csv"};
 
-constexpr std::int16_t AutomaticDiode = -1;
-constexpr std::int16_t DiodeBySeries = 0;
-
-// Everything one command runs with, before the first calculation.
-struct CalculationSetup {
-    InputValues values{};
-    std::array<bool, MaxPageInputs> given{};
-    std::optional<std::size_t> swept;
-    SweepRange range;
-    int circuit = -1;
-    std::int16_t diodeSelectMode = DiodeBySeries;
-    std::string diodeSeriesName{CustomDiodeSeries};
-};
 
 // Names are compared exactly, blanks included, as everywhere else; so is an
 // index, which is all digits.
@@ -138,6 +125,8 @@ void ApplyOptions(const PageDescription& page, const CommandLine& line, Calculat
     }
 }
 
+}  // namespace
+
 int ExitStatusOf(CalculationEnd end)
 {
     switch (end) {
@@ -148,7 +137,6 @@ int ExitStatusOf(CalculationEnd end)
     return ExitResults;
 }
 
-// The refused value ends the run as the page's message box would.
 void Refuse(const InputRule& rule, PageOutcome& outcome)
 {
     outcome.end = CalculationEnd::Stopped;
@@ -162,23 +150,33 @@ void Refuse(const InputRule& rule, PageOutcome& outcome)
     message.text.assign(rule.text);
 }
 
-}  // namespace
-
-int RunCalculationCommand(const PageDescription& page, std::span<char* const> arguments)
+std::vector<std::string_view> CalculationOptions(const PageDescription& page)
 {
     std::vector<std::string_view> valueOptions{CircuitOption, DiodeModeOption, DiodeSeriesOption, SettingsOption};
     for (const PageInput& input : page.inputs)
         valueOptions.push_back(input.option);
+    return valueOptions;
+}
+
+CalculationSetup ReadCalculationSetup(const PageDescription& page, const CommandLine& line)
+{
+    CalculationSetup setup;
+    if (const auto settings = line.Value(SettingsOption))
+        ApplySettings(page, ReadSettingsRecord(SettingsFilePath(*settings)), setup);
+    ApplyOptions(page, line, setup);
+    return setup;
+}
+
+int RunCalculationCommand(const PageDescription& page, std::span<char* const> arguments)
+{
+    const std::vector<std::string_view> valueOptions = CalculationOptions(page);
     const CommandLine line(arguments, OptionSpec{valueOptions, Flags, 0});
     if (line.Has("--json") && line.Has("--csv"))
         throw UsageError("--json and --csv exclude each other");
     const OutputFormat format =
         line.Has("--json") ? OutputFormat::Json : (line.Has("--csv") ? OutputFormat::Csv : OutputFormat::Table);
 
-    CalculationSetup setup;
-    if (const auto settings = line.Value(SettingsOption))
-        ApplySettings(page, ReadSettingsRecord(SettingsFilePath(*settings)), setup);
-    ApplyOptions(page, line, setup);
+    CalculationSetup setup = ReadCalculationSetup(page, line);
 
     // One engine state for the whole run: the rows of a sweep follow each
     // other as successive calculations in one run of the window do.

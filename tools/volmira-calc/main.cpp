@@ -13,6 +13,7 @@
 #include "pagedescription.h"
 #include "settingscommand.h"
 #include "usageerror.h"
+#include "verifycommand.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr std::string_view Help = R"(usage:
   volmira-calc regulated [inputs] [same options]
   volmira-calc diode     --series 1N4000|1N5400 --current-ma X [--json]
   volmira-calc settings  [FILE] [--json]
+  volmira-calc verify    power|regulated [inputs or --settings FILE] [simulation options] [--json]
+  volmira-calc size      power|regulated [inputs or --settings FILE] [simulation options] [--json]
   volmira-calc --help | --version
 
 inputs of power:     --circuit NAME|0-8 --rated-voltage V --frequency HZ --diode-drop V
@@ -42,8 +45,19 @@ box's message. One numeric input may be START:STOP:STEP (at most 100000 rows);
 the rows run in order as successive calculations do. --csv writes a header and
 one row per value, --json one object per line.
 
+verify simulates the design in ngspice (worker volmira-sim) at the low, rated
+and high corner and at switch-on, beside the quick figures; size chooses the
+transformer to buy. Without --va and --secondary, verify sizes one first.
+simulation options:  --transformer toroidal|ei  --va S --secondary V
+                     [--regulation PCT | --winding-resistance OHM]
+                     --mains-tolerance PCT  --copper-rise K  --esr OHM
+                     --inductor-resistance OHM  --jobs N  --worker PATH
+                     --waveforms CORNER:FILE.csv  --netlist CORNER
+                     (CORNER: low, rated, high or switchOn)
+
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
-fault, 64 a usage error, 74 the output could not be written. A sweep exits 3
+fault, 64 a usage error, 74 the output could not be written, 4 a simulation that failed after
+all its tries or could not run. A sweep exits 3
 when a row faulted, else 2 when a row stopped, else 0.
 )";
 
@@ -58,7 +72,7 @@ bool AskedForHelp(std::span<char* const> arguments)
 int Run(std::span<char* const> arguments)
 {
     if (arguments.empty())
-        throw UsageError("no command given (power, regulated, diode or settings; see --help)");
+        throw UsageError("no command given (power, regulated, diode, settings, verify or size; see --help)");
     if (AskedForHelp(arguments)) {
         std::fwrite(Help.data(), 1, Help.size(), stdout);
         return ExitResults;
@@ -79,6 +93,10 @@ int Run(std::span<char* const> arguments)
         return RunDiodeCommand(rest);
     if (command == "settings")
         return RunSettingsCommand(rest);
+    if (command == "verify")
+        return RunVerifyCommand(VerifyMode::Verify, rest);
+    if (command == "size")
+        return RunVerifyCommand(VerifyMode::Size, rest);
     throw UsageError("unknown command '" + std::string(command) + "' (see --help)");
 }
 

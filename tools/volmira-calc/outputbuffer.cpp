@@ -44,7 +44,7 @@ OutputBuffer::OutputBuffer(std::FILE* file) : file_(file)
 
 OutputBuffer::~OutputBuffer()
 {
-    if (!data_.empty())
+    if (!data_.empty() && file_ != nullptr)
         std::fwrite(data_.data(), 1, data_.size(), file_);
 }
 
@@ -104,12 +104,14 @@ void OutputBuffer::AppendJsonString(std::string_view text)
 
 void OutputBuffer::EndRecord()
 {
-    if (data_.size() >= FlushThreshold)
+    if (file_ != nullptr && data_.size() >= FlushThreshold)
         Flush();
 }
 
 void OutputBuffer::Flush()
 {
+    if (file_ == nullptr)
+        return;
     if (!data_.empty()) {
         const std::size_t size = data_.size();
         errno = 0;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The output could not be written (a full disk, a closed device); main()
 // prints the reason on one line of stderr and exits with ExitOutput.
@@ -23,6 +24,8 @@ std::string JsonNumberText(float value);
 class OutputBuffer {
 public:
     explicit OutputBuffer(std::FILE* file);
+    // Collects in memory only; TakeText() hands it over.
+    OutputBuffer() : file_(nullptr) {}
     // Writes what is left without reporting; a lost write stays on the
     // stream's error flag, which main() tests at the end.
     ~OutputBuffer();
@@ -45,6 +48,7 @@ public:
     // Hands everything to the stream and flushes it; throws OutputError when
     // the stream refuses, so a long sweep ends at the first lost write.
     void Flush();
+    std::string TakeText() { return std::exchange(data_, {}); }
 
 private:
     std::FILE* file_;

@@ -58,8 +58,7 @@ void TakeCommon(PageOutcome& outcome, Outcome& engineOutcome)
 void CalculatePower(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
                     std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
 {
-    const RectifierInputs inputs{v[PowerRatedVoltage], v[PowerFrequency],     v[PowerDiodeDrop],
-                                 v[PowerOutputVoltage], v[PowerOutputCurrent], v[PowerCapacitance]};
+    const RectifierInputs inputs = PowerInputsOf(v);
     RectifierOutcome result = CalculateRectifierPower(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
     TakeCommon(outcome, result);
     if (!result.result)
@@ -77,9 +76,7 @@ void CalculatePower(const InputValues& v, std::string_view circuitName, std::int
 void CalculateRegulated(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
                         std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
 {
-    const RegulatedInputs inputs{v[RegulatedRatedVoltage],  v[RegulatedLowestVoltage], v[RegulatedFrequency],
-                                 v[RegulatedDiodeDrop],     v[RegulatedRegulatorDrop], v[RegulatedOutputVoltage],
-                                 v[RegulatedOutputCurrent], v[RegulatedCapacitance]};
+    const RegulatedInputs inputs = RegulatedInputsOf(v);
     RegulatedOutcome result = CalculateRegulatedSupply(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
     TakeCommon(outcome, result);
     if (!result.result)
@@ -154,6 +151,19 @@ const PageDescription RegulatedPage{
 };
 
 }  // namespace
+
+RectifierInputs PowerInputsOf(const InputValues& v)
+{
+    return RectifierInputs{v[PowerRatedVoltage],  v[PowerFrequency],     v[PowerDiodeDrop],
+                           v[PowerOutputVoltage], v[PowerOutputCurrent], v[PowerCapacitance]};
+}
+
+RegulatedInputs RegulatedInputsOf(const InputValues& v)
+{
+    return RegulatedInputs{v[RegulatedRatedVoltage],  v[RegulatedLowestVoltage], v[RegulatedFrequency],
+                           v[RegulatedDiodeDrop],     v[RegulatedRegulatorDrop], v[RegulatedOutputVoltage],
+                           v[RegulatedOutputCurrent], v[RegulatedCapacitance]};
+}
 
 std::string_view ResultFieldName(ResultField field)
 {

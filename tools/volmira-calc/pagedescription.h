@@ -11,6 +11,8 @@
 #include "calc/calculationoutcome.h"
 #include "calc/enginestate.h"
 #include "calc/inputrules.h"
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
 #include "settings/settingsrecord.h"
 
 // The results of both pages, in the order their labels are filled; this is
@@ -92,6 +94,10 @@ enum RegulatedInput : std::size_t {
     RegulatedOutputCurrent,
     RegulatedCapacitance,
 };
+
+// The core's input records of a page's input slots.
+RectifierInputs PowerInputsOf(const InputValues& values);
+RegulatedInputs RegulatedInputsOf(const InputValues& values);
 
 // The first row of the page's rule table that refuses a value, testing only
 // the boxes marked in `checked` (cross checks read the other box whether it

@@ -1,0 +1,299 @@
+#include "sim/designsetup.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "sim/diodefit.h"
+
+namespace {
+
+struct CircuitShape {
+    Topology topology;
+    FilterKind filter;
+    bool negative;
+};
+
+constexpr CircuitShape RectifierShapes[] = {
+    {Topology::Direct, FilterKind::None, false},      {Topology::HalfWave, FilterKind::None, false},
+    {Topology::HalfWave, FilterKind::Capacitor, false}, {Topology::Bridge, FilterKind::None, false},
+    {Topology::Bridge, FilterKind::Capacitor, false},   {Topology::Bridge, FilterKind::Lc, false},
+    {Topology::CentreTap, FilterKind::None, false},     {Topology::CentreTap, FilterKind::Capacitor, false},
+    {Topology::CentreTap, FilterKind::Lc, false},
+};
+constexpr CircuitShape RegulatorShapes[] = {
+    {Topology::Bridge, FilterKind::Capacitor, false},    {Topology::Bridge, FilterKind::Capacitor, true},
+    {Topology::BridgeCentreTap, FilterKind::Capacitor, false}, {Topology::CentreTap, FilterKind::Capacitor, false},
+    {Topology::CentreTap, FilterKind::Capacitor, true},
+};
+
+int DiodesInPath(Topology topology)
+{
+    switch (topology) {
+    case Topology::Direct: return 0;
+    case Topology::Bridge: return 2;
+    default: return 1;
+    }
+}
+
+}  // namespace
+
+std::string_view CornerName(Corner corner)
+{
+    switch (corner) {
+    case Corner::Low: return "low";
+    case Corner::Rated: return "rated";
+    case Corner::High: return "high";
+    }
+    return "rated";
+}
+
+DesignSetup::DesignSetup(const DesignInputs& inputs, const SimDefaults& defaults) : in_(inputs), defaults_(defaults)
+{
+    const bool regulated = inputs.page == SimPage::Regulated;
+    const int count = regulated ? 5 : 9;
+    if (inputs.circuit < 0 || inputs.circuit >= count)
+        throw std::invalid_argument("no such circuit");
+    const CircuitShape shape = regulated ? RegulatorShapes[inputs.circuit] : RectifierShapes[inputs.circuit];
+    topology_ = shape.topology;
+    filter_ = shape.filter;
+    negative_ = shape.negative;
+    if (topology_ != Topology::Direct) {
+        if (inputs.diodeSeries.empty()) {
+            diode_ = CustomDiode(inputs.diodeDrop, inputs.outputCurrent);
+            diodeSource_ = "entered drop at the output current, N and RS of the " +
+                           std::string(inputs.outputCurrent > 1.0 ? "1N5400系列" : "1N4000系列") + " fit";
+        } else {
+            diode_ = FamilyDiode(inputs.diodeSeries);
+            diodeSource_ = "least-squares fit to the " + inputs.diodeSeries + " table";
+        }
+    } else {
+        diode_.TNOM = defaults.diodeTnom;
+    }
+    if (filter_ != FilterKind::None) {
+        capacitance_ = inputs.capacitanceMicrofarad * 1e-6;
+        esr_ = inputs.esr.value_or(ValueBySize(defaults.esrByCapacitance, inputs.capacitanceMicrofarad));
+    }
+    if (filter_ == FilterKind::Lc) {
+        inductance_ = inputs.inductanceMillihenry * 1e-3;
+        inductorResistance_ = inputs.inductorResistance.value_or(
+            ValueBySize(defaults.inductorResistanceByInductance, inputs.inductanceMillihenry));
+    }
+}
+
+TransformerChoice DesignSetup::Transformer(TransformerType type, double va, double secondaryVoltage,
+                                           std::optional<double> regulationPercent,
+                                           std::optional<double> windingResistance) const
+{
+    TransformerChoice t;
+    t.type = type;
+    t.va = va;
+    t.secondaryVoltage = secondaryVoltage;
+    // Each half of a centre-tapped winding is rated for half the VA.
+    const double ratedCurrent = va / Halves() / secondaryVoltage;
+    if (windingResistance) {
+        t.windingResistance = *windingResistance;
+        t.regulationPercent = 100.0 * ratedCurrent * *windingResistance / secondaryVoltage;
+    } else {
+        t.regulationPercent = regulationPercent.value_or(TypicalRegulation(defaults_, type, va));
+        t.windingResistance = t.regulationPercent / 100.0 * secondaryVoltage / ratedCurrent;
+    }
+    t.emfRms = secondaryVoltage * (1.0 + t.regulationPercent / 100.0);
+    return t;
+}
+
+double DesignSetup::MainsScale(Corner corner) const
+{
+    const double tolerance = in_.mainsTolerancePercent / 100.0;
+    switch (corner) {
+    case Corner::Low: return Regulated() ? in_.lowestMains / in_.ratedMains : 1.0 - tolerance;
+    case Corner::Rated: return 1.0;
+    case Corner::High: return 1.0 + tolerance;
+    }
+    return 1.0;
+}
+
+ClosedFormCircuit DesignSetup::ClosedForm(double windingResistance, double load) const
+{
+    ClosedFormCircuit c;
+    c.pulses = topology_ == Topology::HalfWave ? 1 : 2;
+    c.diodesInPath = DiodesInPath(topology_);
+    c.pulsesPerWinding = (topology_ == Topology::Bridge || topology_ == Topology::BridgeCentreTap) ? 2 : 1;
+    if (topology_ == Topology::HalfWave)
+        c.pulsesPerWinding = 1;
+    c.diodeDrop = ForwardVoltage(diode_, std::max(in_.outputCurrent, 1e-3));
+    c.seriesResistance = windingResistance + c.diodesInPath * diode_.RS + esr_;
+    c.load = load;
+    return c;
+}
+
+double DesignSetup::EquivalentLoad(double outputDc) const
+{
+    if (!Regulated())
+        return in_.outputVoltage / in_.outputCurrent;
+    return std::max(outputDc, 0.1) / in_.outputCurrent;
+}
+
+double DesignSetup::RequiredLevel() const
+{
+    return Regulated() ? in_.outputVoltage + in_.regulatorDropout : in_.outputVoltage;
+}
+
+double DesignSetup::EstimatedEmf(double windingResistance) const
+{
+    const Corner corner = RequirementCorner();
+    const double scale = MainsScale(corner);
+    const double hot = corner == Corner::Low ? 1.0 + defaults_.copperCoefficient * in_.copperRise : 1.0;
+    const double rw = windingResistance * hot;
+    if (filter_ == FilterKind::Capacitor) {
+        // The DC that leaves the capacitor's minimum at the level wanted.
+        const double c = capacitance_ * (corner == Corner::Low ? 1.0 + defaults_.capacitorLowPercent / 100.0 : 1.0);
+        const int pulses = topology_ == Topology::HalfWave ? 1 : 2;
+        const double ripple = in_.outputCurrent / (pulses * in_.frequency * c);
+        const double dc = Regulated() ? RequiredLevel() + 0.5 * ripple : RequiredLevel();
+        const double emf = ClosedFormEmf(ClosedForm(rw, EquivalentLoad(dc)), dc);
+        return emf / scale;
+    }
+    // Resistive and LC circuits: the quick voltage plus the drop of the
+    // winding at the quick method's current.
+    const double current = in_.outputCurrent * (topology_ == Topology::HalfWave ? 1.571 : 1.111);
+    return (in_.quickSecondaryVoltage + current * rw) / scale;
+}
+
+SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
+{
+    SimModel m;
+    m.topology = topology_;
+    m.filter = filter_;
+    m.negative = negative_;
+    m.frequency = in_.frequency;
+    m.windingResistance = transformer.windingResistance;
+    m.leakageDamping = defaults_.leakageDamping;
+    m.diode = diode_;
+    m.capacitance = capacitance_;
+    m.esr = esr_;
+    m.inductance = inductance_;
+    m.inductorResistance = inductorResistance_;
+    for (int rail = 0; rail < (topology_ == Topology::BridgeCentreTap ? 2 : 1); ++rail) {
+        if (Regulated())
+            m.loads.push_back({LoadKind::Current, in_.outputCurrent});
+        else
+            m.loads.push_back({LoadKind::Resistor, in_.outputVoltage / in_.outputCurrent});
+    }
+    m.reltol = defaults_.reltol;
+    m.maxStep = 1.0 / (in_.frequency * defaults_.stepsPerPeriod);
+    return m;
+}
+
+double DesignSetup::PrechargeEstimate(const SimModel& model) const
+{
+    const double load = in_.outputVoltage / in_.outputCurrent;
+    const double drops = DiodesInPath(topology_) * ForwardVoltage(diode_, std::max(in_.outputCurrent, 1e-3));
+    if (filter_ == FilterKind::Lc) {
+        // Continuous inductor current: the mean of the rectified sine less the drops.
+        const double dc = 2.0 * std::sqrt(2.0) / std::numbers::pi * model.emfRms - drops;
+        return std::max(0.0, dc * load / (load + model.windingResistance + model.inductorResistance));
+    }
+    double dc = std::sqrt(2.0) * model.emfRms - drops;
+    for (int i = 0; i < 3; ++i)
+        dc = ClosedFormFigures(ClosedForm(model.windingResistance, EquivalentLoad(dc)), model.emfRms).outputDc;
+    return std::max(0.0, dc);
+}
+
+PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Corner corner) const
+{
+    PointRequest request;
+    request.corner = std::string(CornerName(corner));
+    request.kind = RunKind::Steady;
+    SimModel m = BaseModel(transformer);
+    m.mainsScale = MainsScale(corner);
+    m.emfRms = transformer.emfRms * m.mainsScale;
+    if (corner == Corner::Low) {
+        m.windingResistance *= 1.0 + defaults_.copperCoefficient * in_.copperRise;
+        m.capacitance *= 1.0 + defaults_.capacitorLowPercent / 100.0;
+    } else if (corner == Corner::High) {
+        m.capacitance *= 1.0 + defaults_.capacitorHighPercent / 100.0;
+    }
+    if (filter_ != FilterKind::None) {
+        m.precharge = PrechargeEstimate(m);
+        if (filter_ == FilterKind::Lc)
+            m.inductorPrecharge = m.precharge / (in_.outputVoltage / in_.outputCurrent);
+        if (filter_ == FilterKind::Capacitor) {
+            // Short charging pulses need finer steps than a thousandth of the period.
+            const double theta =
+                ConductionHalfAngle(ClosedForm(m.windingResistance, EquivalentLoad(m.precharge)));
+            const double conduction = 2.0 * theta / (2.0 * std::numbers::pi * in_.frequency);
+            if (conduction > 0.0)
+                m.maxStep = std::min(m.maxStep, conduction / defaults_.stepsPerConduction);
+        }
+    }
+    request.model = m;
+    request.context.ratedSecondaryVoltage = transformer.secondaryVoltage;
+    request.context.turnsRatio = transformer.emfRms / in_.ratedMains;
+    if (Regulated()) {
+        request.context.regulatorOutput = in_.outputVoltage;
+        request.context.regulatorDropout = in_.regulatorDropout;
+    }
+    return request;
+}
+
+PointRequest DesignSetup::SwitchOnRequest(const TransformerChoice& transformer) const
+{
+    PointRequest request = CornerRequest(transformer, Corner::Rated);
+    request.corner = "switchOn";
+    request.kind = RunKind::SwitchOn;
+    request.model.precharge = 0.0;
+    request.model.inductorPrecharge = 0.0;
+    request.model.switchOnPhase = 90.0;
+    return request;
+}
+
+double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
+{
+    const double emf = transformer.emfRms * MainsScale(Corner::High);
+    return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
+}
+
+Json DesignSetup::UsedDefaults() const
+{
+    Json used = Json::object();
+    used["transformerType"] = TransformerTypeName(in_.type);
+    used["mainsTolerancePercent"] = in_.mainsTolerancePercent;
+    used["copperRiseKelvin"] = in_.copperRise;
+    if (topology_ != Topology::Direct) {
+        used["diode"] = ToJson(diode_);
+        used["diodeSource"] = diodeSource_;
+    }
+    if (filter_ != FilterKind::None) {
+        used["capacitance"] = capacitance_;
+        used["esr"] = esr_;
+        used["esrSource"] = in_.esr ? "given" : "table";
+    }
+    if (filter_ == FilterKind::Lc) {
+        used["inductance"] = inductance_;
+        used["inductorResistance"] = inductorResistance_;
+        used["inductorResistanceSource"] = in_.inductorResistance ? "given" : "table";
+    }
+    return used;
+}
+
+std::vector<std::string> DesignSetup::Assumptions() const
+{
+    std::vector<std::string> a = {
+        "The transformer is a sine EMF behind its whole winding resistance referred to the secondary; its "
+        "magnetising current, core losses and saturation are left out, so the primary current is the "
+        "secondary's reflected by the turns ratio, without its DC part.",
+        "The mains is a pure sine of the rated frequency; its source impedance is left out.",
+        "The winding resistance at the low corner is the hot value; the rated and high corners use the cold value.",
+        "Capacitors are ideal capacitances with a series ESR; their leakage and inductance are left out.",
+        "transformerVA is the rated secondary voltage times the simulated rms current, summed over the whole "
+        "secondary (both halves of a centre tap); terminalVA uses the simulated terminal voltage.",
+        "The diode is a SPICE junction diode at 27 °C; its reverse recovery is left out.",
+    };
+    if (Regulated())
+        a.push_back("Each regulator is a constant-current sink of the output current at its capacitor; its own "
+                    "current and the small capacitor beside it are left out. Negative rails are given as magnitudes.");
+    if (filter_ == FilterKind::Lc)
+        a.push_back("The inductor is linear, with its resistance in series; its core loss is left out.");
+    return a;
+}

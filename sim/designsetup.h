@@ -1,0 +1,110 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/closedform.h"
+#include "sim/designpoint.h"
+#include "sim/simdefaults.h"
+#include "sim/simmodel.h"
+
+enum class SimPage { Power, Regulated };
+
+// A page's inputs as the quick calculation used them, plus the choices the
+// quick method does not know.
+struct DesignInputs {
+    SimPage page = SimPage::Power;
+    int circuit = 0;               // index in the page's catalogue
+    double ratedMains = 0.0;       // V
+    double lowestMains = 0.0;      // V, regulated page
+    double frequency = 0.0;        // Hz
+    double diodeDrop = 0.0;        // V, the drop the quick method used
+    std::string diodeSeries;       // "1N4000系列" or "1N5400系列"; empty for an entered drop
+    double regulatorDropout = 0.0;  // V, regulated page
+    double outputVoltage = 0.0;
+    double outputCurrent = 0.0;
+    double capacitanceMicrofarad = 0.0;  // the page's C; for an LC filter the C at 3·Lc
+    double inductanceMillihenry = 0.0;   // LC filter: 3·Lc
+    double quickSecondaryVoltage = 0.0;  // U2 of the quick method, per half
+    double quickTransformerPower = 0.0;  // P of the quick method, VA
+    TransformerType type = TransformerType::Toroidal;
+    double mainsTolerancePercent = 10.0;
+    double copperRise = 50.0;
+    std::optional<double> esr;
+    std::optional<double> inductorResistance;
+};
+
+// A transformer as bought: its nameplate and what follows from it.
+struct TransformerChoice {
+    TransformerType type = TransformerType::Toroidal;
+    double va = 0.0;                // whole secondary
+    double secondaryVoltage = 0.0;  // rated full-load, per half for a centre tap
+    double regulationPercent = 0.0;
+    double windingResistance = 0.0;  // Ω per half, cold, referred to the secondary
+    double emfRms = 0.0;             // V per half at rated mains
+};
+
+enum class Corner { Low, Rated, High };
+std::string_view CornerName(Corner corner);
+
+// The circuit and the parts the simulation uses for a page's design.
+class DesignSetup {
+public:
+    DesignSetup(const DesignInputs& inputs, const SimDefaults& defaults);
+
+    const DesignInputs& Inputs() const { return in_; }
+    const SimDefaults& Defaults() const { return defaults_; }
+    Topology CircuitTopology() const { return topology_; }
+    FilterKind Filter() const { return filter_; }
+    bool Negative() const { return negative_; }
+    bool CentreTap() const { return topology_ == Topology::CentreTap || topology_ == Topology::BridgeCentreTap; }
+    bool Regulated() const { return in_.page == SimPage::Regulated; }
+    const DiodeModel& Diode() const { return diode_; }
+    double Capacitance() const { return capacitance_; }  // F, nominal
+    double Esr() const { return esr_; }
+    double Inductance() const { return inductance_; }  // H
+    double InductorResistance() const { return inductorResistance_; }
+    int Halves() const { return CentreTap() ? 2 : 1; }
+
+    // The transformer of a nameplate: regulation from the table unless given,
+    // or the winding resistance itself in place of the regulation.
+    TransformerChoice Transformer(TransformerType type, double va, double secondaryVoltage,
+                                  std::optional<double> regulationPercent,
+                                  std::optional<double> windingResistance) const;
+
+    double MainsScale(Corner corner) const;
+    PointRequest CornerRequest(const TransformerChoice& transformer, Corner corner) const;
+    PointRequest SwitchOnRequest(const TransformerChoice& transformer) const;
+    // The capacitor's peak at high mains without load, from the model alone.
+    double NoLoadPeak(const TransformerChoice& transformer) const;
+
+    // The closed-form circuit at a corner's winding resistance.
+    ClosedFormCircuit ClosedForm(double windingResistance, double load) const;
+    // The load the filter sees (Ω), for the closed form.
+    double EquivalentLoad(double outputDc) const;
+    // The closed-form estimate of the EMF (V rms per half, rated mains) that
+    // meets the requirement with a winding resistance; for circuits without a
+    // capacitor filter, the quick method's voltage plus the winding drop.
+    double EstimatedEmf(double windingResistance) const;
+
+    // What the page's design asks of the simulated figures.
+    double RequiredLevel() const;  // V: headroom 0 at low mains, or the output at rated mains
+    Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
+
+    // The defaults this design used, for the JSON.
+    Json UsedDefaults() const;
+    std::vector<std::string> Assumptions() const;
+
+private:
+    SimModel BaseModel(const TransformerChoice& transformer) const;
+    double PrechargeEstimate(const SimModel& model) const;
+
+    DesignInputs in_;
+    const SimDefaults& defaults_;
+    Topology topology_ = Topology::Bridge;
+    FilterKind filter_ = FilterKind::Capacitor;
+    bool negative_ = false;
+    DiodeModel diode_;
+    std::string diodeSource_;
+    double capacitance_ = 0.0, esr_ = 0.0, inductance_ = 0.0, inductorResistance_ = 0.0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "calc/vmdiode.h"
+#include "sim/simdefaults.h"
+#include "sim/simmodel.h"
+
+inline constexpr double ThermalVoltageAt27C = 0.025864186;  // kT/q at 300.15 K
+
+// IS, N and RS of the SPICE diode whose forward voltage fits the table best
+// (least squares over every entry, at the knot currents); CJO, BV and TNOM
+// are the family's fixed values.
+DiodeModel FitDiodeToTable(std::span<const DiodeTableEntry> table, const DiodeFamilyConstants& family,
+                           double tnom);
+
+// The diode of a family name of the settings ("1N4000系列", "1N5400系列"),
+// fitted once.
+const DiodeModel& FamilyDiode(std::string_view series);
+
+// An entered drop: N and RS of the 1N4000 fit (of the 1N5400 fit above 1 A),
+// IS such that the forward voltage at `current` equals `drop`.
+DiodeModel CustomDiode(double drop, double current);
+
+// The forward voltage of the model at a current (A).
+double ForwardVoltage(const DiodeModel& diode, double current);

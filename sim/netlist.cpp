@@ -1,0 +1,208 @@
+#include "sim/netlist.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string Node(const std::string& name)
+{
+    return name.empty() ? "0" : name;
+}
+
+std::string Voltage(const std::string& node)
+{
+    return "v(" + node + ")";
+}
+
+bool HasLeakage(const SimModel& model)
+{
+    return model.leakageInductance > 0.0;
+}
+
+}  // namespace
+
+CircuitProbes ProbesOf(const SimModel& model)
+{
+    CircuitProbes probes;
+    // One winding from eb to ea, or two halves about the grounded tap.
+    if (model.HasCentreTap()) {
+        probes.windings.push_back({"ea", "", "ta", "", "vea#branch"});
+        probes.windings.push_back({"", "eb", "", "tb", "veb#branch"});
+    } else {
+        const bool floating = model.topology == Topology::Bridge;
+        probes.windings.push_back({"ea", floating ? "eb" : "", "ta", floating ? "eb" : "", "vea#branch"});
+    }
+    const std::string tb = model.HasCentreTap() ? "tb" : "eb";
+    const std::string rect = model.filter == FilterKind::Lc ? "r" : "out";
+    auto diode = [&](const std::string& anode, const std::string& cathode) {
+        const std::string name = "vd" + std::to_string(probes.diodes.size() + 1);
+        probes.diodes.push_back({anode, cathode, name + "#branch"});
+    };
+    switch (model.topology) {
+    case Topology::Direct: break;
+    case Topology::HalfWave: diode("ta", rect); break;
+    case Topology::Bridge:
+        if (model.negative) {
+            diode("ta", ""), diode(tb, ""), diode(rect, "ta"), diode(rect, tb);
+        } else {
+            diode("ta", rect), diode(tb, rect), diode("", "ta"), diode("", tb);
+        }
+        break;
+    case Topology::CentreTap:
+        if (model.negative)
+            diode(rect, "ta"), diode(rect, tb);
+        else
+            diode("ta", rect), diode(tb, rect);
+        break;
+    case Topology::BridgeCentreTap:
+        diode("ta", "out"), diode(tb, "out"), diode("outn", "ta"), diode("outn", tb);
+        break;
+    }
+    const std::string output = model.topology == Topology::Direct ? "ta" : "out";
+    const double sign = model.negative ? -1.0 : 1.0;
+    probes.rails.push_back({output, model.HasCapacitor() ? "vcs1#branch" : "", sign});
+    if (model.Rails() == 2)
+        probes.rails.push_back({"outn", model.HasCapacitor() ? "vcs2#branch" : "", -1.0});
+    if (model.filter == FilterKind::Lc)
+        probes.inductorCurrent = "lf#branch";
+
+    auto save = [&](const std::string& node) {
+        if (node.empty())
+            return;
+        const std::string vector = Voltage(node);
+        for (const std::string& s : probes.saved)
+            if (s == vector)
+                return;
+        probes.saved.push_back(vector);
+    };
+    for (const WindingProbe& w : probes.windings) {
+        save(w.emfPlus), save(w.emfMinus), save(w.terminalPlus), save(w.terminalMinus);
+        probes.saved.push_back(w.current);
+    }
+    for (const DiodeProbe& d : probes.diodes) {
+        save(d.anode), save(d.cathode);
+        probes.saved.push_back(d.current);
+    }
+    for (const RailProbe& r : probes.rails) {
+        save(r.output);
+        if (!r.capacitorCurrent.empty())
+            probes.saved.push_back(r.capacitorCurrent);
+    }
+    if (!probes.inductorCurrent.empty())
+        probes.saved.push_back(probes.inductorCurrent);
+    return probes;
+}
+
+std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use)
+{
+    const CircuitProbes probes = ProbesOf(model);
+    std::vector<std::string> deck;
+    deck.push_back("* volmira " + std::string(TopologyName(model.topology)) + " rectifier, " +
+                   std::string(FilterName(model.filter)) + " filter");
+    const std::string source = "SIN(0 " + Number(model.emfRms * std::sqrt(2.0)) + " " + Number(model.frequency) +
+                               " 0 0 " + Number(model.switchOnPhase) + ")";
+    // Each half: EMF, winding resistance, then the leakage inductance with the
+    // resistor that damps its ringing with the diode capacitance.
+    auto winding = [&](const std::string& half, const std::string& plus, const std::string& minus,
+                       const std::string& emfNode, const std::string& terminal) {
+        deck.push_back("ve" + half + " " + plus + " " + minus + " " + source);
+        const std::string inner = HasLeakage(model) ? "w" + half : terminal;
+        deck.push_back("rw" + half + " " + emfNode + " " + inner + " " +
+                       Number(std::max(model.windingResistance, 1e-6)));
+        if (HasLeakage(model)) {
+            deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(model.leakageInductance));
+            deck.push_back("rd" + half + " " + inner + " " + terminal + " " + Number(model.leakageDamping));
+        }
+    };
+    if (model.HasCentreTap()) {
+        winding("a", "ea", "0", "ea", "ta");
+        winding("b", "0", "eb", "eb", "tb");
+    } else {
+        const bool floating = model.topology == Topology::Bridge;
+        winding("a", "ea", floating ? "eb" : "0", "ea", "ta");
+        // The bridge's winding floats; this only fixes its DC level.
+        if (floating)
+            deck.push_back("rfloat eb 0 1e9");
+    }
+    // A zero-volt source before each diode senses its current (the shared
+    // library gives device currents only as their last value).
+    for (std::size_t i = 0; i < probes.diodes.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        deck.push_back("vd" + n + " " + Node(probes.diodes[i].anode) + " da" + n + " 0");
+        deck.push_back("d" + n + " da" + n + " " + Node(probes.diodes[i].cathode) + " dx");
+    }
+    if (model.filter == FilterKind::Lc) {
+        deck.push_back("lf r li " + Number(model.inductance) + " ic=" + Number(model.inductorPrecharge));
+        deck.push_back("rlf li out " + Number(std::max(model.inductorResistance, 1e-6)));
+    }
+    for (std::size_t i = 0; i < probes.rails.size(); ++i) {
+        const RailProbe& rail = probes.rails[i];
+        const std::string n = std::to_string(i + 1);
+        if (model.HasCapacitor()) {
+            // A zero-volt source senses the capacitor's current.
+            deck.push_back("vcs" + n + " " + rail.output + " cx" + n + " 0");
+            if (model.esr > 0.0)
+                deck.push_back("resr" + n + " cx" + n + " ci" + n + " " + Number(model.esr));
+            const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
+            deck.push_back("c" + n + " " + plate + " 0 " + Number(model.capacitance) +
+                           " ic=" + Number(rail.sign * model.precharge));
+        }
+        const SimLoad& load = model.loads[i];
+        if (load.kind == LoadKind::Resistor)
+            deck.push_back("rl" + n + " " + rail.output + " 0 " + Number(load.value));
+        else if (rail.sign > 0)
+            deck.push_back("il" + n + " " + rail.output + " 0 dc " + Number(load.value));
+        else
+            deck.push_back("il" + n + " 0 " + rail.output + " dc " + Number(load.value));
+    }
+    if (model.HasDiodes()) {
+        const DiodeModel& d = model.diode;
+        deck.push_back(".model dx d(is=" + Number(d.IS) + " n=" + Number(d.N) + " rs=" + Number(d.RS) +
+                       " cjo=" + Number(d.CJO) + " bv=" + Number(d.BV) + " tnom=" + Number(d.TNOM) + ")");
+    }
+    deck.push_back(".options temp=" + Number(model.diode.TNOM) + " reltol=" + Number(model.reltol) +
+                   " method=" + std::string(MethodName(model.method)));
+    std::string save = ".save";
+    for (const std::string& vector : probes.saved)
+        save += " " + vector;
+    deck.push_back(save);
+    deck.push_back(".tran " + Number(model.maxStep) + " " + Number(stopTime) + " 0 " + Number(model.maxStep) +
+                   " uic");
+    if (use == DeckUse::PlainProgram) {
+        // The key figures over the reported window, for comparison with the
+        // reported ones.
+        const std::string from = " from=" + Number(model.windowStart) + " to=" + Number(model.windowEnd);
+        const RailProbe& rail = probes.rails.front();
+        const WindingProbe& w = probes.windings.front();
+        deck.push_back(".control");
+        deck.push_back("run");
+        if (model.topology == Topology::Direct)
+            deck.push_back("meas tran outputRms rms " + Voltage(rail.output) + from);
+        else
+            deck.push_back("meas tran outputDc avg " + Voltage(rail.output) + from);
+        deck.push_back("meas tran outputMax max " + Voltage(rail.output) + from);
+        deck.push_back("meas tran outputMin min " + Voltage(rail.output) + from);
+        deck.push_back("meas tran secondaryRms rms " + w.current + from);
+        deck.push_back(".endc");
+    }
+    deck.push_back(".end");
+    return deck;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}

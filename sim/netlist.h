@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sim/simmodel.h"
+
+// The vectors that the figures are made from. A node name "" is ground.
+struct WindingProbe {
+    std::string emfPlus, emfMinus;        // node voltages across the EMF source
+    std::string terminalPlus, terminalMinus;  // the winding's terminals
+    std::string current;  // branch vector of the source; the current along the EMF is its negative
+};
+struct DiodeProbe {
+    std::string anode, cathode;
+    std::string current;  // branch of the zero-volt source in series
+};
+struct RailProbe {
+    std::string output;           // node at the load
+    std::string capacitorCurrent;  // branch of the sensing source in series with the capacitor; "" without
+    double sign = 1.0;             // -1 on a negative rail: figures are magnitudes
+};
+struct CircuitProbes {
+    std::vector<WindingProbe> windings;  // one, or two halves
+    std::vector<DiodeProbe> diodes;
+    std::vector<RailProbe> rails;
+    std::string inductorCurrent;  // "" without an inductor
+    std::vector<std::string> saved;  // every vector named above
+};
+
+CircuitProbes ProbesOf(const SimModel& model);
+
+// How the deck ends: the shared library runs in chunks up to a cap of
+// periods; plain ngspice runs exactly model.cycles periods and prints the
+// measurements that rebuild the figures.
+enum class DeckUse { SharedLibrary, PlainProgram };
+
+// The netlist, one card per element, ending with ".end". stopTime is the end
+// of the transient analysis.
+std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use);
+std::string JoinLines(const std::vector<std::string>& lines);

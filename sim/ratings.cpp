@@ -1,0 +1,64 @@
+#include "sim/ratings.h"
+
+#include <algorithm>
+
+namespace {
+
+double Highest(const std::vector<PointResult>& corners, std::optional<double> Figures::*field)
+{
+    double highest = 0.0;
+    for (const PointResult& corner : corners)
+        if (const auto& value = corner.figures.*field)
+            highest = std::max(highest, *value);
+    return highest;
+}
+
+}  // namespace
+
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
+                       double noLoadPeak)
+{
+    const SimDefaults& d = setup.Defaults();
+    Ratings r;
+    const PointResult* high = nullptr;
+    for (const PointResult& corner : corners)
+        if (corner.corner == "high")
+            high = &corner;
+    if (setup.Filter() != FilterKind::None) {
+        const double peak = std::max({Highest(corners, &Figures::capacitorPeak), noLoadPeak,
+                                      switchOn.switchOnCapacitorPeak.value_or(0.0)});
+        r.capacitorVoltage = NextInSeries(d.capacitorVoltageSeries, d.capacitorVoltageMargin * peak);
+        if (high && high->figures.capacitorRippleRms)
+            r.capacitorRippleCurrent = *high->figures.capacitorRippleRms;
+    }
+    if (setup.CircuitTopology() != Topology::Direct) {
+        r.diodeAverage = d.diodeAverageMargin * Highest(corners, &Figures::diodeAverage);
+        r.diodeRepetitivePeak = d.diodeRepetitivePeakMargin * Highest(corners, &Figures::diodePeak);
+        if (switchOn.inrushPeak)
+            r.diodeSurge = d.diodeSurgeMargin * *switchOn.inrushPeak;
+        r.diodeReverseVoltage =
+            NextInSeries(d.diodeReverseSeries, d.diodeReverseMargin * Highest(corners, &Figures::diodeReverse));
+    }
+    if (setup.Regulated() && high && high->figures.regulatorLoss)
+        r.regulatorDissipation =
+            d.regulatorDissipationMargin * *high->figures.regulatorLoss / high->model.Rails();
+    return r;
+}
+
+Json ToJson(const Ratings& ratings)
+{
+    Json json = Json::object();
+    const std::pair<const char*, const std::optional<double>*> fields[] = {
+        {"capacitorVoltage", &ratings.capacitorVoltage},
+        {"capacitorRippleCurrent", &ratings.capacitorRippleCurrent},
+        {"diodeAverage", &ratings.diodeAverage},
+        {"diodeRepetitivePeak", &ratings.diodeRepetitivePeak},
+        {"diodeSurge", &ratings.diodeSurge},
+        {"diodeReverseVoltage", &ratings.diodeReverseVoltage},
+        {"regulatorDissipation", &ratings.regulatorDissipation},
+    };
+    for (const auto& [name, value] : fields)
+        if (*value)
+            json[name] = **value;
+    return json;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "sim/designpoint.h"
+#include "sim/designsetup.h"
+
+// What the other parts of the supply must be rated for.
+struct Ratings {
+    std::optional<double> capacitorVoltage;        // V, from the series
+    std::optional<double> capacitorRippleCurrent;  // A rms, high corner
+    std::optional<double> diodeAverage;            // A
+    std::optional<double> diodeRepetitivePeak;     // A
+    std::optional<double> diodeSurge;              // A
+    std::optional<double> diodeReverseVoltage;     // V, from the series
+    std::optional<double> regulatorDissipation;    // W per regulator, high corner
+};
+
+// From the completed corners (low, rated, high) and the switch-on run; the
+// no-load peak enters the capacitor voltage.
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
+                       double noLoadPeak);
+
+Json ToJson(const Ratings& ratings);

@@ -1,0 +1,82 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "sim/simmodel.h"
+
+enum class TransformerType { Toroidal, Ei };
+std::string_view TransformerTypeName(TransformerType type);
+
+// A value by size: `value` holds from the previous row's size up to `size`.
+struct SizeRow {
+    double size;
+    double value;
+};
+
+// One try of a failed run: the integration method, the step as a share of
+// the normal one, and the relative tolerance.
+struct RetryStep {
+    IntegrationMethod method;
+    double stepFactor;
+    double reltol;
+};
+
+struct DiodeFamilyConstants {
+    std::string_view name;
+    double CJO;   // F
+    double BV;    // V
+};
+
+// Every default and table the simulation uses, in one place; all of it is
+// echoed in the JSON.
+struct SimDefaults {
+    // Typical regulation (%) of small 50 Hz transformers by rating (VA),
+    // interpolated on log VA; a starting point for the nameplate figure.
+    std::vector<SizeRow> regulationToroidal;
+    std::vector<SizeRow> regulationEi;
+    std::vector<SizeRow> esrByCapacitance;         // μF → Ω, typical 100 Hz ESR of aluminium electrolytics
+    std::vector<SizeRow> inductorResistanceByInductance;  // mH → Ω
+    std::vector<double> standardVA;
+    std::vector<double> standardSecondaryVoltage;  // V, per half for a centre tap
+    double copperCoefficient = 0.0039;  // 1/K
+    double copperRise = 50.0;           // K at the low corner
+    double mainsTolerancePercent = 10.0;
+    double capacitorLowPercent = -20.0;
+    double capacitorHighPercent = 80.0;
+    double leakageDamping = 100.0;  // Ω
+    double diodeTnom = 27.0;        // °C
+    std::vector<DiodeFamilyConstants> diodeFamilies;
+    double noLoadCurrent = 0.001;   // A: the diode drop of the no-load peak
+    // Runs.
+    int stepsPerPeriod = 1000;
+    int stepsPerConduction = 100;   // finer steps for short charging pulses
+    double reltol = 1e-4;
+    int chunkPeriods = 5;
+    double steadyTolerance = 4e-5;
+    int maxPeriods = 400;
+    int switchOnPeriods = 3;
+    std::vector<RetryStep> retries;
+    double attemptSeconds = 20.0;   // one try of a run inside a worker
+    double workerSeconds = 120.0;   // one worker, all its tries
+    // Ratings: margins over the simulated worst case, and the series the
+    // voltages are chosen from.
+    double capacitorVoltageMargin = 1.2;
+    std::vector<double> capacitorVoltageSeries;
+    double diodeAverageMargin = 2.0;
+    double diodeRepetitivePeakMargin = 1.0;
+    double diodeSurgeMargin = 1.0;
+    double diodeReverseMargin = 2.0;
+    std::vector<double> diodeReverseSeries;
+    double regulatorDissipationMargin = 1.0;
+};
+
+const SimDefaults& DefaultSimDefaults();
+
+// The regulation (%) of a transformer of the type and rating.
+double TypicalRegulation(const SimDefaults& defaults, TransformerType type, double va);
+// The value of the first row whose size is not below `size`; the last row's beyond.
+double ValueBySize(const std::vector<SizeRow>& rows, double size);
+// The first value of the series not below `minimum`; the minimum itself beyond the series.
+double NextInSeries(const std::vector<double>& series, double minimum);
+
+Json ToJson(const SimDefaults& defaults);

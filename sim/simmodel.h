@@ -1,0 +1,83 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+// How the secondary feeds the load.
+enum class Topology {
+    Direct,           // no rectifier
+    HalfWave,         // one diode
+    Bridge,           // four diodes on one winding
+    CentreTap,        // two diodes on a centre-tapped winding
+    BridgeCentreTap,  // four diodes on a centre-tapped winding: two rails about the tap
+};
+enum class FilterKind { None, Capacitor, Lc };
+enum class LoadKind { Resistor, Current };
+enum class IntegrationMethod { Trap, Gear };
+
+struct SimLoad {
+    LoadKind kind = LoadKind::Resistor;
+    double value = 0.0;  // Ω, or A drawn
+};
+
+// A SPICE junction diode.
+struct DiodeModel {
+    double IS = 0.0;  // A
+    double N = 1.0;
+    double RS = 0.0;    // Ω
+    double CJO = 0.0;   // F
+    double BV = 0.0;    // V
+    double TNOM = 27.0;  // °C, also the simulation temperature
+};
+
+// Everything one transient run is made of; enough to rebuild it in any
+// simulator. Voltages per half winding for centre-tapped secondaries.
+struct SimModel {
+    Topology topology = Topology::Bridge;
+    FilterKind filter = FilterKind::Capacitor;
+    bool negative = false;  // a single negative rail: the diodes turned round
+    double frequency = 50.0;
+    double mainsScale = 1.0;  // applied / rated mains
+    double emfRms = 0.0;      // V, at the applied mains
+    double switchOnPhase = 0.0;  // degrees of the EMF at t = 0; 90 is the peak
+    double windingResistance = 0.0;  // Ω, whole winding referred to the secondary
+    double leakageInductance = 0.0;  // H; 0 leaves it out
+    double leakageDamping = 100.0;   // Ω across the leakage inductance
+    DiodeModel diode;
+    double capacitance = 0.0;  // F, each capacitor
+    double esr = 0.0;          // Ω
+    double precharge = 0.0;    // V on each capacitor at t = 0 (magnitude)
+    double inductance = 0.0;   // H (LC filter)
+    double inductorResistance = 0.0;  // Ω
+    double inductorPrecharge = 0.0;   // A in the inductor at t = 0
+    std::vector<SimLoad> loads;       // one per rail, positive rail first
+    double maxStep = 0.0;             // s
+    IntegrationMethod method = IntegrationMethod::Trap;
+    double reltol = 1e-4;
+    int cycles = 0;                  // mains periods simulated
+    double windowStart = 0.0;        // s, the period the figures come from
+    double windowEnd = 0.0;
+    int retries = 0;
+
+    int Rails() const { return topology == Topology::BridgeCentreTap ? 2 : 1; }
+    bool HasCentreTap() const
+    {
+        return topology == Topology::CentreTap || topology == Topology::BridgeCentreTap;
+    }
+    bool HasDiodes() const { return topology != Topology::Direct; }
+    bool HasCapacitor() const { return filter != FilterKind::None; }
+    double Period() const { return 1.0 / frequency; }
+};
+
+std::string_view TopologyName(Topology topology);
+std::string_view FilterName(FilterKind filter);
+std::string_view MethodName(IntegrationMethod method);
+
+Json ToJson(const DiodeModel& diode);
+Json ToJson(const SimModel& model);
+// Throws std::runtime_error naming the key that is missing or wrong.
+SimModel SimModelFromJson(const Json& json);

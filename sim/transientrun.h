@@ -1,0 +1,32 @@
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/designpoint.h"
+#include "sim/simdefaults.h"
+
+// One transient simulator holding one circuit at a time.
+class TransientEngine {
+public:
+    virtual ~TransientEngine() = default;
+    // Loads the deck; false with the simulator's message when it refuses it.
+    virtual bool Load(const std::vector<std::string>& deck, std::string& message) = 0;
+    // Runs (the first time) or resumes the loaded circuit until time passes
+    // stopTime or timeLimit seconds of wall time are spent. False with the
+    // simulator's error text when any came; reaching stopTime is checked by
+    // the caller from the time vector.
+    virtual bool RunUntil(double stopTime, double timeLimit, std::string& message) = 0;
+    // A vector of the run so far; empty when it does not exist. Valid until
+    // the next call that changes the engine.
+    virtual std::span<const double> Vector(const std::string& name) = 0;
+    // Forgets the circuit and its results.
+    virtual void Unload() = 0;
+};
+
+// Runs one design point: the retry sequence on failure; a steady corner in
+// chunks until its last period settles. failAttempts makes the first tries
+// fail inside the simulator (a deck naming a model that does not exist), for
+// tests of the retries.
+PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const SimDefaults& defaults,
+                     int failAttempts = 0);

@@ -1,0 +1,324 @@
+#include "sim/waveformfigures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::vector<double> Voltage(const WindowSamples& window, const VectorSource& vectors, const std::string& plus,
+                            const std::string& minus)
+{
+    std::vector<double> v = plus.empty() ? std::vector<double>(window.Time().size(), 0.0)
+                                         : window.Take(vectors, "v(" + plus + ")");
+    if (!minus.empty()) {
+        const std::vector<double> m = window.Take(vectors, "v(" + minus + ")");
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] -= m[i];
+    }
+    return v;
+}
+
+std::vector<double> Negated(std::vector<double> x)
+{
+    for (double& value : x)
+        value = -value;
+    return x;
+}
+
+std::vector<double> Product(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> p(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        p[i] = a[i] * b[i];
+    return p;
+}
+
+double MaxOf(const std::vector<double>& x)
+{
+    return *std::max_element(x.begin(), x.end());
+}
+
+double MinOf(const std::vector<double>& x)
+{
+    return *std::min_element(x.begin(), x.end());
+}
+
+double MaxAbs(const std::vector<double>& x)
+{
+    double m = 0.0;
+    for (const double value : x)
+        m = std::max(m, std::fabs(value));
+    return m;
+}
+
+}  // namespace
+
+WindowSamples::WindowSamples(std::span<const double> time, double start, double end)
+{
+    if (time.size() < 2 || time.back() < end - 1e-12 || start >= end)
+        throw std::runtime_error("the run does not cover the window");
+    first_ = static_cast<std::size_t>(std::upper_bound(time.begin(), time.end(), start) - time.begin());
+    if (first_ == 0)
+        first_ = 1;
+    const double t0 = time[first_ - 1], t1 = time[first_];
+    weight_ = t1 > t0 ? (t1 - start) / (t1 - t0) : 0.0;
+    time_.push_back(std::max(start, t0));
+    for (std::size_t i = first_; i < time.size() && time[i] <= end + 1e-12; ++i)
+        time_.push_back(time[i]);
+}
+
+std::vector<double> WindowSamples::Take(const VectorSource& vectors, const std::string& name) const
+{
+    const std::span<const double> all = vectors(name);
+    if (all.size() < first_ + time_.size() - 1)
+        throw std::runtime_error("vector " + name + " is missing");
+    std::vector<double> x;
+    x.reserve(time_.size());
+    x.push_back(weight_ * all[first_ - 1] + (1.0 - weight_) * all[first_]);
+    x.insert(x.end(), all.begin() + static_cast<std::ptrdiff_t>(first_),
+             all.begin() + static_cast<std::ptrdiff_t>(first_ + time_.size() - 1));
+    return x;
+}
+
+double WindowSamples::Mean(const std::vector<double>& x) const
+{
+    double sum = 0.0;
+    for (std::size_t i = 1; i < time_.size(); ++i)
+        sum += 0.5 * (x[i] + x[i - 1]) * (time_[i] - time_[i - 1]);
+    return sum / (time_.back() - time_.front());
+}
+
+double WindowSamples::Rms(const std::vector<double>& x) const
+{
+    return std::sqrt(Mean(Product(x, x)));
+}
+
+Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors)
+{
+    const CircuitProbes probes = ProbesOf(model);
+    const WindowSamples window(vectors("time"), model.windowStart, model.windowEnd);
+    Figures f;
+
+    // Windings: the current along each EMF, the input power, the losses.
+    double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0,
+           currentSquares = 0.0;
+    std::vector<double> ampereTurns(window.Time().size(), 0.0);
+    double dampingLoss = 0.0;
+    for (const WindingProbe& w : probes.windings) {
+        const std::vector<double> i = Negated(window.Take(vectors, w.current));
+        const std::vector<double> e = Voltage(window, vectors, w.emfPlus, w.emfMinus);
+        const std::vector<double> u = Voltage(window, vectors, w.terminalPlus, w.terminalMinus);
+        inputPower += window.Mean(Product(e, i));
+        const double rms = window.Rms(i);
+        currentSquares += rms * rms;
+        windingLoss += model.windingResistance * rms * rms;
+        secondaryRms = std::max(secondaryRms, rms);
+        secondaryPeak = std::max(secondaryPeak, MaxAbs(i));
+        terminalVA += window.Rms(u) * rms;
+        f.transformerVA = f.transformerVA.value_or(0.0) + context.ratedSecondaryVoltage * rms;
+        for (std::size_t k = 0; k < i.size(); ++k)
+            ampereTurns[k] += i[k];
+        if (model.leakageInductance > 0.0) {
+            // What the damping resistor takes: the EMF less the terminal voltage less the winding drop.
+            std::vector<double> across(i.size());
+            for (std::size_t k = 0; k < i.size(); ++k)
+                across[k] = e[k] - u[k] - model.windingResistance * i[k];
+            dampingLoss += window.Mean(Product(across, across)) / model.leakageDamping;
+        }
+    }
+    (void)currentSquares;
+    f.inputPower = inputPower;
+    f.windingLoss = windingLoss;
+    f.secondaryRms = secondaryRms;
+    f.secondaryPeak = secondaryPeak;
+    f.terminalVA = terminalVA;
+    // The DC part of the ampere-turns magnetises the core and never reaches the primary.
+    const double dcTurns = window.Mean(ampereTurns);
+    for (double& value : ampereTurns)
+        value = (value - dcTurns) * context.turnsRatio;
+    f.primaryRms = window.Rms(ampereTurns);
+
+    // Diodes: the worst of each figure.
+    if (model.HasDiodes()) {
+        double peak = 0.0, average = 0.0, rms = 0.0, reverse = 0.0, loss = 0.0;
+        for (const DiodeProbe& d : probes.diodes) {
+            const std::vector<double> i = window.Take(vectors, d.current);
+            const std::vector<double> v = Voltage(window, vectors, d.anode, d.cathode);
+            peak = std::max(peak, MaxOf(i));
+            average = std::max(average, window.Mean(i));
+            rms = std::max(rms, window.Rms(i));
+            reverse = std::max(reverse, -MinOf(v));
+            loss += window.Mean(Product(v, i));
+        }
+        f.diodePeak = peak, f.diodeAverage = average, f.diodeRms = rms, f.diodeReverse = reverse;
+        f.diodeLoss = loss;
+    }
+
+    // Rails: output, capacitor, load.
+    double loadPower = 0.0, regulatorLoss = 0.0, esrLoss = 0.0, rippleRms = 0.0, dcCurrent = 0.0;
+    for (std::size_t r = 0; r < probes.rails.size(); ++r) {
+        const RailProbe& rail = probes.rails[r];
+        const SimLoad& load = model.loads[r];
+        std::vector<double> v = window.Take(vectors, "v(" + rail.output + ")");
+        for (double& value : v)
+            value *= rail.sign;
+        RailFigures rf;
+        rf.outputDc = window.Mean(v);
+        rf.capacitorMin = MinOf(v);
+        rf.capacitorPeak = MaxOf(v);
+        rf.rippleP2P = rf.capacitorPeak - rf.capacitorMin;
+        if (load.kind == LoadKind::Resistor) {
+            loadPower += window.Mean(Product(v, v)) / load.value;
+            dcCurrent += rf.outputDc / load.value;
+        } else {
+            const double drawn = rf.outputDc * load.value;
+            const double delivered = context.regulatorOutput.value_or(0.0) * load.value;
+            loadPower += delivered;
+            regulatorLoss += drawn - delivered;
+            dcCurrent += load.value;
+        }
+        if (context.regulatorOutput)
+            rf.headroom = rf.capacitorMin - (*context.regulatorOutput + context.regulatorDropout.value_or(0.0));
+        if (!rail.capacitorCurrent.empty()) {
+            std::vector<double> ic = window.Take(vectors, rail.capacitorCurrent);
+            const double icRms = window.Rms(ic);
+            esrLoss += model.esr * icRms * icRms;
+            const double mean = window.Mean(ic);
+            for (double& value : ic)
+                value -= mean;
+            rippleRms = std::max(rippleRms, window.Rms(ic));
+        }
+        if (model.topology == Topology::Direct)
+            f.outputRms = window.Rms(v);
+        f.rails.push_back(rf);
+    }
+    f.loadPower = loadPower;
+    if (model.topology != Topology::Direct) {
+        // The worst rail speaks for the supply.
+        const auto worst = std::min_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+            return a.capacitorMin < b.capacitorMin;
+        });
+        f.outputDc = worst->outputDc;
+        f.rippleP2P = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+                          return a.rippleP2P < b.rippleP2P;
+                      })->rippleP2P;
+        if (model.HasCapacitor()) {
+            f.capacitorMin = worst->capacitorMin;
+            f.capacitorPeak = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+                                  return a.capacitorPeak < b.capacitorPeak;
+                              })->capacitorPeak;
+            f.capacitorRippleRms = rippleRms;
+            f.esrLoss = esrLoss;
+        }
+        if (dcCurrent > 0.0)
+            f.formFactor = secondaryRms / dcCurrent;
+    }
+    if (context.regulatorOutput) {
+        f.regulatorLoss = regulatorLoss;
+        double headroom = f.rails.front().headroom.value_or(0.0);
+        for (const RailFigures& rf : f.rails)
+            headroom = std::min(headroom, rf.headroom.value_or(0.0));
+        f.headroom = headroom;
+    }
+    if (!probes.inductorCurrent.empty()) {
+        const double iRms = window.Rms(window.Take(vectors, probes.inductorCurrent));
+        f.inductorLoss = model.inductorResistance * iRms * iRms;
+    }
+    if (model.leakageInductance > 0.0)
+        f.windingLoss = *f.windingLoss + dampingLoss;
+    return f;
+}
+
+double PeakWindingCurrent(const SimModel& model, const VectorSource& vectors)
+{
+    double peak = 0.0;
+    for (const WindingProbe& w : ProbesOf(model).windings)
+        for (const double value : vectors(w.current))
+            peak = std::max(peak, std::fabs(value));
+    return peak;
+}
+
+double PeakCapacitorVoltage(const SimModel& model, const VectorSource& vectors)
+{
+    double peak = 0.0;
+    for (const RailProbe& rail : ProbesOf(model).rails)
+        for (const double value : vectors("v(" + rail.output + ")"))
+            peak = std::max(peak, rail.sign * value);
+    return peak;
+}
+
+namespace {
+
+using FigureField = std::optional<double> Figures::*;
+constexpr std::pair<const char*, FigureField> FigureFields[] = {
+    {"outputDc", &Figures::outputDc},
+    {"outputRms", &Figures::outputRms},
+    {"rippleP2P", &Figures::rippleP2P},
+    {"capacitorMin", &Figures::capacitorMin},
+    {"capacitorPeak", &Figures::capacitorPeak},
+    {"secondaryRms", &Figures::secondaryRms},
+    {"secondaryPeak", &Figures::secondaryPeak},
+    {"primaryRms", &Figures::primaryRms},
+    {"transformerVA", &Figures::transformerVA},
+    {"terminalVA", &Figures::terminalVA},
+    {"formFactor", &Figures::formFactor},
+    {"diodePeak", &Figures::diodePeak},
+    {"diodeAverage", &Figures::diodeAverage},
+    {"diodeRms", &Figures::diodeRms},
+    {"diodeReverse", &Figures::diodeReverse},
+    {"capacitorRippleRms", &Figures::capacitorRippleRms},
+    {"windingLoss", &Figures::windingLoss},
+    {"diodeLoss", &Figures::diodeLoss},
+    {"esrLoss", &Figures::esrLoss},
+    {"regulatorLoss", &Figures::regulatorLoss},
+    {"headroom", &Figures::headroom},
+    {"inductorLoss", &Figures::inductorLoss},
+    {"inputPower", &Figures::inputPower},
+    {"loadPower", &Figures::loadPower},
+};
+
+}  // namespace
+
+Json ToJson(const Figures& figures)
+{
+    Json json = Json::object();
+    for (const auto& [name, field] : FigureFields)
+        if (const auto& value = figures.*field)
+            json[name] = *value;
+    return json;
+}
+
+Json RailsToJson(const Figures& figures)
+{
+    Json rails = Json::array();
+    for (const RailFigures& rf : figures.rails) {
+        Json rail{{"outputDc", rf.outputDc}, {"rippleP2P", rf.rippleP2P}, {"capacitorMin", rf.capacitorMin},
+                  {"capacitorPeak", rf.capacitorPeak}};
+        if (rf.headroom)
+            rail["headroom"] = *rf.headroom;
+        rails.push_back(rail);
+    }
+    return rails;
+}
+
+Figures FiguresFromJson(const Json& json, const Json& rails)
+{
+    Figures figures;
+    for (const auto& [name, field] : FigureFields)
+        if (json.contains(name))
+            figures.*field = json.at(name).get<double>();
+    if (rails.is_array()) {
+        for (const Json& rail : rails) {
+            RailFigures rf;
+            rf.outputDc = rail.at("outputDc").get<double>();
+            rf.rippleP2P = rail.at("rippleP2P").get<double>();
+            rf.capacitorMin = rail.at("capacitorMin").get<double>();
+            rf.capacitorPeak = rail.value("capacitorPeak", 0.0);
+            if (rail.contains("headroom"))
+                rf.headroom = rail.at("headroom").get<double>();
+            figures.rails.push_back(rf);
+        }
+    }
+    return figures;
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/netlist.h"
+#include "sim/simmodel.h"
+
+// What the figures need beyond the model.
+struct FigureContext {
+    double ratedSecondaryVoltage = 0.0;  // V per half: the nameplate's, for transformerVA
+    double turnsRatio = 0.0;             // secondary (per half) EMF at rated mains / rated primary voltage
+    std::optional<double> regulatorOutput;   // Uo of each regulator (regulated page)
+    std::optional<double> regulatorDropout;  // V
+};
+
+struct RailFigures {
+    double outputDc = 0.0;
+    double rippleP2P = 0.0;
+    double capacitorMin = 0.0;
+    double capacitorPeak = 0.0;
+    std::optional<double> headroom;
+};
+
+// SI units; a figure the circuit lacks stays empty. Negative rails are given
+// as magnitudes.
+struct Figures {
+    std::optional<double> outputDc, outputRms, rippleP2P, capacitorMin, capacitorPeak;
+    std::optional<double> secondaryRms, secondaryPeak, primaryRms, transformerVA, terminalVA, formFactor;
+    std::optional<double> diodePeak, diodeAverage, diodeRms, diodeReverse;
+    std::optional<double> capacitorRippleRms, windingLoss, diodeLoss, esrLoss, regulatorLoss, headroom;
+    std::optional<double> inductorLoss, inputPower, loadPower;
+    std::vector<RailFigures> rails;
+};
+
+// A vector by name; an empty span when it is missing.
+using VectorSource = std::function<std::span<const double>(const std::string& name)>;
+
+// Samples of a stretch of the run, the first one interpolated at its start.
+class WindowSamples {
+public:
+    WindowSamples(std::span<const double> time, double start, double end);
+    // The named vector over the window; throws std::runtime_error when it is
+    // missing or shorter than the time vector.
+    std::vector<double> Take(const VectorSource& vectors, const std::string& name) const;
+    const std::vector<double>& Time() const { return time_; }
+
+    double Mean(const std::vector<double>& x) const;
+    double Rms(const std::vector<double>& x) const;
+
+private:
+    std::size_t first_ = 0;  // first sample after the start
+    double weight_ = 0.0;    // of the sample before it, for the start point
+    std::vector<double> time_;
+};
+
+// The figures over [model.windowStart, model.windowEnd].
+Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors);
+// Peak magnitude of the winding current over the whole run (the inrush).
+double PeakWindingCurrent(const SimModel& model, const VectorSource& vectors);
+double PeakCapacitorVoltage(const SimModel& model, const VectorSource& vectors);
+
+// The figures without the rails; the rails as an array of their own.
+Json ToJson(const Figures& figures);
+Json RailsToJson(const Figures& figures);
+Figures FiguresFromJson(const Json& figures, const Json& rails);
