@@ -97,7 +97,7 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
     content.sections.push_back(figures);
 
     const QStringList transformer =
-        TransformerToBuyLines(result.value(QStringLiteral("sizing")).toObject(), parts.centreTap);
+        TransformerToBuyLines(result.value(QStringLiteral("sizing")).toObject(), parts.centreTap, regulated);
     if (!transformer.isEmpty()) {
         ReportSection section;
         section.heading = QStringLiteral("应购变压器");

@@ -14,7 +14,7 @@ std::optional<double> Number(const QJsonObject& object, const char* key)
 
 }  // namespace
 
-QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap)
+QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap, bool regulated)
 {
     QStringList lines;
     if (sizing.isEmpty())
@@ -32,10 +32,13 @@ QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap)
                       centreTap ? QStringLiteral("，每半绕组") : QString());
     if (centreTap)
         lines << QStringLiteral("容量按整个次级绕组（两个半绕组）计");
-    const bool meets = sizing.value(QStringLiteral("meets")).toBool();
-    const QString reason = sizing.value(QStringLiteral("reason")).toString();
-    lines << (meets ? QStringLiteral("满足要求") : QStringLiteral("不满足要求")) +
-                 (reason.isEmpty() ? QString() : QStringLiteral("：") + reason);
+    // The sizing's own reason is for scripts; the user reads what was asked.
+    if (!sizing.value(QStringLiteral("meets")).toBool())
+        lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是试过的最大规格");
+    else if (regulated)
+        lines << QStringLiteral("满足要求：最低电网时稳压余量不小于零，额定电网时次级电流不超过额定电流");
+    else
+        lines << QStringLiteral("满足要求：额定电网时输出电压不低于 Uo，次级电流不超过额定电流");
     return lines;
 }
 

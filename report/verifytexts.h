@@ -7,6 +7,6 @@
 // part ratings, one line per item.
 
 // The transformer to buy, from the "sizing" object; empty when there is none.
-QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap);
+QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap, bool regulated);
 // The part ratings, from the "ratings" object.
 QStringList PartRatingLines(const QJsonObject& ratings);

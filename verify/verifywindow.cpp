@@ -403,7 +403,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status_->setText(status.join(QLatin1Char('\n')));
 
     transformer_->setText(
-        TransformerToBuyLines(output.result.value(QStringLiteral("sizing")).toObject(), rating.centreTap)
+        TransformerToBuyLines(output.result.value(QStringLiteral("sizing")).toObject(), rating.centreTap,
+                              ranWith_.regulatedPage)
             .join(QLatin1Char('\n')));
     if (transformer_->text().isEmpty())
         transformer_->setText(QStringLiteral("（指定变压器，未选型）"));
