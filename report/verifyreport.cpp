@@ -120,6 +120,14 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         content.sections.push_back(waves);
     }
 
+    if (!parts.curves.empty()) {
+        ReportSection curves;
+        curves.heading = QStringLiteral("设计曲线");
+        curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；红色为要求线，标题中给出曲线越过要求的位置。"));
+        curves.plots = parts.curves;
+        content.sections.push_back(curves);
+    }
+
     ReportSection model;
     model.heading = QStringLiteral("仿真模型和默认值");
     for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray()) {
@@ -154,7 +162,8 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
 }
 
 bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
-                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error)
+                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
+                       const std::vector<ReportPlot>& curves)
 {
     VerifyReportParts parts;
     parts.result = result;
@@ -166,6 +175,7 @@ bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, boo
             for (ReportPlot& plot : WaveformPlots(QString::fromUtf8(title), found->second, 800))
                 parts.plots.push_back(std::move(plot));
     }
+    parts.curves = curves;
     parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
     parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return WriteReportPdf(BuildVerifyReport(parts), path, error);

@@ -14,7 +14,8 @@ struct VerifyReportParts {
     QJsonObject result;          // the verification's JSON
     VerifyTable table;           // as the window shows it
     bool centreTap = false;
-    std::vector<ReportPlot> plots;  // waveforms, in the order shown
+    std::vector<ReportPlot> plots;   // waveforms, in the order shown
+    std::vector<ReportPlot> curves;  // design curves, when drawn
     QString programVersion;
     QString date;                // yyyy-MM-dd hh:mm
 };
@@ -24,7 +25,8 @@ struct VerifyReportParts {
 // date and this program's version. False, with the reason, when the file
 // cannot be written.
 bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
-                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error);
+                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
+                       const std::vector<ReportPlot>& curves = {});
 
 // The report: inputs, the result table, the transformer to buy, the part
 // ratings, the waveforms, the model and defaults used, the assumptions.

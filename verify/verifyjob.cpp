@@ -24,32 +24,6 @@ int WorkerCount()
     return static_cast<int>(std::min(cores, 4u));
 }
 
-SimulationChoices ChoicesOf(const VerifySetup& setup)
-{
-    SimulationChoices choices;
-    choices.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
-    choices.mainsTolerancePercent = setup.mainsTolerancePercent;
-    choices.copperRise = setup.copperRise;
-    choices.esr = setup.esr;
-    choices.inductorResistance = setup.inductorResistance;
-    return choices;
-}
-
-std::optional<GivenTransformer> GivenOf(const VerifySetup& setup)
-{
-    if (setup.autoSize)
-        return std::nullopt;
-    GivenTransformer given;
-    given.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
-    given.va = setup.va;
-    given.secondaryVoltage = setup.secondaryVoltage;
-    if (setup.loss == VerifySetup::Loss::WindingResistance)
-        given.windingResistance = setup.windingResistance;
-    else
-        given.regulationPercent = setup.regulationPercent;
-    return given;
-}
-
 QString Q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -92,6 +66,32 @@ QJsonObject InputsJson(const VerifyInputs& in)
 }
 
 }  // namespace
+
+SimulationChoices ChoicesOf(const VerifySetup& setup)
+{
+    SimulationChoices choices;
+    choices.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
+    choices.mainsTolerancePercent = setup.mainsTolerancePercent;
+    choices.copperRise = setup.copperRise;
+    choices.esr = setup.esr;
+    choices.inductorResistance = setup.inductorResistance;
+    return choices;
+}
+
+std::optional<GivenTransformer> GivenOf(const VerifySetup& setup)
+{
+    if (setup.autoSize)
+        return std::nullopt;
+    GivenTransformer given;
+    given.type = setup.core == VerifySetup::Core::Laminated ? TransformerType::Ei : TransformerType::Toroidal;
+    given.va = setup.va;
+    given.secondaryVoltage = setup.secondaryVoltage;
+    if (setup.loss == VerifySetup::Loss::WindingResistance)
+        given.windingResistance = setup.windingResistance;
+    else
+        given.regulationPercent = setup.regulationPercent;
+    return given;
+}
 
 // Shared by the job and its thread, so a cancelled run that finishes late
 // finds the pool still there.

@@ -13,6 +13,7 @@
 #include "calc/regulatedcalculation.h"
 #include "verify/verifysetup.h"
 #include "report/waveformdata.h"
+#include "sim/verification.h"
 
 // Everything one verification reads: the page's inputs as its calculation
 // reads them, the options' diode choice and the window's own setup.
@@ -26,6 +27,10 @@ struct VerifyInputs {
     EngineState engine;  // a copy: the page's own state stays as it is
     VerifySetup setup;
 };
+
+// The simulation's choices and the given transformer of the window's setup.
+SimulationChoices ChoicesOf(const VerifySetup& setup);
+std::optional<GivenTransformer> GivenOf(const VerifySetup& setup);
 
 // What a finished verification leaves: its JSON, and the waveforms and
 // netlists of each corner ("low", "rated", "high") and of the switch-on run

@@ -15,6 +15,9 @@ const FieldLimits Limits[] = {
     {"txtTolerance", 0, 30, false, "电网电压容差应在 0% 到 30% 之间。"},
     {"txtCopperRise", 0, 120, false, "铜温升应在 0 K 到 120 K 之间。"},
     {"txtEsr", 0, 10, true, "电容 ESR 应在 0 Ω 到 10 Ω 之间；不填则按电容量取典型值。"},
+    {"txtCurveStart", 0, 1000000, false, "起点应在 0 到 1000000 之间。"},
+    {"txtCurveStop", 0, 1000000, false, "终点应在 0 到 1000000 之间。"},
+    {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
     {"txtInductorResistance", 0, 100, true, "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
 };
 

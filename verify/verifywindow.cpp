@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "settings/programfilepath.h"
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
+#include "verify/curvespanel.h"
 #include "verify/waveformchart.h"
 
 namespace {
@@ -65,12 +67,12 @@ bool WriteText(const QString& path, const QString& text, QString& error)
 }  // namespace
 
 VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& regulated, QString workerPath)
-    : QWidget(nullptr), context_(context), power_(power), regulated_(regulated)
+    : QWidget(nullptr), context_(context), power_(power), regulated_(regulated), workerPath_(std::move(workerPath))
 {
     setObjectName(QStringLiteral("frmVerify"));
     setWindowTitle(QStringLiteral(" Volmira 仿真校核"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
-    job_ = new VerifyJob(std::move(workerPath), this);
+    job_ = new VerifyJob(workerPath_, this);
     setup_.Load();
     BuildControls();
     ShowSetup();
@@ -79,6 +81,7 @@ VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& 
     connect(job_, &VerifyJob::progress, this, [this](int done, int total) {
         progress_->setRange(0, total);
         progress_->setValue(done);
+        status_->setText(QStringLiteral("正在仿真…（已完成 %1 次）").arg(done));
     });
     connect(job_, &VerifyJob::finished, this, [this](const VerifyOutput& output) {
         SetRunning(false);
@@ -96,7 +99,18 @@ VerifyWindow::~VerifyWindow() = default;
 
 void VerifyWindow::BuildControls()
 {
-    auto* outer = new QHBoxLayout(this);
+    auto* top = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabsVerify"));
+    top->addWidget(tabs_);
+    auto* page = new QWidget(tabs_);
+    page->setObjectName(QStringLiteral("tabVerify"));
+    tabs_->addTab(page, QStringLiteral("校核"));
+    curves_ = new CurvesPanel(context_.messages, workerPath_, tabs_);
+    tabs_->addTab(curves_, QStringLiteral("设计曲线"));
+    connect(curves_, &CurvesPanel::runRequested, this, &VerifyWindow::StartCurves);
+
+    auto* outer = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 0);
 
@@ -341,6 +355,53 @@ void VerifyWindow::cmdRun_Click()
     job_->Start(ranWith_);
 }
 
+void VerifyWindow::StartCurves()
+{
+    for (CheckedField* field : findChildren<CheckedField*>())
+        if (field->isEnabled())
+            field->Check();
+    TakeSetup();
+    setup_.Save();
+    const VerifyInputs inputs = CurrentInputs();
+    SweepBase base;
+    base.regulated = inputs.regulatedPage;
+    base.circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
+                                            : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
+    base.power = inputs.power;
+    base.regulatedInputs = inputs.regulated;
+    base.diodeSelectMode = inputs.diodeSelectMode;
+    base.diodeSeriesName = inputs.diodeSeriesName;
+    base.choices = ChoicesOf(setup_);
+    base.engine = inputs.engine;
+
+    // The transformer of the first tab: given, or the one the last run sized
+    // for these same inputs; otherwise the curve sizes it first.
+    std::optional<GivenTransformer> held = GivenOf(setup_);
+    if (!held && haveOutput_ && !outOfDate_ && ranWith_.setup.core == setup_.core) {
+        const QJsonObject t = output_.result.value(QStringLiteral("transformer")).toObject();
+        if (t.value(QStringLiteral("va")).toDouble() > 0) {
+            held = GivenTransformer{};
+            held->type = ChoicesOf(setup_).type;
+            held->va = t.value(QStringLiteral("va")).toDouble();
+            held->secondaryVoltage = t.value(QStringLiteral("secondaryVoltage")).toDouble();
+            held->regulationPercent = t.value(QStringLiteral("regulationPercent")).toDouble();
+        }
+    }
+    double baseValue = 0;
+    const bool regulated = inputs.regulatedPage;
+    switch (curves_->Setup().input) {
+    case SweepInput::Capacitance: baseValue = regulated ? inputs.regulated.Capacitance : inputs.power.Capacitance; break;
+    case SweepInput::OutputCurrent:
+        baseValue = regulated ? inputs.regulated.OutputCurrent : inputs.power.OutputCurrent;
+        break;
+    case SweepInput::OutputVoltage:
+        baseValue = regulated ? inputs.regulated.OutputVoltage : inputs.power.OutputVoltage;
+        break;
+    default: break;
+    }
+    curves_->Start(base, baseValue, held);
+}
+
 void VerifyWindow::cmdCancel_Click()
 {
     job_->Cancel();
@@ -477,6 +538,8 @@ void VerifyWindow::keyPressEvent(QKeyEvent* event)
 void VerifyWindow::closeEvent(QCloseEvent* event)
 {
     job_->Cancel();
+    curves_->Cancel();
+    curves_->TakeSetup();
     TakeSetup();
     setup_.Save();
     QWidget::closeEvent(event);
@@ -530,7 +593,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
     }
     return WriteVerifyReport(output_.result, QuickFiguresOf(ranWith_),
                              CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex), output_.waveforms,
-                             path, error);
+                             path, error, curves_->ReportPlots());
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

@@ -8,6 +8,8 @@
 #include "verify/verifysetup.h"
 
 class CheckedField;
+class CurvesPanel;
+class QTabWidget;
 class PowerPage;
 class QComboBox;
 class QLabel;
@@ -45,6 +47,10 @@ public:
     bool WriteCsv(const QString& path, QString& error) const;
     bool WriteNetlist(const QString& path, QString& error) const;
 
+    // The curve tab asks for a curve of the page's design as it stands.
+    void StartCurves();
+    CurvesPanel* Curves() const { return curves_; }
+
     bool OutOfDate() const { return outOfDate_; }
     const VerifyOutput& LastOutput() const { return output_; }
 
@@ -70,6 +76,7 @@ private:
     UiContext& context_;
     PowerPage& power_;
     RegulatedPage& regulated_;
+    QString workerPath_;
     VerifyJob* job_ = nullptr;
     VerifySetup setup_;
     VerifyInputs ranWith_;
@@ -103,4 +110,6 @@ private:
     QComboBox* corner_ = nullptr;
     WaveformChart* waveforms_ = nullptr;
     WaveformChart* switchOn_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    CurvesPanel* curves_ = nullptr;
 };

@@ -66,8 +66,16 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
     for (int axis = 0; axis < 2; ++axis) {
         axes[axis]->setVisible(low[axis] <= high[axis]);
         if (low[axis] <= high[axis]) {
-            const double pad = high[axis] > low[axis] ? (high[axis] - low[axis]) * 0.05 : 1;
-            axes[axis]->setRange(low[axis] - pad, high[axis] + pad);
+            // Both axes symmetric about zero with a grid line there, so volts
+            // and amperes share their zero; steps of 1, 2 or 5 times ten to a power.
+            const double reach = std::max({std::abs(low[axis]), std::abs(high[axis]), 1e-9}) * 1.02;
+            const double raw = reach / 2;
+            const double power = std::pow(10.0, std::floor(std::log10(raw)));
+            const double step = raw <= power ? power : raw <= 2 * power ? 2 * power : raw <= 5 * power ? 5 * power
+                                                                                                      : 10 * power;
+            axes[axis]->setRange(-2 * step, 2 * step);
+            axes[axis]->setTickCount(5);
+            axes[axis]->setLabelFormat(QStringLiteral("%g"));
         }
     }
     xAxis_->setRange(data_.time.front() * timeScale_, data_.time.back() * timeScale_);

@@ -1,0 +1,257 @@
+#include "sim/sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "sim/designsetup.h"
+#include "sim/simdefaults.h"
+
+namespace {
+
+void SetPageInput(SweepInput input, double x, float& capacitance, float& current, float& voltage)
+{
+    switch (input) {
+    case SweepInput::Capacitance: capacitance = static_cast<float>(x); break;
+    case SweepInput::OutputCurrent: current = static_cast<float>(x); break;
+    case SweepInput::OutputVoltage: voltage = static_cast<float>(x); break;
+    default: break;
+    }
+}
+
+template <typename Result>
+std::string RefusalOf(const CalculationOutcome<Result>& outcome)
+{
+    for (const UserMessage& message : outcome.messages)
+        if (!message.text.empty())
+            return message.text;
+    return "快速计算没有结果";
+}
+
+std::optional<double> ValueOf(const std::optional<ResultValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    return value->value;
+}
+
+QuickNumbers NumbersOf(const RectifierResult& r)
+{
+    return {ValueOf(r.SecondaryVoltage), ValueOf(r.SecondaryCurrent), ValueOf(r.TransformerPower),
+            ValueOf(r.RippleVoltage)};
+}
+
+QuickNumbers NumbersOf(const RegulatedResult& r)
+{
+    return {r.SecondaryVoltage.value, r.SecondaryCurrent.value, r.TransformerPower.value, r.RippleVoltage.value};
+}
+
+std::string FirstMessage(const PointResult& result)
+{
+    return result.messages.empty() ? std::string("仿真失败") : result.messages.back();
+}
+
+}  // namespace
+
+bool IsPageInput(SweepInput input)
+{
+    return input == SweepInput::Capacitance || input == SweepInput::OutputCurrent ||
+           input == SweepInput::OutputVoltage;
+}
+
+std::vector<PreparedPoint> PrepareSweep(const SweepBase& base, SweepInput input, const std::vector<double>& values)
+{
+    std::vector<PreparedPoint> points;
+    EngineState engine = base.engine;
+    for (const double x : values) {
+        PreparedPoint point;
+        point.x = x;
+        try {
+            if (base.regulated) {
+                RegulatedInputs in = base.regulatedInputs;
+                SetPageInput(input, x, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
+                const RegulatedOutcome outcome = CalculateRegulatedSupply(
+                    in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
+                if (outcome.result) {
+                    point.quick = NumbersOf(*outcome.result);
+                    point.design = RegulatedDesignInputs(base.circuitName, in, base.diodeSelectMode,
+                                                         base.diodeSeriesName, outcome, base.choices);
+                } else {
+                    point.refusal = RefusalOf(outcome);
+                }
+            } else {
+                RectifierInputs in = base.power;
+                SetPageInput(input, x, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
+                const RectifierOutcome outcome =
+                    CalculateRectifierPower(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
+                if (outcome.result) {
+                    point.quick = NumbersOf(*outcome.result);
+                    point.design = PowerDesignInputs(base.circuitName, in, base.diodeSelectMode,
+                                                     base.diodeSeriesName, outcome, base.choices);
+                } else {
+                    point.refusal = RefusalOf(outcome);
+                }
+            }
+        } catch (const std::exception& error) {
+            point.design.reset();
+            point.refusal = error.what();
+        }
+        points.push_back(std::move(point));
+    }
+    return points;
+}
+
+std::vector<double> SweepValues(double start, double stop, int count, SweepSpacing spacing)
+{
+    std::vector<double> values;
+    if (spacing == SweepSpacing::E12) {
+        static constexpr double Series[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
+        const double low = std::min(start, stop), high = std::max(start, stop);
+        if (!(low > 0))
+            return values;
+        for (int decade = static_cast<int>(std::floor(std::log10(low))) - 1;
+             decade <= static_cast<int>(std::ceil(std::log10(high))); ++decade)
+            for (const double mantissa : Series) {
+                // Rounded to the series' own digits, so 4.7 × 10 is 47 exactly.
+                const double value = std::round(mantissa * 10.0) * std::pow(10.0, decade - 1);
+                if (value >= low * (1 - 1e-9) && value <= high * (1 + 1e-9))
+                    values.push_back(value);
+            }
+        if (start > stop)
+            std::reverse(values.begin(), values.end());
+        return values;
+    }
+    if (count < 1)
+        return values;
+    if (count == 1)
+        return {start};
+    const bool logarithmic = spacing == SweepSpacing::Logarithmic && start > 0 && stop > 0;
+    for (int i = 0; i < count; ++i) {
+        const double share = static_cast<double>(i) / (count - 1);
+        values.push_back(logarithmic ? std::exp(std::log(start) + share * (std::log(stop) - std::log(start)))
+                                     : start + share * (stop - start));
+    }
+    values.back() = stop;
+    return values;
+}
+
+SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
+                               PointRunner& runner)
+{
+    SweepPointResult result;
+    result.index = index;
+    result.x = point.x;
+    if (!point.design) {
+        result.failure = point.refusal;
+        return result;
+    }
+    const DesignSetup setup(*point.design, DefaultSimDefaults());
+    TransformerChoice transformer;
+    if (options.resize) {
+        const SizingResult sizing = SizeTransformer(setup, point.design->type, runner);
+        if (sizing.failed) {
+            result.corners = {sizing.failure};
+            result.failure = FirstMessage(sizing.failure);
+            return result;
+        }
+        transformer = sizing.transformer;
+    } else if (options.transformer) {
+        GivenTransformer given = *options.transformer;
+        if (options.input == SweepInput::WindingResistance) {
+            given.windingResistance = point.x;
+            given.regulationPercent.reset();
+        } else if (options.input == SweepInput::Regulation) {
+            given.regulationPercent = point.x;
+            given.windingResistance.reset();
+        }
+        transformer = setup.Transformer(given.type, given.va, given.secondaryVoltage, given.regulationPercent,
+                                        given.windingResistance);
+    } else {
+        result.failure = "没有指定变压器";
+        return result;
+    }
+    result.transformer = transformer;
+
+    std::vector<PointRequest> requests;
+    const std::vector<Corner> corners = options.allCorners ? std::vector<Corner>{Corner::Low, Corner::Rated, Corner::High}
+                                                           : std::vector<Corner>{Corner::Rated};
+    for (const Corner corner : corners) {
+        PointRequest request = setup.CornerRequest(transformer, corner);
+        if (options.input == SweepInput::MainsVoltage && point.design->ratedMains > 0) {
+            // The applied mains moves the whole corner; the start charge follows the EMF.
+            const double scale = point.x / point.design->ratedMains * setup.MainsScale(corner);
+            request.model.precharge *= scale / request.model.mainsScale;
+            request.model.mainsScale = scale;
+            request.model.emfRms = transformer.emfRms * scale;
+        }
+        requests.push_back(std::move(request));
+    }
+    result.corners = runner.Run(requests);
+    for (const PointResult& corner : result.corners)
+        if (!corner.completed && result.failure.empty())
+            result.failure = FirstMessage(corner);
+    return result;
+}
+
+SweepRunner::SweepRunner(WorkerOptions options, int jobs) : options_(std::move(options)), jobs_(std::max(1, jobs)) {}
+
+SweepRunner::~SweepRunner() = default;
+
+std::string SweepRunner::Unavailable() const
+{
+    return WorkerPool(options_).Unavailable();
+}
+
+void SweepRunner::Cancel()
+{
+    cancelled_ = true;
+    const std::lock_guard lock(poolsMutex_);
+    for (WorkerPool* pool : pools_)
+        pool->Cancel();
+}
+
+void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
+                      const std::function<void(const SweepPointResult&)>& onPoint)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        WorkerOptions one = options_;
+        one.jobs = 1;  // the sweep's parallelism is across points
+        WorkerPool pool(one);
+        {
+            const std::lock_guard lock(poolsMutex_);
+            if (cancelled_)
+                pool.Cancel();
+            pools_.push_back(&pool);
+        }
+        for (std::size_t i = next++; i < points.size(); i = next++) {
+            SweepPointResult result;
+            if (cancelled_) {
+                result.index = i;
+                result.x = points[i].x;
+                result.failure = std::string(CancelledMessage);
+            } else {
+                try {
+                    result = RunSweepPoint(points[i], i, options, pool);
+                } catch (const std::exception& error) {
+                    result.index = i;
+                    result.x = points[i].x;
+                    result.failure = error.what();
+                }
+                if (cancelled_ && result.failure.empty() && result.corners.empty())
+                    result.failure = std::string(CancelledMessage);
+            }
+            onPoint(result);
+        }
+        const std::lock_guard lock(poolsMutex_);
+        std::erase(pools_, &pool);
+    };
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), points.size()));
+    std::vector<std::thread> running;
+    for (int t = 1; t < threads; ++t)
+        running.emplace_back(work);
+    if (threads > 0)
+        work();
+    for (std::thread& thread : running)
+        thread.join();
+}

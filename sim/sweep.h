@@ -1,0 +1,101 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/enginestate.h"
+#include "sim/verification.h"
+#include "sim/workerpool.h"
+
+// What a design curve varies.
+enum class SweepInput {
+    Capacitance,        // μF, a page input
+    OutputCurrent,      // A, a page input
+    OutputVoltage,      // V, a page input
+    MainsVoltage,       // V applied, against the transformer's rated mains
+    WindingResistance,  // Ω, of the fixed transformer
+    Regulation,         // %, of the fixed transformer
+};
+bool IsPageInput(SweepInput input);
+
+// A page's design as the sweep starts from it.
+struct SweepBase {
+    bool regulated = false;
+    std::string circuitName;
+    RectifierInputs power;
+    RegulatedInputs regulatedInputs;
+    std::int16_t diodeSelectMode = -1;
+    std::string diodeSeriesName;
+    SimulationChoices choices;
+    EngineState engine;  // the conduction state the first quick calculation starts from
+};
+
+// The quick method's figures of one point; absent where the page shows none.
+struct QuickNumbers {
+    std::optional<double> secondaryVoltage, secondaryCurrent, transformerPower, ripple;
+};
+
+// One point before it is simulated.
+struct PreparedPoint {
+    double x = 0.0;
+    std::optional<DesignInputs> design;  // none when the quick method refused the point
+    std::optional<QuickNumbers> quick;
+    std::string refusal;  // the quick method's message
+};
+
+// The points in input order, each quick calculation after the one before,
+// as successive calculations share their conduction state.
+std::vector<PreparedPoint> PrepareSweep(const SweepBase& base, SweepInput input, const std::vector<double>& values);
+
+// The values from start to stop: `count` points evenly spaced, or evenly on
+// a logarithmic scale; or the E12 values from start to stop.
+enum class SweepSpacing { Linear, Logarithmic, E12 };
+std::vector<double> SweepValues(double start, double stop, int count, SweepSpacing spacing);
+
+struct SweepOptions {
+    SweepInput input = SweepInput::Capacitance;
+    // The transformer held along the curve; with resize, each point sizes its own.
+    std::optional<GivenTransformer> transformer;
+    bool resize = false;
+    bool allCorners = false;  // low, rated and high; otherwise rated only
+};
+
+struct SweepPointResult {
+    std::size_t index = 0;
+    double x = 0.0;
+    std::vector<PointResult> corners;                // rated, or low, rated, high
+    std::optional<TransformerChoice> transformer;    // the one simulated
+    std::string failure;                             // why the point has no figures
+};
+
+// Runs the prepared points in parallel, one worker process per point at a
+// time and at most `jobs` at once. onPoint is called from the sweep's own
+// threads as each point ends, cancelled and failed ones included.
+class SweepRunner {
+public:
+    SweepRunner(WorkerOptions options, int jobs);
+    ~SweepRunner();
+
+    void Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
+             const std::function<void(const SweepPointResult&)>& onPoint);
+    // Safe from any thread: ends the running workers; the points not done fail.
+    void Cancel();
+    bool Cancelled() const { return cancelled_.load(); }
+    // Empty when the worker can run; otherwise why not.
+    std::string Unavailable() const;
+
+private:
+    WorkerOptions options_;
+    int jobs_;
+    std::atomic<bool> cancelled_{false};
+    std::mutex poolsMutex_;
+    std::vector<WorkerPool*> pools_;
+};
+
+// One point: the held transformer at its corners, or its own sizing.
+SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
+                               PointRunner& runner);

@@ -1,0 +1,45 @@
+#include "verifyreportfile.h"
+
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+
+#include "outputbuffer.h"
+#include "report/verifyreport.h"
+#include "report/waveformdata.h"
+
+namespace {
+
+// QPdfWriter needs a GUI application; a terminal without a display gets the
+// offscreen platform, which lays text out the same way.
+void EnsureGuiApplication()
+{
+    if (QGuiApplication::instance())
+        return;
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "volmira-calc";
+    static char* argv[] = {name, nullptr};
+    // Left to the end of the process: Qt's own globals go before statics do.
+    new QGuiApplication(argc, argv);
+}
+
+}  // namespace
+
+void WriteVerifyReportFile(const std::string& path, const Json& document, const QuickFigures& quick, bool centreTap,
+                           const VerificationResult& result)
+{
+    EnsureGuiApplication();
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(document.dump())).object();
+    std::map<QString, WaveformData> waveforms;
+    for (const PointResult& corner : result.corners)
+        if (corner.waveforms)
+            waveforms[QString::fromStdString(corner.corner)] = WaveformDataOf(*corner.waveforms);
+    if (result.switchOn && result.switchOn->waveforms)
+        waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn->waveforms);
+    QString error;
+    if (!WriteVerifyReport(json, quick, centreTap, waveforms, QString::fromStdString(path), error))
+        throw OutputError("cannot write " + path + ": " + error.toStdString());
+}

@@ -1,0 +1,58 @@
+#include "verify/curvedata.h"
+
+#include <cstring>
+
+std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level)
+{
+    std::vector<double> found;
+    const std::size_t count = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (!y[i] || !y[i + 1])
+            continue;
+        const double a = *y[i] - level, b = *y[i + 1] - level;
+        if (a == 0 && (i == 0 || !y[i - 1] || *y[i - 1] != level))
+            found.push_back(x[i]);
+        else if (a != 0 && b != 0 && (a < 0) != (b < 0))
+            found.push_back(x[i] + (x[i + 1] - x[i]) * a / (a - b));
+    }
+    if (count > 0 && y[count - 1] && *y[count - 1] == level && (count == 1 || !y[count - 2] || *y[count - 2] != level))
+        found.push_back(x[count - 1]);
+    return found;
+}
+
+std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner)
+{
+    const PointResult* run = nullptr;
+    for (const PointResult& candidate : point.corners)
+        if (candidate.corner == corner)
+            run = &candidate;
+    if (!run || !run->completed)
+        return std::nullopt;
+    if (key == QLatin1String("transformerRatingVA"))
+        return point.transformer ? std::optional<double>(point.transformer->va) : std::nullopt;
+    if (key == QLatin1String("transformerRatingVoltage"))
+        return point.transformer ? std::optional<double>(point.transformer->secondaryVoltage) : std::nullopt;
+    const Json figures = ToJson(run->figures);
+    const auto found = figures.find(key.toStdString());
+    if (found == figures.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
+}
+
+std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key)
+{
+    if (key == QLatin1String("secondaryRms"))
+        return quick.secondaryCurrent;
+    if (key == QLatin1String("transformerVA") || key == QLatin1String("transformerRatingVA"))
+        return quick.transformerPower;
+    if (key == QLatin1String("rippleP2P"))
+        return quick.ripple;
+    if (key == QLatin1String("transformerRatingVoltage"))
+        return quick.secondaryVoltage;
+    return std::nullopt;
+}
+
+bool HasQuickCounterpart(const QString& key)
+{
+    return QuickValue(QuickNumbers{1.0, 1.0, 1.0, 1.0}, key).has_value();
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "sim/sweep.h"
+
+// Where a curve crosses a level, found between the two points that straddle
+// it by straight-line interpolation; points without a value break the curve.
+std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level);
+
+// A result of a finished point at one of its corners ("low", "rated",
+// "high"); none when the point or that corner has no such figure.
+std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner);
+
+// The quick method's counterpart of a result, where it has one.
+std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key);
+bool HasQuickCounterpart(const QString& key);

@@ -1,0 +1,124 @@
+#include "verify/curvesetup.h"
+
+#include <QSettings>
+
+namespace {
+
+// Beside the verification window's own values, in a group of their own.
+QSettings Store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Volmira"), QStringLiteral("verify"));
+}
+
+const char* SpacingKey(SweepSpacing spacing)
+{
+    switch (spacing) {
+    case SweepSpacing::Linear: return "linear";
+    case SweepSpacing::Logarithmic: return "log";
+    case SweepSpacing::E12: return "e12";
+    }
+    return "linear";
+}
+
+}  // namespace
+
+const std::vector<CurveResult>& CurveResults()
+{
+    static const std::vector<CurveResult> results = {
+        {"outputDc", "输出直流电压 (V)", "V"},
+        {"rippleP2P", "纹波电压(峰-峰) (V)", "V"},
+        {"capacitorMin", "电容最低电压 (V)", "V"},
+        {"headroom", "稳压余量 (V)", "V"},
+        {"secondaryRms", "次级电流 I2 (A)", "A"},
+        {"transformerVA", "变压器功率 P (VA)", "VA"},
+        {"diodePeak", "整流管峰值电流 (A)", "A"},
+        {"regulatorLoss", "稳压器损耗 (W)", "W"},
+        {"transformerRatingVA", "所选变压器容量 (VA)", "VA"},
+        {"transformerRatingVoltage", "所选变压器次级电压 (V)", "V"},
+    };
+    return results;
+}
+
+const CurveResult* CurveResultOf(const QString& key)
+{
+    for (const CurveResult& result : CurveResults())
+        if (key == QLatin1String(result.key))
+            return &result;
+    return nullptr;
+}
+
+const std::vector<CurveInput>& CurveInputs()
+{
+    static const std::vector<CurveInput> inputs = {
+        {SweepInput::Capacitance, "capacitance", "滤波电容 C", "μF"},
+        {SweepInput::OutputCurrent, "outputCurrent", "输出电流 Io", "A"},
+        {SweepInput::OutputVoltage, "outputVoltage", "输出电压 Uo", "V"},
+        {SweepInput::MainsVoltage, "mains", "电网电压", "V"},
+        {SweepInput::WindingResistance, "windingResistance", "绕组电阻", "Ω"},
+        {SweepInput::Regulation, "regulation", "电压调整率", "%"},
+    };
+    return inputs;
+}
+
+const CurveInput& CurveInputOf(SweepInput input)
+{
+    for (const CurveInput& entry : CurveInputs())
+        if (entry.input == input)
+            return entry;
+    return CurveInputs().front();
+}
+
+void CurveSetup::Load()
+{
+    QSettings store = Store();
+    store.beginGroup(QStringLiteral("curves"));
+    const CurveSetup defaults;
+    const QString inputKey = store.value(QStringLiteral("input")).toString();
+    input = defaults.input;
+    for (const CurveInput& entry : CurveInputs())
+        if (inputKey == QLatin1String(entry.key))
+            input = entry.input;
+    auto number = [&](const char* key, double fallback, double low, double high) {
+        bool ok = false;
+        const double value = store.value(QString::fromLatin1(key), fallback).toDouble(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    start = number("start", defaults.start, 0, 1e6);
+    stop = number("stop", defaults.stop, 0, 1e6);
+    points = static_cast<int>(number("points", defaults.points, 2, 200));
+    const QString spacingKey = store.value(QStringLiteral("spacing")).toString();
+    spacing = defaults.spacing;
+    for (const SweepSpacing candidate : {SweepSpacing::Linear, SweepSpacing::Logarithmic, SweepSpacing::E12})
+        if (spacingKey == QLatin1String(SpacingKey(candidate)))
+            spacing = candidate;
+    for (int i = 0; i < 3; ++i) {
+        const QVariant stored = store.value(QStringLiteral("result%1").arg(i + 1));
+        if (stored.isValid())
+            results[i] = CurveResultOf(stored.toString()) ? stored.toString() : QString();
+    }
+    resize = store.value(QStringLiteral("resize"), defaults.resize).toBool();
+    allCorners = store.value(QStringLiteral("allCorners"), defaults.allCorners).toBool();
+}
+
+void CurveSetup::Save() const
+{
+    QSettings store = Store();
+    store.beginGroup(QStringLiteral("curves"));
+    store.setValue(QStringLiteral("input"), QString::fromLatin1(CurveInputOf(input).key));
+    store.setValue(QStringLiteral("start"), start);
+    store.setValue(QStringLiteral("stop"), stop);
+    store.setValue(QStringLiteral("points"), points);
+    store.setValue(QStringLiteral("spacing"), QString::fromLatin1(SpacingKey(spacing)));
+    for (int i = 0; i < 3; ++i)
+        store.setValue(QStringLiteral("result%1").arg(i + 1), results[i]);
+    store.setValue(QStringLiteral("resize"), resize);
+    store.setValue(QStringLiteral("allCorners"), allCorners);
+}
+
+std::vector<double> CurveValues(const CurveSetup& setup)
+{
+    std::vector<double> values = SweepValues(setup.start, setup.stop, std::min(setup.points, 200), setup.spacing);
+    if (values.size() > 200)
+        values.resize(200);
+    return values;
+}

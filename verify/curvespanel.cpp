@@ -1,0 +1,726 @@
+#include "verify/curvespanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAreaSeries>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "calc/circuitcatalogue.h"
+#include "report/verifytable.h"
+#include "ui/messageboxes.h"
+#include "verify/checkedfield.h"
+#include "verify/curvedata.h"
+#include "verify/curvejob.h"
+
+namespace {
+
+const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd)};
+const QColor RequirementColour(0xc0, 0x00, 0x00);
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Runs of consecutive points that have a value: a gap breaks the line.
+std::vector<std::vector<QPointF>> Segments(const std::vector<double>& x, const std::vector<std::optional<double>>& y)
+{
+    std::vector<std::vector<QPointF>> segments;
+    std::vector<QPointF> current;
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (y[i] && std::isfinite(*y[i])) {
+            current.emplace_back(x[i], *y[i]);
+        } else if (!current.empty()) {
+            segments.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        segments.push_back(std::move(current));
+    return segments;
+}
+
+struct Span {
+    double low = INFINITY, high = -INFINITY;
+    void Take(double value)
+    {
+        if (std::isfinite(value)) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    bool Valid() const { return low <= high; }
+};
+
+void HideFromLegend(QChart* chart, QAbstractSeries* series)
+{
+    for (QLegendMarker* marker : chart->legend()->markers(series))
+        marker->setVisible(false);
+}
+
+}  // namespace
+
+CurveChart::CurveChart(QWidget* parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("chtCurves"));
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->setTitle(QStringLiteral("设计曲线"));
+}
+
+void CurveChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QList<QAbstractSeries*> series = chart()->series();
+    if (!series.isEmpty() && chart()->plotArea().contains(event->position()))
+        emit pointerAt(chart()->mapToValue(event->position(), series.front()).x());
+    QChartView::mouseMoveEvent(event);
+}
+
+CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* parent)
+    : QWidget(parent), messages_(messages)
+{
+    setObjectName(QStringLiteral("tabCurves"));
+    job_ = new CurveJob(std::move(workerPath), this);
+    setup_.Load();
+    BuildControls();
+    ShowSetup();
+
+    connect(job_, &CurveJob::transformerChosen, this, [this](double va, double secondary) {
+        transformer_ = GivenTransformer{};
+        transformer_->va = va;
+        transformer_->secondaryVoltage = secondary;
+        status_->setText(QStringLiteral("已选型：%1 VA，次级 %2 V；正在仿真各点…")
+                             .arg(ThreeSignificant(va), ThreeSignificant(secondary)));
+    });
+    connect(job_, &CurveJob::pointDone, this, [this](const SweepPointResult& point) {
+        if (point.index < points_.size())
+            points_[point.index] = point;
+        progress_->setValue(++done_);
+        Redraw();
+    });
+    connect(job_, &CurveJob::finished, this, [this](bool cancelled) {
+        run_->setEnabled(true);
+        cancel_->setEnabled(false);
+        int gaps = 0;
+        for (const auto& point : points_)
+            gaps += point && !point->failure.empty() ? 1 : 0;
+        status_->setText(cancelled ? QStringLiteral("已取消；已算完的点保留在图中。")
+                         : gaps    ? QStringLiteral("完成；%1 个点没有结果（图中的空缺，指向它可看原因）。").arg(gaps)
+                                   : QStringLiteral("完成。"));
+    });
+    connect(job_, &CurveJob::failed, this, [this](const QString& message) {
+        run_->setEnabled(true);
+        cancel_->setEnabled(false);
+        status_->setText(message);
+    });
+}
+
+CurvesPanel::~CurvesPanel() = default;
+
+void CurvesPanel::BuildControls()
+{
+    auto* outer = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 0);
+    auto* sweep = new QGroupBox(QStringLiteral("变化的输入"), this);
+    auto* form = new QFormLayout(sweep);
+    input_ = new QComboBox(sweep);
+    input_->setObjectName(QStringLiteral("cboCurveInput"));
+    for (const CurveInput& entry : CurveInputs())
+        input_->addItem(QStringLiteral("%1 (%2)").arg(U(entry.label), U(entry.unit)));
+    form->addRow(QStringLiteral("输入"), input_);
+    start_ = new CheckedField("txtCurveStart", messages_, sweep);
+    form->addRow(QStringLiteral("起点"), start_);
+    stop_ = new CheckedField("txtCurveStop", messages_, sweep);
+    form->addRow(QStringLiteral("终点"), stop_);
+    spacing_ = new QComboBox(sweep);
+    spacing_->setObjectName(QStringLiteral("cboCurveSpacing"));
+    spacing_->addItems({QStringLiteral("线性"), QStringLiteral("对数"), QStringLiteral("E12 系列")});
+    form->addRow(QStringLiteral("步长"), spacing_);
+    count_ = new CheckedField("txtCurvePoints", messages_, sweep);
+    form->addRow(QStringLiteral("点数 (≤200)"), count_);
+    left->addWidget(sweep);
+
+    auto* drawn = new QGroupBox(QStringLiteral("画出的结果"), this);
+    auto* drawnForm = new QFormLayout(drawn);
+    for (int i = 0; i < 3; ++i) {
+        results_[i] = new QComboBox(drawn);
+        results_[i]->setObjectName(QStringLiteral("cboCurveResult%1").arg(i + 1));
+        results_[i]->addItem(QStringLiteral("（无）"), QString());
+        for (const CurveResult& result : CurveResults())
+            results_[i]->addItem(U(result.label), QString::fromLatin1(result.key));
+        drawnForm->addRow(QStringLiteral("结果 %1").arg(i + 1), results_[i]);
+    }
+    left->addWidget(drawn);
+    resize_ = new QCheckBox(QStringLiteral("每点重新选型"), this);
+    resize_->setObjectName(QStringLiteral("chkCurveResize"));
+    allCorners_ = new QCheckBox(QStringLiteral("所有工况（最低、最高电网画成带）"), this);
+    allCorners_->setObjectName(QStringLiteral("chkCurveAllCorners"));
+    left->addWidget(resize_);
+    left->addWidget(allCorners_);
+
+    auto* runRow = new QHBoxLayout;
+    run_ = new QPushButton(QStringLiteral("画曲线(&G)"), this);
+    run_->setObjectName(QStringLiteral("cmdCurveRun"));
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("cmdCurveCancel"));
+    cancel_->setEnabled(false);
+    runRow->addWidget(run_);
+    runRow->addWidget(cancel_);
+    left->addLayout(runRow);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("prgCurves"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    left->addWidget(progress_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblCurveStatus"));
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    left->addWidget(status_);
+    auto* exportRow = new QHBoxLayout;
+    png_ = new QPushButton(QStringLiteral("PNG…"), this);
+    png_->setObjectName(QStringLiteral("cmdCurvePng"));
+    svg_ = new QPushButton(QStringLiteral("SVG…"), this);
+    svg_->setObjectName(QStringLiteral("cmdCurveSvg"));
+    csv_ = new QPushButton(QStringLiteral("CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCurveCsv"));
+    for (QPushButton* button : {png_, svg_, csv_})
+        exportRow->addWidget(button);
+    left->addLayout(exportRow);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+    chart_ = new CurveChart(this);
+    right->addWidget(chart_, 1);
+    cursor_ = new QLabel(this);
+    cursor_->setObjectName(QStringLiteral("lblCurveCursor"));
+    cursor_->setTextFormat(Qt::PlainText);
+    right->addWidget(cursor_);
+
+    connect(run_, &QPushButton::clicked, this, &CurvesPanel::runRequested);
+    connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
+    connect(chart_, &CurveChart::pointerAt, this, &CurvesPanel::ShowCursorAt);
+    connect(png_, &QPushButton::clicked, this, [this] {
+        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
+               &CurvesPanel::WritePng);
+    });
+    connect(svg_, &QPushButton::clicked, this, [this] {
+        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.svg"), QStringLiteral("SVG 图片 (*.svg)"),
+               &CurvesPanel::WriteSvg);
+    });
+    connect(csv_, &QPushButton::clicked, this, [this] {
+        Export(QStringLiteral("保存曲线数据"), QStringLiteral("Volmira 设计曲线.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+               &CurvesPanel::WriteCsv);
+    });
+}
+
+void CurvesPanel::ShowSetup()
+{
+    const auto& inputs = CurveInputs();
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i].input == setup_.input)
+            input_->setCurrentIndex(static_cast<int>(i));
+    start_->SetValue(setup_.start);
+    stop_->SetValue(setup_.stop);
+    spacing_->setCurrentIndex(static_cast<int>(setup_.spacing));
+    count_->SetValue(setup_.points);
+    for (int i = 0; i < 3; ++i)
+        results_[i]->setCurrentIndex(std::max(0, results_[i]->findData(setup_.results[i])));
+    resize_->setChecked(setup_.resize);
+    allCorners_->setChecked(setup_.allCorners);
+}
+
+void CurvesPanel::TakeSetup()
+{
+    for (CheckedField* field : {start_, stop_, count_})
+        field->Check();
+    setup_.input = CurveInputs()[static_cast<std::size_t>(std::max(0, input_->currentIndex()))].input;
+    setup_.start = start_->Value().value_or(setup_.start);
+    setup_.stop = stop_->Value().value_or(setup_.stop);
+    setup_.spacing = static_cast<SweepSpacing>(spacing_->currentIndex());
+    setup_.points = static_cast<int>(std::lround(count_->Value().value_or(setup_.points)));
+    for (int i = 0; i < 3; ++i)
+        setup_.results[i] = results_[i]->currentData().toString();
+    setup_.resize = resize_->isChecked();
+    setup_.allCorners = allCorners_->isChecked();
+    setup_.Save();
+}
+
+bool CurvesPanel::Running() const
+{
+    return job_->Running();
+}
+
+void CurvesPanel::Cancel()
+{
+    job_->Cancel();
+}
+
+void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<GivenTransformer> held)
+{
+    if (job_->Running())
+        return;
+    TakeSetup();
+    const std::vector<double> values = CurveValues(setup_);
+    if (values.empty()) {
+        status_->setText(QStringLiteral("没有可计算的点：对数步长和 E12 系列需要大于零的起点和终点。"));
+        return;
+    }
+    ranWith_ = setup_;
+    prepared_ = PrepareSweep(base, setup_.input, values);
+    points_.assign(prepared_.size(), std::nullopt);
+    done_ = 0;
+    const int circuit =
+        base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
+    centreTap_ = base.regulated ? RegulatorCircuitIsCentreTapped(circuit) : RectifierCircuitIsCentreTapped(circuit);
+    transformer_ = setup_.resize ? std::nullopt : held;
+    SweepOptions options;
+    options.input = setup_.input;
+    options.transformer = transformer_;
+    options.resize = setup_.resize;
+    options.allCorners = setup_.allCorners;
+    std::optional<DesignInputs> sizingDesign = PrepareSweep(base, setup_.input, {baseValue}).front().design;
+    progress_->setRange(0, static_cast<int>(prepared_.size()));
+    progress_->setValue(0);
+    run_->setEnabled(false);
+    cancel_->setEnabled(true);
+    status_->setText(held || setup_.resize ? QStringLiteral("正在仿真各点…") : QStringLiteral("正在选型…"));
+    Redraw();
+    job_->Start(prepared_, options, sizingDesign);
+    if (!job_->Running()) {
+        run_->setEnabled(true);
+        cancel_->setEnabled(false);
+    }
+}
+
+std::vector<QString> CurvesPanel::DrawnResults() const
+{
+    std::vector<QString> keys;
+    for (const QString& key : ranWith_.results)
+        if (!key.isEmpty() && CurveResultOf(key) && std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    return keys;
+}
+
+std::optional<double> CurvesPanel::RequirementLevel(const QString& key) const
+{
+    if (key == QLatin1String("headroom"))
+        return 0.0;
+    if (key == QLatin1String("secondaryRms") && transformer_ && transformer_->secondaryVoltage > 0 &&
+        !ranWith_.resize) {
+        TransformerRating rating;
+        rating.va = transformer_->va;
+        rating.secondaryVoltage = transformer_->secondaryVoltage;
+        rating.centreTap = centreTap_;
+        return rating.RatedCurrent();
+    }
+    return std::nullopt;
+}
+
+QString CurvesPanel::InputText(double x) const
+{
+    const CurveInput& input = CurveInputOf(ranWith_.input);
+    return QStringLiteral("%1 = %2 %3").arg(U(input.label), ThreeSignificant(x), U(input.unit));
+}
+
+std::vector<double> CurvesPanel::CrossingsOf(const QString& key) const
+{
+    const std::optional<double> level = RequirementLevel(key);
+    if (!level)
+        return {};
+    std::vector<double> x;
+    std::vector<std::optional<double>> y;
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+        x.push_back(prepared_[i].x);
+        y.push_back(points_[i] ? PointValue(*points_[i], key, "rated") : std::nullopt);
+    }
+    return Crossings(x, y, *level);
+}
+
+void CurvesPanel::Redraw()
+{
+    QChart* chart = chart_->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    if (prepared_.empty())
+        return;
+    const CurveInput& input = CurveInputOf(ranWith_.input);
+    std::vector<double> xs;
+    for (const PreparedPoint& point : prepared_)
+        xs.push_back(point.x);
+    const bool logarithmic = ranWith_.spacing != SweepSpacing::Linear &&
+                             *std::min_element(xs.begin(), xs.end()) > 0;
+    QAbstractAxis* xAxis = nullptr;
+    if (logarithmic) {
+        auto* axis = new QLogValueAxis;
+        axis->setLabelFormat(QStringLiteral("%g"));
+        axis->setMinorTickCount(8);
+        axis->setRange(*std::min_element(xs.begin(), xs.end()), *std::max_element(xs.begin(), xs.end()));
+        xAxis = axis;
+    } else {
+        auto* axis = new QValueAxis;
+        const auto [low, high] = std::minmax_element(xs.begin(), xs.end());
+        axis->setRange(*low, *high > *low ? *high : *low + 1);
+        axis->applyNiceNumbers();
+        axis->setLabelFormat(QStringLiteral("%g"));
+        xAxis = axis;
+    }
+    xAxis->setTitleText(QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit)));
+    chart->addAxis(xAxis, Qt::AlignBottom);
+
+    const std::vector<QString> keys = DrawnResults();
+    if (keys.empty())
+        return;
+    const QString leftUnit = U(CurveResultOf(keys.front())->unit);
+    auto* left = new QValueAxis;
+    auto* right = new QValueAxis;
+    chart->addAxis(left, Qt::AlignLeft);
+    chart->addAxis(right, Qt::AlignRight);
+    Span leftSpan, rightSpan;
+    QStringList rightUnits;
+    bool anyRight = false;
+
+    auto attach = [&](QAbstractSeries* series, QValueAxis* axis, bool legend) {
+        chart->addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(axis);
+        if (!legend)
+            HideFromLegend(chart, series);
+    };
+    auto lines = [&](const std::vector<std::optional<double>>& y, const QString& name, const QColor& colour,
+                     Qt::PenStyle style, QValueAxis* axis, Span& span) {
+        bool first = true;
+        for (const std::vector<QPointF>& segment : Segments(xs, y)) {
+            auto* series = new QLineSeries;
+            series->setName(name);
+            QPen pen(colour);
+            pen.setWidthF(2);
+            pen.setStyle(style);
+            series->setPen(pen);
+            for (const QPointF& point : segment) {
+                series->append(point);
+                span.Take(point.y());
+            }
+            attach(series, axis, first);
+            first = false;
+        }
+        return !first;
+    };
+
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const CurveResult& result = *CurveResultOf(keys[k]);
+        const QString unit = U(result.unit);
+        const bool onLeft = unit == leftUnit;
+        QValueAxis* axis = onLeft ? left : right;
+        Span& span = onLeft ? leftSpan : rightSpan;
+        if (!onLeft) {
+            anyRight = true;
+            if (!rightUnits.contains(unit))
+                rightUnits << unit;
+        }
+        const QColor colour = Colours[k % std::size(Colours)];
+        std::vector<std::optional<double>> rated(xs.size()), low(xs.size()), high(xs.size()), quick(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (points_[i]) {
+                rated[i] = PointValue(*points_[i], keys[k], "rated");
+                low[i] = PointValue(*points_[i], keys[k], "low");
+                high[i] = PointValue(*points_[i], keys[k], "high");
+            }
+            if (prepared_[i].quick)
+                quick[i] = QuickValue(*prepared_[i].quick, keys[k]);
+        }
+        if (ranWith_.allCorners) {
+            for (const std::vector<QPointF>& lowSegment : Segments(xs, low)) {
+                auto* lower = new QLineSeries;
+                auto* upper = new QLineSeries;
+                for (const QPointF& point : lowSegment) {
+                    const auto i = static_cast<std::size_t>(std::find(xs.begin(), xs.end(), point.x()) - xs.begin());
+                    if (i < xs.size() && high[i]) {
+                        lower->append(point);
+                        upper->append(point.x(), *high[i]);
+                        span.Take(point.y());
+                        span.Take(*high[i]);
+                    }
+                }
+                auto* band = new QAreaSeries(upper, lower);
+                band->setName(QStringLiteral("%1 最低—最高电网").arg(U(result.label)));
+                QColor fill = colour;
+                fill.setAlpha(50);
+                band->setBrush(fill);
+                band->setPen(Qt::NoPen);
+                attach(band, axis, true);
+            }
+        }
+        const bool simulated = lines(rated, U(result.label), colour, Qt::SolidLine, axis, span);
+        auto* dots = new QScatterSeries;
+        dots->setMarkerSize(6);
+        dots->setColor(colour);
+        dots->setBorderColor(colour);
+        for (const std::vector<QPointF>& segment : Segments(xs, rated))
+            for (const QPointF& point : segment)
+                dots->append(point);
+        attach(dots, axis, false);
+        if (HasQuickCounterpart(keys[k]))
+            lines(quick, QStringLiteral("%1（快速估算）").arg(U(result.label)), colour.lighter(130), Qt::DashLine,
+                  axis, span);
+        // A requirement is drawn where its result is: the power page has no headroom.
+        const std::optional<double> level = simulated ? RequirementLevel(keys[k]) : std::nullopt;
+        if (level) {
+            span.Take(*level);
+            auto* line = new QLineSeries;
+            line->setName(keys[k] == QLatin1String("headroom") ? QStringLiteral("要求：稳压余量 0 V")
+                                                               : QStringLiteral("要求：变压器额定电流 %1 A")
+                                                                     .arg(ThreeSignificant(*level)));
+            QPen pen(RequirementColour);
+            pen.setStyle(Qt::DotLine);
+            pen.setWidthF(1.5);
+            line->setPen(pen);
+            line->append(xs.front(), *level);
+            line->append(xs.back(), *level);
+            attach(line, axis, true);
+            for (const double x : CrossingsOf(keys[k])) {
+                auto* mark = new QScatterSeries;
+                mark->setObjectName(QStringLiteral("crossing"));
+                mark->setMarkerSize(9);
+                mark->setColor(RequirementColour);
+                mark->append(x, *level);
+                mark->setPointLabelsFormat(InputText(x));
+                mark->setPointLabelsVisible(true);
+                mark->setPointLabelsColor(RequirementColour);
+                mark->setPointLabelsClipping(false);
+                attach(mark, axis, false);
+            }
+        }
+    }
+    auto settle = [](QValueAxis* axis, Span span) {
+        if (!span.Valid())
+            span = Span{0, 1};
+        const double pad = span.high > span.low ? (span.high - span.low) * 0.06 : std::max(1.0, std::abs(span.low) * 0.1);
+        axis->setRange(span.low - pad, span.high + pad);
+        axis->applyNiceNumbers();
+    };
+    settle(left, leftSpan);
+    left->setTitleText(leftUnit);
+    if (anyRight) {
+        settle(right, rightSpan);
+        right->setTitleText(rightUnits.join(QStringLiteral(", ")));
+    } else {
+        chart->removeAxis(right);
+        delete right;
+    }
+
+    // Points without figures: marks on the axis, the reason on hover.
+    auto* gaps = new QScatterSeries;
+    gaps->setName(QStringLiteral("未算出的点"));
+    gaps->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    gaps->setMarkerSize(8);
+    gaps->setColor(Qt::gray);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const bool simulatedGap = points_[i] && !points_[i]->failure.empty();
+        if (simulatedGap || !prepared_[i].design)
+            gaps->append(xs[i], left->min());
+    }
+    if (gaps->count() > 0) {
+        attach(gaps, left, true);
+        connect(gaps, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
+            if (!state)
+                return;
+            for (std::size_t i = 0; i < prepared_.size(); ++i) {
+                if (prepared_[i].x != point.x())
+                    continue;
+                QString reason;
+                if (!prepared_[i].design)
+                    reason = QStringLiteral("快速估算不能计算：%1").arg(QString::fromStdString(prepared_[i].refusal));
+                else if (points_[i])
+                    reason = QStringLiteral("仿真没有结果：%1").arg(QString::fromStdString(points_[i]->failure));
+                QToolTip::showText(QCursor::pos(), InputText(point.x()) + QLatin1Char('\n') + reason.trimmed());
+            }
+        });
+    } else {
+        delete gaps;
+    }
+}
+
+QString CurvesPanel::CursorText() const
+{
+    return cursor_->text();
+}
+
+void CurvesPanel::ShowCursorAt(double x)
+{
+    if (prepared_.empty())
+        return;
+    const bool logarithmic = ranWith_.spacing != SweepSpacing::Linear && x > 0;
+    std::size_t nearest = 0;
+    double best = INFINITY;
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+        const double distance = logarithmic && prepared_[i].x > 0 ? std::abs(std::log(prepared_[i].x / x))
+                                                                  : std::abs(prepared_[i].x - x);
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    QStringList parts;
+    for (const QString& key : DrawnResults()) {
+        const CurveResult& result = *CurveResultOf(key);
+        std::optional<double> value;
+        if (points_[nearest])
+            value = PointValue(*points_[nearest], key, "rated");
+        parts << QStringLiteral("%1 %2").arg(U(result.label), value ? ThreeSignificant(value) : QStringLiteral("—"));
+    }
+    cursor_->setText(InputText(prepared_[nearest].x) + QStringLiteral("：") + parts.join(QStringLiteral("；")));
+}
+
+void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
+                         bool (CurvesPanel::*write)(const QString&, QString&) const)
+{
+    const QString path = QFileDialog::getSaveFileName(this, title, suggested, filter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!(this->*write)(path, error))
+        messages_.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
+                                         QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
+}
+
+bool CurvesPanel::WritePng(const QString& path, QString& error) const
+{
+    if (!chart_->grab().save(path, "PNG")) {
+        error = QStringLiteral("图片没有写成");
+        return false;
+    }
+    return true;
+}
+
+bool CurvesPanel::WriteSvg(const QString& path, QString& error) const
+{
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(chart_->size());
+    svg.setViewBox(QRect(QPoint(0, 0), chart_->size()));
+    svg.setTitle(QStringLiteral("Volmira 设计曲线"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        error = QStringLiteral("文件打不开");
+        return false;
+    }
+    chart_->render(&painter);
+    painter.end();
+    QFile written(path);
+    if (!written.exists() || written.size() == 0) {
+        error = QStringLiteral("文件没有写成");
+        return false;
+    }
+    return true;
+}
+
+bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
+{
+    const CurveInput& input = CurveInputOf(ranWith_.input);
+    QStringList header{QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit))};
+    const std::vector<QString> keys = DrawnResults();
+    for (const QString& key : keys) {
+        const QString label = U(CurveResultOf(key)->label);
+        header << label + QStringLiteral(" 最低电网") << label + QStringLiteral(" 额定")
+               << label + QStringLiteral(" 最高电网") << label + QStringLiteral(" 快速估算");
+    }
+    header << QStringLiteral("说明");
+    QString text = header.join(QLatin1Char(',')) + QLatin1Char('\n');
+    auto number = [](std::optional<double> value) {
+        return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
+    };
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+        QStringList row{number(prepared_[i].x)};
+        for (const QString& key : keys) {
+            for (const char* corner : {"low", "rated", "high"})
+                row << (points_[i] ? number(PointValue(*points_[i], key, corner)) : QString());
+            row << (prepared_[i].quick ? number(QuickValue(*prepared_[i].quick, key)) : QString());
+        }
+        QString note = !prepared_[i].design ? QString::fromStdString(prepared_[i].refusal)
+                       : points_[i]         ? QString::fromStdString(points_[i]->failure)
+                                            : QStringLiteral("未算");
+        note.replace(QLatin1Char(','), QStringLiteral("，"));
+        row << note.trimmed();
+        text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::vector<ReportPlot> CurvesPanel::ReportPlots() const
+{
+    std::vector<ReportPlot> plots;
+    if (done_ == 0)
+        return plots;
+    const CurveInput& input = CurveInputOf(ranWith_.input);
+    for (const QString& key : DrawnResults()) {
+        const CurveResult& result = *CurveResultOf(key);
+        ReportPlot plot;
+        plot.title = QStringLiteral("设计曲线：%1").arg(U(result.label));
+        plot.xLabel = QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit));
+        plot.yLabel = U(result.unit);
+        auto series = [&](const QString& name, auto valueAt) {
+            ReportSeries s;
+            s.name = name;
+            bool any = false;
+            for (std::size_t i = 0; i < prepared_.size(); ++i) {
+                const std::optional<double> value = valueAt(i);
+                s.x.push_back(prepared_[i].x);
+                s.y.push_back(value ? *value : NAN);
+                any = any || value.has_value();
+            }
+            if (any)
+                plot.series.push_back(std::move(s));
+        };
+        const char* corners[] = {"rated", "low", "high"};
+        const char* names[] = {"额定", "最低电网", "最高电网"};
+        for (int c = 0; c < (ranWith_.allCorners ? 3 : 1); ++c)
+            series(U(names[c]), [&](std::size_t i) {
+                return points_[i] ? PointValue(*points_[i], key, corners[c]) : std::nullopt;
+            });
+        if (HasQuickCounterpart(key))
+            series(QStringLiteral("快速估算"), [&](std::size_t i) {
+                return prepared_[i].quick ? QuickValue(*prepared_[i].quick, key) : std::nullopt;
+            });
+        if (const std::optional<double> level = RequirementLevel(key)) {
+            series(QStringLiteral("要求"), [&](std::size_t) { return level; });
+            for (const double x : CrossingsOf(key))
+                plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));
+        }
+        if (!plot.series.empty())
+            plots.push_back(std::move(plot));
+    }
+    return plots;
+}

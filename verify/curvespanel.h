@@ -1,0 +1,104 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include <QChartView>
+#include <QWidget>
+
+#include "report/reportcontent.h"
+#include "sim/sweep.h"
+#include "verify/curvesetup.h"
+
+class CheckedField;
+class CurveJob;
+class MessageBoxes;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The chart of the curves; tells where the pointer is, in chart values.
+class CurveChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit CurveChart(QWidget* parent);
+
+signals:
+    void pointerAt(double x);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// tabCurves: a result against one input, for the transformer of the first
+// tab (or sized afresh at every point), simulated in parallel workers.
+class CurvesPanel : public QWidget {
+    Q_OBJECT
+public:
+    CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* parent);
+    ~CurvesPanel() override;
+
+    // Starts the curve from the page's design; `held` is the transformer of
+    // the first tab, none when it is still to be sized.
+    void Start(const SweepBase& base, double baseValue, std::optional<GivenTransformer> held);
+    void Cancel();
+    bool Running() const;
+    const CurveSetup& Setup() const { return setup_; }
+    // Reads the controls into the setup (and saves it).
+    void TakeSetup();
+
+    // What is drawn: the points in input order, as far as they are done.
+    const std::vector<PreparedPoint>& Prepared() const { return prepared_; }
+    const std::vector<std::optional<SweepPointResult>>& Points() const { return points_; }
+    std::vector<double> CrossingsOf(const QString& key) const;
+    QString CursorText() const;
+    void ShowCursorAt(double x);
+
+    bool WritePng(const QString& path, QString& error) const;
+    bool WriteSvg(const QString& path, QString& error) const;
+    bool WriteCsv(const QString& path, QString& error) const;
+    // The curves as report plots, when there are any.
+    std::vector<ReportPlot> ReportPlots() const;
+
+signals:
+    void runRequested();
+
+private:
+    void BuildControls();
+    void ShowSetup();
+    void Redraw();
+    void Export(const QString& title, const QString& suggested, const QString& filter,
+                bool (CurvesPanel::*write)(const QString&, QString&) const);
+    std::optional<double> RequirementLevel(const QString& key) const;
+    QString InputText(double x) const;
+    std::vector<QString> DrawnResults() const;
+
+    MessageBoxes& messages_;
+    CurveJob* job_ = nullptr;
+    CurveSetup setup_;
+    CurveSetup ranWith_;
+    std::optional<GivenTransformer> transformer_;
+    std::vector<PreparedPoint> prepared_;
+    std::vector<std::optional<SweepPointResult>> points_;
+    int done_ = 0;
+    bool centreTap_ = false;
+
+    QComboBox* input_ = nullptr;
+    CheckedField* start_ = nullptr;
+    CheckedField* stop_ = nullptr;
+    QComboBox* spacing_ = nullptr;
+    CheckedField* count_ = nullptr;
+    QComboBox* results_[3] = {};
+    QCheckBox* resize_ = nullptr;
+    QCheckBox* allCorners_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* png_ = nullptr;
+    QPushButton* svg_ = nullptr;
+    QPushButton* csv_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* cursor_ = nullptr;
+    CurveChart* chart_ = nullptr;
+};
