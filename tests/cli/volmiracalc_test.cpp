@@ -561,6 +561,9 @@ TEST(SettingsCommand, ReservedTextsOutsideCodePage936AreHex)
 struct WriteFailureCase {
     const char* name;
     std::vector<std::string> arguments;
+    // Given: stdout is a file in a fresh folder, under this file-size limit;
+    // else it is /dev/full.
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -570,9 +573,14 @@ class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 // Output that cannot be written is no result: 74 and one line on stderr.
 TEST_P(WriteFailure, ExitsWith74AndSaysSo)
 {
-    if (!std::filesystem::exists("/dev/full"))
+    const WriteFailureCase& c = GetParam();
+    TempFolder folder;
+    const std::string output = c.fileSizeLimit ? folder.File("out.txt") : "/dev/full";
+    if (c.fileSizeLimit)
+        WriteBytes(output, {});
+    else if (!std::filesystem::exists(output))
         GTEST_SKIP() << "no /dev/full";
-    const CliRun run = RunCli(GetParam().arguments, "/dev/full");
+    const CliRun run = RunCli(c.arguments, output.c_str(), c.fileSizeLimit);
     EXPECT_EQ(run.exitCode, 74);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -586,7 +594,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"Calculation", Command("power", {}, {"--json"})},
                       WriteFailureCase{"LongSweep", Command("power", {{"--capacitance", "1000:100000:1"}}, {"--csv"})},
                       WriteFailureCase{"Diode", {"diode", "--series", "1N4000", "--current-ma", "500"}},
-                      WriteFailureCase{"Version", {"--version"}}),
+                      WriteFailureCase{"Version", {"--version"}},
+                      // A limit ends no process: the write fails and says so.
+                      WriteFailureCase{"SettingsOverAFileSizeLimit", {"settings"}, 100},
+                      WriteFailureCase{"SweepOverAFileSizeLimit",
+                                       Command("power", {{"--capacitance", "1000:100000:1"}}, {"--csv"}), 4096}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // build checks. It links only the core library; the window program keeps
 // having no command line.
 
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -86,6 +87,9 @@ int Run(std::span<char* const> arguments)
 
 int main(int argc, char** argv)
 {
+    // Output over a file-size limit is then a failed write with its message
+    // and exit status, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const int status = Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
         // Results that never reached their file are no results.
