@@ -14,6 +14,7 @@
 #include "pagedescription.h"
 #include "settingscommand.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int Run(std::span<char* const> arguments)
         return RunDiodeCommand(rest);
     if (command == "settings")
         return RunSettingsCommand(rest);
-    throw UsageError("unknown command '" + std::string(command) + "' (see --help)");
+    throw UsageError("unknown command '" + Echo(command) + "' (see --help)");
 }
 
 }  // namespace
