@@ -8,9 +8,7 @@ UserMessage MissingSettingsFileMessage()
             "Cini.dat文件被改名或移走，请恢复该文件后重新启动！"};
 }
 
-namespace {
-
-UserMessage FailureMessage(const SettingsFileResult& result, bool reading)
+UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool reading)
 {
     std::string text;
     std::string advice;
@@ -39,6 +37,8 @@ UserMessage FailureMessage(const SettingsFileResult& result, bool reading)
     return {MessageIcon::Warning, "文件错误", text};
 }
 
+namespace {
+
 // Shared tail of every operation: the message and, where the program cannot
 // go on, its end.
 bool Report(UiContext& context, QWidget* parent, const SettingsFileResult& result, bool reading)
@@ -50,7 +50,7 @@ bool Report(UiContext& context, QWidget* parent, const SettingsFileResult& resul
         context.program.EndProgram();
         return false;
     }
-    context.messages.Show(parent, FailureMessage(result, reading));
+    context.messages.Show(parent, SettingsFileFailureMessage(result, reading));
     if (reading)
         context.program.EndProgram();
     return false;

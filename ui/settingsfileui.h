@@ -17,3 +17,7 @@ bool SaveSettingsWithMessages(UiContext& context, QWidget* parent);
 bool WriteSettingsWithMessages(UiContext& context, QWidget* parent);
 
 UserMessage MissingSettingsFileMessage();
+// What a failed read or write other than a missing file tells: the file's
+// path, the reason and what became of the file.
+struct SettingsFileResult;
+UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool reading);

@@ -416,11 +416,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CircuitNameWithATrailingBlank", Command("power", {{"--circuit", "桥式整流_电容滤波 "}}),
                   "--circuit"},
         UsageCase{"CircuitIndexWithALeadingBlank", Command("regulated", {{"--circuit", " 0"}}), "--circuit"},
-        // An echoed argument is cut after 200 characters, between two of them.
+        // An echoed argument takes at most 200 characters, "…" included,
+        // and is cut between two characters; one of exactly 200 stays whole.
         UsageCase{"LongValueIsCutBetweenCharacters",
                   Command("power", {{"--frequency", Repeated("5", 150) + Repeated("中", 100)}}),
-                  "'" + Repeated("5", 150) + Repeated("中", 50) + "…'"},
-        UsageCase{"LongUnknownCommandIsCut", {Repeated("中", 300)}, "'" + Repeated("中", 200) + "…'"},
+                  "'" + Repeated("5", 150) + Repeated("中", 49) + "…'"},
+        UsageCase{"LongUnknownCommandIsCut", {Repeated("中", 300)}, "'" + Repeated("中", 199) + "…'"},
+        UsageCase{"UnknownCommandOf200CharactersStaysWhole", {Repeated("中", 200)}, "'" + Repeated("中", 200) + "'"},
         UsageCase{"BytesThatAreNoUtf8", Command("regulated", {{"--frequency", "5\xFF" "0"}}), "'5\xEF\xBF\xBD" "0'"},
         UsageCase{"SettingsFileMissing", {"settings", "/nonexistent-volmira-folder/Cini.dat"}, "not found"},
         UsageCase{"SettingsFileIsADevice", {"settings", "/dev/null"}, "一个设备"},

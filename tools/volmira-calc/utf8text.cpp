@@ -104,10 +104,14 @@ std::string ValidUtf8(std::string_view text)
 std::string Echo(std::string_view text)
 {
     const std::string valid = ValidUtf8(text);
+    // Where the characters that stay before the "…" end, should it be needed.
+    std::size_t keep = valid.size();
     std::size_t characters = 0;
     for (std::size_t i = 0; i < valid.size(); i += Utf8SequenceAt(valid, i)) {
+        if (characters == MaxEchoCharacters - 1)
+            keep = i;
         if (characters == MaxEchoCharacters)
-            return valid.substr(0, i) + "…";
+            return valid.substr(0, keep) + "…";
         ++characters;
     }
     return valid;

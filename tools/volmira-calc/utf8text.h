@@ -18,7 +18,8 @@ bool IsUtf8(std::string_view text);
 // The text with each bad part replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
-// A user's text quoted back in a message: valid UTF-8, at most MaxEchoCharacters
-// characters, cut only between characters and then ended by "…".
+// A user's text quoted back in a message: valid UTF-8 and at most
+// MaxEchoCharacters characters; a longer one is cut between two characters
+// and ends in "…", which counts as one of them.
 inline constexpr std::size_t MaxEchoCharacters = 200;
 std::string Echo(std::string_view text);
