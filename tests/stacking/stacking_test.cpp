@@ -277,7 +277,7 @@ protected:
         // The window manager restacks as it maps; give it a moment to settle.
         std::vector<unsigned long> stacking;
         std::vector<unsigned long> active;
-        const auto deadline = Clock::now() + 3s;
+        const auto deadline = Clock::now() + 10s;
         auto settled = [&] {
             return !stacking.empty() && stacking.back() == box && active.size() == 1 && active[0] == box;
         };

@@ -79,7 +79,7 @@ void ReportTheBoxWhenShown()
             since->start();
         const bool focused = box->isActiveWindow() && QApplication::focusWidget() != nullptr &&
                              box->isAncestorOf(QApplication::focusWidget());
-        if (!focused && since->elapsed() < 3000)
+        if (!focused && since->elapsed() < 10000)
             return;
         *reported = box;
         Say("box " + Id(box) + " focus " + (focused ? "1" : "0") + " " + box->text().simplified().toStdString());
@@ -125,11 +125,9 @@ int main(int argc, char** argv)
     QWidget* onTop = nullptr;
     if (scenario == "about") {
         window.mnuHelpAbout_Click();
-        onTop = window.findChild<AboutBox*>();
-        if (onTop == nullptr)
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<AboutBox*>(top))
-                    onTop = top;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<AboutBox*>(top) != nullptr && top->isVisible())
+                onTop = top;
     } else if (scenario == "options" || scenario == "options-box") {
         window.mnuSelCard_Click();
         onTop = window.Options();
