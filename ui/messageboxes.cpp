@@ -29,6 +29,8 @@ public:
           over_(over != nullptr ? over->window() : nullptr)
     {
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (over_ != nullptr)
+            setWindowIcon(over_->windowIcon());
     }
 
 protected:
