@@ -1,7 +1,11 @@
 #include "ui/messageboxes.h"
 
+#include <algorithm>
+
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
 #include <QString>
@@ -38,8 +42,19 @@ protected:
     {
         // The base class gives the box its final size here.
         QMessageBox::showEvent(event);
-        if (over_ != nullptr)
-            move(over_->frameGeometry().center() - rect().center());
+        if (over_ != nullptr) {
+            // Centred over that window, but never off its screen.
+            QRect placed = rect();
+            placed.moveCenter(over_->frameGeometry().center());
+            if (const QScreen* screen = over_->screen()) {
+                const QRect free = screen->availableGeometry();
+                const int right = std::max(free.left(), free.right() - placed.width());
+                const int bottom = std::max(free.top(), free.bottom() - placed.height());
+                placed.moveLeft(std::clamp(placed.left(), free.left(), right));
+                placed.moveTop(std::clamp(placed.top(), free.top(), bottom));
+            }
+            move(placed.topLeft());
+        }
         raise();
         activateWindow();
     }
