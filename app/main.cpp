@@ -3,6 +3,7 @@
 #include "app/osinfo.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
+#include "settings/userdatafolder.h"
 #include "ui/chineseui.h"
 #include "ui/messageboxes.h"
 #include "ui/programcontrol.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
 
     SingleInstance instance;
     const bool anotherRunning = !instance.TryAcquire();
+    // A failure shows later, as the missing settings file with its path.
+    if (!anotherRunning)
+        PrepareUserDataFolder(state.ProgramFolder);
     ProgramStart start(context, QString::fromStdString(OSInfo().OSName()));
     if (!start.Run(anotherRunning) || program.Ended())
         return 0;

@@ -19,6 +19,15 @@ std::string ProgramFolder()
     return self.parent_path().string();
 }
 
+std::string DefaultSettingsFilePath(const std::string& programFolder)
+{
+    const std::string path = ProgramFilePath(programFolder, SettingsFileName);
+    std::error_code error;
+    if (IsInstalledProgramFolder(programFolder) && !std::filesystem::exists(path, error))
+        return ShippedFilePath(programFolder, SettingsFileName);
+    return path;
+}
+
 std::string SettingsFilePath(std::string_view fileOrFolder)
 {
     std::error_code error;
