@@ -12,6 +12,9 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The menu entry's name, so that a desktop shell matches the running
+    // windows to it (its icon, its name).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOLMIRA_APP_ID));
     InstallChineseUi(application);
 
     ApplicationState state;

@@ -8,6 +8,8 @@
 include(GNUInstallDirs)
 
 set(VOLMIRA_APP_ID org.example.volmira)
+# The program names its windows after the menu entry.
+target_compile_definitions(volmira PRIVATE VOLMIRA_APP_ID="${VOLMIRA_APP_ID}")
 set(VOLMIRA_HOMEPAGE "https://volmira.example.org/")
 set(VOLMIRA_MAINTAINER "Volmira maintainers <volmira@example.org>")
 # Not GNUInstallDirs' LIBDIR: a multiarch folder would move the program.

@@ -32,8 +32,10 @@ std::string SettingsFilePath(std::string_view fileOrFolder)
 {
     std::error_code error;
     const std::string path(fileOrFolder);
+    // The file in the folder named, even an installed program's folder: there
+    // it is the shipped default, not the user's own.
     if (std::filesystem::is_directory(path, error))
-        return ProgramFilePath(path, SettingsFileName);
+        return ShippedFilePath(path, SettingsFileName);
     return path;
 }
 
