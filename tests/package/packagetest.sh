@@ -19,6 +19,12 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+# The first line a command prints (read whole: no broken pipe).
+first_line() {
+  local out
+  out=$("$@")
+  printf '%s\n' "${out%%$'\n'*}"
+}
 # Runs a command quietly; on failure shows what it said.
 quiet() {
   local log="$work/quiet.log"
@@ -54,10 +60,11 @@ done
 # --- files -----------------------------------------------------------------
 lib="$root/usr/lib/volmira"
 programs=(volmira volmira-calc)
-[[ $with_sim == 1 ]] && programs+=(volmira-sim)
+if [[ $with_sim == 1 ]]; then programs+=(volmira-sim); fi
 for program in "${programs[@]}"; do
   [[ -f $lib/$program && -x $lib/$program ]] || { fail "no program $program in /usr/lib/volmira"; continue; }
-  if readelf -S --wide "$lib/$program" | grep -Eq '\.(symtab|debug_info)'; then
+  sections=$(readelf -S --wide "$lib/$program")
+  if grep -Eq '\.(symtab|debug_info)' <<<"$sections"; then
     fail "$program is not stripped"
   fi
 done
@@ -149,7 +156,7 @@ marker_bytes=22bdd3cadc220d0a
 
 # `settings` reads the shipped default while the user has none.
 calc="$root/usr/bin/volmira-calc"
-shown=$(as_user "$calc" settings | head -1)
+shown=$(first_line as_user "$calc" settings)
 [[ $shown == *" $lib/Cini.dat" ]] || fail "volmira-calc settings before the first start shows: $shown"
 # Reading must not make the folder: that would rob the first start of its copy.
 [[ ! -e $user ]] || fail "volmira-calc settings made $user"
@@ -175,7 +182,7 @@ if start save; then
   saved=$(od -An -tf4 -j612 -N4 "$user/Cini.dat" 2>/dev/null | tr -d ' ' || true)
   [[ $saved == 230 ]] || fail "the save left rated voltage $saved in the user's Cini.dat"
   # Every other input and preset goes back as it was read.
-  changed=$({ cmp -l "$user/Cini.dat" "$lib/Cini.dat" || true; } | awk '$1 < 613 || $1 > 616 { print $1 - 1 }' | head -5 | xargs)
+  changed=$({ cmp -l "$user/Cini.dat" "$lib/Cini.dat" || true; } | awk '$1 < 613 || $1 > 616 { print $1 - 1; if (++n == 5) exit }' | xargs)
   [[ -z $changed ]] || fail "the save also changed the bytes at offsets $changed"
 else
   fail "the second start ended with status $?"
@@ -185,12 +192,13 @@ snapshot >"$work/tree.after"
 diff "$work/tree.before" "$work/tree.after" >&2 || fail "the starts changed the unpacked tree"
 (cd "$root" && quiet md5sum --check --quiet "$work/control/md5sums") || fail "the unpacked files differ from the package"
 
-shown=$(as_user "$calc" settings | head -1)
+shown=$(first_line as_user "$calc" settings)
 [[ $shown == *" $user/Cini.dat" ]] || fail "volmira-calc settings after the save shows: $shown"
-as_user "$calc" settings | grep -Eq '^RatedVoltageList +230 ' ||
+table=$(as_user "$calc" settings)
+grep -Eq '^RatedVoltageList +230 ' <<<"$table" ||
   fail "volmira-calc settings does not show the saved 230 V"
 # A folder named on the command line means the file in it.
-shown=$(as_user "$calc" settings "$lib" | head -1)
+shown=$(first_line as_user "$calc" settings "$lib")
 [[ $shown == *" $lib/Cini.dat" ]] || fail "volmira-calc settings $lib shows: $shown"
 
 if ((failures)); then
