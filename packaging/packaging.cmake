@@ -104,6 +104,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VOLMIRA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: without the fonts the Chinese texts show
 # as boxes, without the translations the message box buttons are English.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
+# DejaVu Sans stands in for the Latin faces the windows and the report name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -53,7 +53,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # By hand: what the program needs but does not link. From dpkg-shlibdeps: the
 # libraries the binaries do link.
-for dependency in fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libqt6core6 libchm1 libc6; do
+for dependency in fonts-noto-cjk qt6-translations-l10n fonts-dejavu-core libqt6widgets6 libqt6core6 libchm1 libc6; do
   [[ ", $depends," == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $depends"
 done
 
