@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   fp-utils libchm-dev
   xvfb xauth
+  poppler-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )
 
