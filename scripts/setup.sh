@@ -11,6 +11,7 @@ PACKAGES=(
   fp-utils libchm-dev
   xvfb xauth openbox x11-utils
   poppler-utils
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()
