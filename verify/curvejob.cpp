@@ -48,7 +48,7 @@ void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, st
         run_->thread.join();
     WorkerOptions workers;
     workers.workerPath = workerPath_.toStdString();
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = jobs_ > 0 ? jobs_ : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     auto run = std::make_shared<Run>();
     run->runner = std::make_unique<SweepRunner>(workers, cores);
     workers.jobs = std::min(cores, 4);

@@ -21,6 +21,8 @@ public:
     void Start(std::vector<PreparedPoint> points, SweepOptions options, std::optional<DesignInputs> sizingDesign);
     void Cancel();
     bool Running() const;
+    // Worker processes at once; the core count unless set.
+    void SetJobs(int jobs) { jobs_ = jobs; }
 
 signals:
     void transformerChosen(double va, double secondaryVoltage);
@@ -31,5 +33,6 @@ signals:
 private:
     struct Run;
     QString workerPath_;
+    int jobs_ = 0;
     std::shared_ptr<Run> run_;
 };

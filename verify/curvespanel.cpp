@@ -270,6 +270,11 @@ void CurvesPanel::TakeSetup()
     setup_.Save();
 }
 
+void CurvesPanel::SetJobs(int jobs)
+{
+    job_->SetJobs(jobs);
+}
+
 bool CurvesPanel::Running() const
 {
     return job_->Running();
@@ -347,7 +352,7 @@ QString CurvesPanel::InputText(double x) const
     return QStringLiteral("%1 = %2 %3").arg(U(input.label), ThreeSignificant(x), U(input.unit));
 }
 
-std::vector<double> CurvesPanel::CrossingsOf(const QString& key) const
+std::vector<double> CurvesPanel::CrossingsOf(const QString& key, const char* corner) const
 {
     const std::optional<double> level = RequirementLevel(key);
     if (!level)
@@ -356,7 +361,7 @@ std::vector<double> CurvesPanel::CrossingsOf(const QString& key) const
     std::vector<std::optional<double>> y;
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
         x.push_back(prepared_[i].x);
-        y.push_back(points_[i] ? PointValue(*points_[i], key, "rated") : std::nullopt);
+        y.push_back(points_[i] ? PointValue(*points_[i], key, corner) : std::nullopt);
     }
     return Crossings(x, y, *level);
 }
@@ -505,13 +510,20 @@ void CurvesPanel::Redraw()
             line->append(xs.front(), *level);
             line->append(xs.back(), *level);
             attach(line, axis, true);
-            for (const double x : CrossingsOf(keys[k])) {
+            // Rated, and with all corners also the lowest mains, where a regulator drops out first.
+            std::vector<std::pair<double, QString>> marks;
+            for (const double x : CrossingsOf(keys[k]))
+                marks.emplace_back(x, InputText(x));
+            if (ranWith_.allCorners)
+                for (const double x : CrossingsOf(keys[k], "low"))
+                    marks.emplace_back(x, QStringLiteral("最低电网 %1").arg(InputText(x)));
+            for (const auto& [x, text] : marks) {
                 auto* mark = new QScatterSeries;
                 mark->setObjectName(QStringLiteral("crossing"));
                 mark->setMarkerSize(9);
                 mark->setColor(RequirementColour);
                 mark->append(x, *level);
-                mark->setPointLabelsFormat(InputText(x));
+                mark->setPointLabelsFormat(text);
                 mark->setPointLabelsVisible(true);
                 mark->setPointLabelsColor(RequirementColour);
                 mark->setPointLabelsClipping(false);
@@ -718,6 +730,9 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
             series(QStringLiteral("要求"), [&](std::size_t) { return level; });
             for (const double x : CrossingsOf(key))
                 plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));
+            if (ranWith_.allCorners)
+                for (const double x : CrossingsOf(key, "low"))
+                    plot.title += QStringLiteral("；最低电网越过要求于 %1").arg(InputText(x));
         }
         if (!plot.series.empty())
             plots.push_back(std::move(plot));

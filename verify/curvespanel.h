@@ -44,6 +44,7 @@ public:
     void Start(const SweepBase& base, double baseValue, std::optional<GivenTransformer> held);
     void Cancel();
     bool Running() const;
+    void SetJobs(int jobs);
     const CurveSetup& Setup() const { return setup_; }
     // Reads the controls into the setup (and saves it).
     void TakeSetup();
@@ -51,7 +52,8 @@ public:
     // What is drawn: the points in input order, as far as they are done.
     const std::vector<PreparedPoint>& Prepared() const { return prepared_; }
     const std::vector<std::optional<SweepPointResult>>& Points() const { return points_; }
-    std::vector<double> CrossingsOf(const QString& key) const;
+    // Where a corner's curve of the result crosses its requirement.
+    std::vector<double> CrossingsOf(const QString& key, const char* corner = "rated") const;
     QString CursorText() const;
     void ShowCursorAt(double x);
 
