@@ -39,8 +39,9 @@ std::vector<std::string> WorkerEnvironment(const std::filesystem::path& folder, 
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
+        // The injected failures of the tests pass through; nothing else of ours.
         if (entry.starts_with("HOME=") || entry.starts_with("SPICE_") || entry.starts_with("NGSPICE_") ||
-            entry.starts_with("VOLMIRA_SIM_"))
+            (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=")))
             continue;
         env.push_back(entry);
     }
