@@ -171,7 +171,7 @@ TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
     const CliRun run = RunCli(Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json"}));
     unsetenv("VOLMIRA_SIM_FAIL_ATTEMPTS");
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the low simulation failed: try 5"));
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high, switchOn): try 5"));
     EXPECT_THAT(run.err, HasSubstr("nosuchsubcircuit"));
     const Json doc = Json::parse(run.out);
     for (const Json& corner : doc.at("corners")) {

@@ -1,5 +1,6 @@
 #include "verifycommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -298,13 +299,25 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     }
     out.Flush();
     if (result.failed) {
+        // One line per distinct reason: a missing library fails every run alike.
+        std::vector<std::pair<std::string, std::string>> reasons;  // reason, the runs it ended
+        auto tell = [&reasons](const std::string& run, const std::vector<std::string>& messages) {
+            if (messages.empty())
+                return;
+            for (auto& [reason, runs] : reasons)
+                if (reason == messages.back()) {
+                    runs += ", " + run;
+                    return;
+                }
+            reasons.emplace_back(messages.back(), run);
+        };
         for (const PointResult& c : result.corners)
-            if (!c.completed && !c.messages.empty())
-                std::fprintf(stderr, "volmira-calc: the %s simulation failed: %s\n", c.corner.c_str(),
-                             c.messages.back().c_str());
-        if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
-            std::fprintf(stderr, "volmira-calc: the switch-on simulation failed: %s\n",
-                         result.switchOn->messages.back().c_str());
+            if (!c.completed)
+                tell(c.corner, c.messages);
+        if (result.switchOn && !result.switchOn->completed)
+            tell("switchOn", result.switchOn->messages);
+        for (const auto& [reason, runs] : reasons)
+            std::fprintf(stderr, "volmira-calc: the simulation failed (%s): %s\n", runs.c_str(), reason.c_str());
         return ExitSimulationFailed;
     }
     return ExitResults;
