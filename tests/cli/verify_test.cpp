@@ -118,6 +118,23 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
     EXPECT_EQ(doc.at("ratings").contains("diodeSurge"), !direct);
     EXPECT_EQ(doc.at("ratings").contains("capacitorVoltage"), filtered);
 
+    // The ratings cover the worst corner with their margins.
+    const Json& ratings = doc.at("ratings");
+    double peak = ratings.value("capacitorNoLoadPeak", 0.0), reverse = 0.0, average = 0.0;
+    for (const Json& corner : doc.at("corners")) {
+        peak = std::max(peak, corner.at("figures").value("capacitorPeak", 0.0));
+        reverse = std::max(reverse, corner.at("figures").value("diodeReverse", 0.0));
+        average = std::max(average, corner.at("figures").value("diodeAverage", 0.0));
+    }
+    if (filtered)
+        EXPECT_GE(ratings.at("capacitorVoltage").get<double>(), 1.2 * peak);
+    if (!direct) {
+        EXPECT_GE(ratings.at("diodeReverseVoltage").get<double>(), 2.0 * reverse);
+        EXPECT_GE(ratings.at("diodeAverage").get<double>(), 2.0 * average);
+        EXPECT_GE(ratings.at("diodeSurge").get<double>(), doc.at("switchOn").at("inrushPeak").get<double>());
+    }
+    EXPECT_EQ(ratings.contains("regulatorDissipation"), c.regulated);
+
     const Json& rated = doc.at("corners")[1];
     const std::map<std::string, double> plain = RunPlainNgspice(rated.at("netlist").get<std::string>());
     const Json& f = rated.at("figures");
