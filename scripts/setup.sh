@@ -12,6 +12,7 @@ PACKAGES=(
   fp-utils libchm-dev
   xvfb xauth
   poppler-utils
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

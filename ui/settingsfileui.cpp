@@ -1,11 +1,16 @@
 #include "ui/settingsfileui.h"
 
+#include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
 
-UserMessage MissingSettingsFileMessage()
+UserMessage MissingSettingsFileMessage(const std::string& programFolder)
 {
-    return {MessageIcon::Information, "文件丢失错误",
-            "Cini.dat文件被改名或移走，请恢复该文件后重新启动！"};
+    std::string text = "Cini.dat文件被改名或移走，请恢复该文件后重新启动！";
+    // An installed program keeps the file in the user's data folder, which
+    // the user cannot guess from the program's place.
+    if (IsInstalledProgramFolder(programFolder))
+        text += "\n" + ProgramFilePath(programFolder, SettingsFileName);
+    return {MessageIcon::Information, "文件丢失错误", text};
 }
 
 namespace {
@@ -26,7 +31,7 @@ bool Report(UiContext& context, QWidget* parent, const SettingsFileResult& resul
     if (result.ok())
         return true;
     if (result.status == SettingsFileStatus::Missing) {
-        context.messages.Show(parent, MissingSettingsFileMessage());
+        context.messages.Show(parent, MissingSettingsFileMessage(context.state.ProgramFolder));
         context.program.EndProgram();
         return false;
     }

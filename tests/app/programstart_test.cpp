@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include "app/singleinstance.h"
 #include "app/volmira.h"
 #include "settings/programfilepath.h"
+#include "settings/userdatafolder.h"
+#include "tests/common/scopedenvironment.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
 #include "ui/programcontrol.h"
@@ -102,6 +105,38 @@ TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
     EXPECT_EQ(start.MainWindow(), nullptr);
     EXPECT_EQ(start.Agreement(), nullptr);
     EXPECT_EQ(test.ReadFileBytes("Protocol.dat"), (std::vector<unsigned char>{0x22, 0xBD, 0xD3, 0xCA, 0xDC, 0x22, 0x0D, 0x0A}));
+}
+
+TEST(ProgramStart, AnInstalledProgramNamesTheUsersMissingSettingsFile)
+{
+    TestContext test;
+    test.InstallDefaultSettings();
+    const auto shipped = test.ReadFileBytes("Cini.dat");
+    std::ofstream(test.FilePath(InstallMarkerFileName)) << "installed\n";
+    QTemporaryDir home;
+    ScopedEnvironment homeVariable("HOME", home.path().toUtf8().constData());
+    ScopedEnvironment dataHome("XDG_DATA_HOME", nullptr);
+    // Accepted at an earlier start; the settings were moved away since.
+    const std::string user = home.path().toStdString() + "/.local/share/volmira";
+    std::filesystem::create_directories(user);
+    std::ofstream(user + "/Protocol.dat", std::ios::binary) << "\"\xBD\xD3\xCA\xDC\"\r\n";
+
+    ASSERT_EQ(PrepareUserDataFolder(test.state.ProgramFolder), UserDataFolderState::Present);
+    ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+    EXPECT_FALSE(start.Run(false));
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].title, "文件丢失错误");
+    EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(test.messages.shown[0].text, "Cini.dat文件被改名或移走，请恢复该文件后重新启动！\n" + user + "/Cini.dat");
+    EXPECT_TRUE(test.program.Ended());
+    // Neither replaced from the shipped default nor written there.
+    EXPECT_FALSE(std::filesystem::exists(user + "/Cini.dat"));
+    QFile shippedFile(QString::fromStdString(ShippedFilePath(test.state.ProgramFolder, "Cini.dat")));
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray after = shippedFile.readAll();
+    EXPECT_EQ(std::vector<unsigned char>(after.begin(), after.end()), shipped);
+    if (start.MainWindow())
+        start.MainWindow()->close();
 }
 
 TEST(SingleInstance, ALockThatCannotBeMadeRefusesNoStart)

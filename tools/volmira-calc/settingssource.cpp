@@ -19,12 +19,23 @@ std::string ProgramFolder()
     return self.parent_path().string();
 }
 
+std::string DefaultSettingsFilePath(const std::string& programFolder)
+{
+    const std::string path = ProgramFilePath(programFolder, SettingsFileName);
+    std::error_code error;
+    if (IsInstalledProgramFolder(programFolder) && !std::filesystem::exists(path, error))
+        return ShippedFilePath(programFolder, SettingsFileName);
+    return path;
+}
+
 std::string SettingsFilePath(std::string_view fileOrFolder)
 {
     std::error_code error;
     const std::string path(fileOrFolder);
+    // The file in the folder named, even an installed program's folder: there
+    // it is the shipped default, not the user's own.
     if (std::filesystem::is_directory(path, error))
-        return ProgramFilePath(path, SettingsFileName);
+        return ShippedFilePath(path, SettingsFileName);
     return path;
 }
 
