@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/numbertext.h"
@@ -186,7 +187,9 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (mode == VerifyMode::Size && va)
         throw UsageError("size chooses the transformer itself; give --va and --secondary to verify");
     const SimDefaults& defaults = DefaultSimDefaults();
-    const int jobs = static_cast<int>(Number(line, "--jobs", 1.0, true).value_or(1.0));
+    // One worker per core unless fewer are asked for; never more.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = std::min(cores, static_cast<int>(std::min(Number(line, "--jobs", 1.0, true).value_or(cores), 1e6)));
     std::optional<std::pair<std::string, std::string>> waveforms;
     if (const auto text = line.Value("--waveforms")) {
         const std::size_t colon = text->find(':');
