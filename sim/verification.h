@@ -20,6 +20,7 @@ struct SimulationChoices {
     std::optional<double> copperRise;             // K, hot winding at the low corner
     std::optional<double> esr;                    // Ω
     std::optional<double> inductorResistance;     // Ω
+    std::optional<double> leakageInductance;      // H per half, damped; none by default
 };
 
 // The design of a completed quick calculation, as the page ran it: its

@@ -49,6 +49,7 @@ struct BalanceCase {
     bool regulated;
     int circuit;
     double va, secondary;
+    double leakage = 0.0;  // H
 };
 
 // Every circuit kind: what the EMFs deliver is what the load takes plus the losses.
@@ -58,14 +59,15 @@ TEST(PowerBalance, InputIsLoadPlusLossesWithinOnePercent)
         {"direct", false, 0, 15, 12},       {"half-wave resistor", false, 1, 50, 30},
         {"half-wave capacitor", false, 2, 30, 12}, {"bridge LC", false, 5, 25, 15},
         {"centre-tap capacitor", false, 7, 40, 10}, {"regulated bridge, negative", true, 1, 30, 15},
-        {"regulated ±", true, 2, 60, 15},
+        {"regulated ±", true, 2, 60, 15},         {"bridge capacitor, leakage", false, 4, 30, 12, 200e-6},
     };
     std::vector<PointRequest> requests;
     std::vector<DesignSetup> setups;
     setups.reserve(std::size(cases));
     for (const BalanceCase& c : cases) {
-        const DesignInputs in = c.regulated ? RegulatedDesign(c.circuit, 12.0, 1.0, 4700.0)
-                                            : PowerDesign(c.circuit, 12.0, 1.0, 4700.0);
+        DesignInputs in = c.regulated ? RegulatedDesign(c.circuit, 12.0, 1.0, 4700.0)
+                                      : PowerDesign(c.circuit, 12.0, 1.0, 4700.0);
+        in.leakageInductance = c.leakage;
         setups.emplace_back(in, DefaultSimDefaults());
         const TransformerChoice t =
             setups.back().Transformer(TransformerType::Toroidal, c.va, c.secondary, std::nullopt, std::nullopt);

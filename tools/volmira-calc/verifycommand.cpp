@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
-    "--copper-rise", "--esr", "--inductor-resistance", "--jobs", "--waveforms", "--netlist", "--worker",
+    "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker",
 };
 constexpr std::string_view Flags[] = {"--json"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -247,6 +247,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     choices.copperRise = Number(line, "--copper-rise", 0.0, true);
     choices.esr = Number(line, "--esr", 0.0, true);
     choices.inductorResistance = Number(line, "--inductor-resistance", 0.0, true);
+    choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
     if (choices.mainsTolerancePercent && *choices.mainsTolerancePercent >= 100.0)
         throw UsageError("--mains-tolerance: below 100 %");
     // The core's own outcome of the same inputs, as the window holds it.
