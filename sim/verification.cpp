@@ -160,9 +160,11 @@ Json CornerJson(const PointResult& r)
               {"messages", r.messages},
               {"model", ToJson(r.model)}};
     if (r.completed) {
-        json["figures"] = ToJson(r.figures);
+        Json figures = ToJson(r.figures);
+        // A "±" supply: each rail's own figures and headroom.
         if (r.figures.rails.size() > 1)
-            json["rails"] = RailsToJson(r.figures);
+            figures["rails"] = RailsToJson(r.figures);
+        json["figures"] = figures;
     }
     if (!r.netlist.empty())
         json["netlist"] = r.netlist;

@@ -105,9 +105,13 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
         for (const char* key : {"secondaryRms", "secondaryPeak", "primaryRms", "transformerVA", "terminalVA",
                                 "windingLoss"})
             EXPECT_TRUE(f.contains(key)) << key;
-        EXPECT_EQ(corner.contains("rails"), plusMinus);
-        if (plusMinus)
-            EXPECT_EQ(corner.at("rails").size(), 2u);
+        EXPECT_EQ(f.contains("rails"), plusMinus);
+        if (plusMinus) {
+            ASSERT_EQ(f.at("rails").size(), 2u);
+            for (const Json& rail : f.at("rails"))
+                for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom"})
+                    EXPECT_TRUE(rail.contains(key)) << key;
+        }
     }
     // The low corner holds the requirement the sizing chose by.
     if (c.regulated)
@@ -139,7 +143,7 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
     const std::map<std::string, double> plain = RunPlainNgspice(rated.at("netlist").get<std::string>());
     const Json& f = rated.at("figures");
     const double output = direct ? f.at("outputRms").get<double>()
-                                 : (plusMinus ? rated.at("rails")[0].at("outputDc").get<double>()
+                                 : (plusMinus ? f.at("rails")[0].at("outputDc").get<double>()
                                               : f.at("outputDc").get<double>());
     ASSERT_TRUE(plain.count(direct ? "outputrms" : "outputdc")) << "plain ngspice printed no measurement";
     // Plain ngspice picks its own steps and averages in its own way: within

@@ -115,6 +115,39 @@ void WriteTable(OutputBuffer& out, const std::string& quickTable, const std::opt
         }
         out.Append("\n");
     }
+    // A "±" supply: each rail on its own rows.
+    std::size_t rails = 0;
+    for (const PointResult& c : corners)
+        if (c.completed)
+            rails = std::max(rails, c.figures.rails.size());
+    for (std::size_t r = 0; rails > 1 && r < rails; ++r) {
+        const std::pair<const char*, double RailFigures::*> fields[] = {
+            {"outputDc", &RailFigures::outputDc},
+            {"rippleP2P", &RailFigures::rippleP2P},
+            {"capacitorMin", &RailFigures::capacitorMin}};
+        for (const auto& [name, field] : fields) {
+            std::snprintf(line, sizeof line, "  %-20s", (std::string(r == 0 ? "+" : "-") + " rail " + name).c_str());
+            out.Append(line);
+            for (const PointResult& c : corners) {
+                if (c.completed && r < c.figures.rails.size())
+                    std::snprintf(line, sizeof line, "%14.6g", c.figures.rails[r].*field);
+                else
+                    std::snprintf(line, sizeof line, "%14s", "-");
+                out.Append(line);
+            }
+            out.Append("\n");
+        }
+        std::snprintf(line, sizeof line, "  %-20s", (std::string(r == 0 ? "+" : "-") + " rail headroom").c_str());
+        out.Append(line);
+        for (const PointResult& c : corners) {
+            if (c.completed && r < c.figures.rails.size() && c.figures.rails[r].headroom)
+                std::snprintf(line, sizeof line, "%14.6g", *c.figures.rails[r].headroom);
+            else
+                std::snprintf(line, sizeof line, "%14s", "-");
+            out.Append(line);
+        }
+        out.Append("\n");
+    }
     for (const PointResult& c : corners)
         for (const std::string& message : c.messages) {
             out.Append("  [" + c.corner + "] " + message + "\n");
