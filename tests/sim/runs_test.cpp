@@ -87,6 +87,27 @@ TEST(Workers, AMissingWorkerIsSaidInOneMessage)
     EXPECT_THAT(r.messages[0], HasSubstr("could not be started"));
 }
 
+// What the dynamic loader says when the library is not installed, from a
+// stand-in worker that fails the same way.
+TEST(Workers, AMissingNgspiceLibraryIsSaidInOneMessage)
+{
+    TempFolder folder;
+    const std::string worker = folder.File("volmira-sim");
+    {
+        std::ofstream script(worker);
+        script << "#!/bin/sh\necho 'volmira-sim: error while loading shared libraries: libngspice.so.0: cannot "
+                  "open shared object file: No such file or directory' >&2\nexit 127\n";
+    }
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    WorkerPool pool(WorkerOptions{worker, 1, 10.0, {}});
+    EXPECT_EQ(pool.Unavailable(), "");
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointResult r = pool.Run({BridgeCorner(setup)}).front();
+    EXPECT_FALSE(r.completed);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_THAT(r.messages[0], HasSubstr("the ngspice shared library (Debian package libngspice0) is missing"));
+}
+
 // A start-up file of the caller's folder or home would run in a worker that
 // inherited them; the control run shows that this one would.
 TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
