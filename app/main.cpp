@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <QApplication>
 
 #include "app/osinfo.h"
@@ -11,6 +13,9 @@
 
 int main(int argc, char** argv)
 {
+    // Over a file-size limit a write then fails and is reported like a full
+    // disk, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     // The menu entry's name, so that a desktop shell matches the running
     // windows to it (its icon, its name).

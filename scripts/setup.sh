@@ -10,7 +10,7 @@ PACKAGES=(
   libngspice0-dev ngspice nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core
   fp-utils libchm-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
   poppler-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )

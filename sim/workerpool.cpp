@@ -124,7 +124,7 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
     auto start = [&](std::size_t index) {
         Worker w;
         w.index = index;
-        w.request = ToJson(requests[index]).dump();
+        w.request = ToJson(requests[index]).dump(-1, ' ', false, Json::error_handler_t::replace);
         std::error_code noTemp;
         std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "volmira-sim-XXXXXX").string();
         if (noTemp)

@@ -13,16 +13,36 @@ UserMessage MissingSettingsFileMessage(const std::string& programFolder)
     return {MessageIcon::Information, "文件丢失错误", text};
 }
 
-namespace {
-
-UserMessage FailureMessage(const SettingsFileResult& result, bool reading)
+UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool reading)
 {
-    std::string text = reading ? "无法读取设置文件：" : "设置文件没有保存：";
+    std::string text;
+    std::string advice;
+    switch (result.status) {
+    case SettingsFileStatus::WriteDamaged:
+        text = "设置文件没有保存，而且可能已经损坏：";
+        advice = "写入中途出错，原来的内容也没能写回。请检查磁盘后再保存一次。";
+        break;
+    case SettingsFileStatus::WriteUnconfirmed:
+        text = "设置已经写入，但可能没有存到磁盘上：";
+        advice = "请检查磁盘后再保存一次。";
+        break;
+    case SettingsFileStatus::WriteFailed:
+        text = "设置文件没有保存：";
+        advice = "文件保持原来的内容。";
+        break;
+    default:
+        text = reading ? "无法读取设置文件：" : "设置文件没有保存：";
+        break;
+    }
     text += result.path;
     if (!result.reason.empty())
         text += "\n" + result.reason;
+    if (!advice.empty())
+        text += "\n" + advice;
     return {MessageIcon::Warning, "文件错误", text};
 }
+
+namespace {
 
 // Shared tail of every operation: the message and, where the program cannot
 // go on, its end.
@@ -35,7 +55,7 @@ bool Report(UiContext& context, QWidget* parent, const SettingsFileResult& resul
         context.program.EndProgram();
         return false;
     }
-    context.messages.Show(parent, FailureMessage(result, reading));
+    context.messages.Show(parent, SettingsFileFailureMessage(result, reading));
     if (reading)
         context.program.EndProgram();
     return false;

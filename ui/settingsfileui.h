@@ -20,3 +20,7 @@ bool WriteSettingsWithMessages(UiContext& context, QWidget* parent);
 
 // Names the file's place when the program is installed.
 UserMessage MissingSettingsFileMessage(const std::string& programFolder = {});
+// What a failed read or write other than a missing file tells: the file's
+// path, the reason and what became of the file.
+struct SettingsFileResult;
+UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool reading);

@@ -1,9 +1,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 #include "tests/common/scopedenvironment.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "tests/settings/filesizelimit.h"
 #include "ui/programcontrol.h"
 
 namespace {
@@ -89,6 +95,64 @@ TEST(ProgramStart, AcceptingTheAgreementOpensTheMainWindow)
     EXPECT_EQ(test.ReadFileBytes("Protocol.dat"),
               (std::vector<unsigned char>{0x22, 0xBD, 0xD3, 0xCA, 0xDC, 0x22, 0x0D, 0x0A}));
     start.MainWindow()->close();
+}
+
+// The user accepted, so a marker that cannot be written costs only the
+// question at the next start: one message says so and the main window opens.
+TEST(ProgramStart, AcceptanceThatCannotBeStoredIsToldAndTheProgramGoesOn)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TestContext&)> prepare;
+        rlim_t limit;
+    };
+    const Row rows[] = {
+        {"FullDisk", [](TestContext&) {}, 4},
+        {"FolderInItsPlace", [](TestContext& t) { ASSERT_TRUE(QDir().mkdir(QString::fromStdString(t.FilePath("Protocol.dat")))); },
+         RLIM_INFINITY},
+        {"FifoInItsPlace", [](TestContext& t) { ASSERT_EQ(mkfifo(t.FilePath("Protocol.dat").c_str(), 0666), 0); },
+         RLIM_INFINITY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestContext test;
+        test.InstallDefaultSettings();
+        row.prepare(test);
+        const QFileInfo before(QString::fromStdString(test.FilePath("Protocol.dat")));
+        const bool wasThere = before.exists() || before.isSymLink();
+        ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+        ASSERT_TRUE(start.Run(false));
+        AgreementDialog* agreement = start.Agreement();
+        ASSERT_NE(agreement, nullptr);
+        ShowActive(agreement);
+        QTest::mouseClick(Find<QRadioButton>(agreement, QStringLiteral("Option1")), Qt::LeftButton);
+        {
+            const FileSizeLimit limit(row.limit);
+            QTest::mouseClick(Find<QPushButton>(agreement, QStringLiteral("bftTG")), Qt::LeftButton);
+        }
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        EXPECT_EQ(test.messages.shown[0].text, AgreementDialog::MarkerNotWrittenMessage().text);
+        EXPECT_NE(test.messages.shown[0].text.find("下次启动时将再次显示"), std::string::npos);
+        ASSERT_NE(start.MainWindow(), nullptr);
+        EXPECT_TRUE(start.MainWindow()->isVisible());
+        EXPECT_FALSE(agreement->isVisible());
+        EXPECT_EQ(test.program.endCount, 0);
+        const QFileInfo after(QString::fromStdString(test.FilePath("Protocol.dat")));
+        EXPECT_EQ(after.exists(), wasThere) << "no empty marker left behind";
+        EXPECT_EQ(QDir(test.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QDir(test.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                      .filter(QRegularExpression(QStringLiteral("^(?!Protocol\\.dat\\.new)"))))
+            << "no half-written marker beside it";
+        start.MainWindow()->close();
+
+        // And the next start asks again, as the message said.
+        ProgramStart next(test.context, QStringLiteral("[Unknown]"));
+        ASSERT_TRUE(next.Run(false));
+        EXPECT_NE(next.Agreement(), nullptr);
+        EXPECT_EQ(next.MainWindow(), nullptr);
+        if (next.Agreement())
+            next.Agreement()->close();
+    }
 }
 
 TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)

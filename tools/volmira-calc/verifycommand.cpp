@@ -22,6 +22,7 @@
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
     if (!text)
         return std::nullopt;
     if (!IsNumericText(*text))
-        throw UsageError(std::string(option) + ": '" + std::string(*text) + "' is not a number");
+        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not a number");
     const double value = std::stod(std::string(*text));
     if (!std::isfinite(value) || value < minimum || (!inclusive && value == minimum))
-        throw UsageError(std::string(option) + ": '" + std::string(*text) + "' is out of range");
+        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is out of range");
     return value;
 }
 
@@ -50,7 +51,7 @@ std::string CornerOf(std::string_view option, std::string_view text)
     for (const std::string_view corner : CornerNames)
         if (text == corner)
             return std::string(corner);
-    throw UsageError(std::string(option) + ": '" + std::string(text) + "' is not low, rated, high or switchOn");
+    throw UsageError(std::string(option) + ": '" + Echo(text) + "' is not low, rated, high or switchOn");
 }
 
 void WriteWaveforms(const std::string& path, const Waveforms& w)
@@ -68,7 +69,7 @@ void WriteWaveforms(const std::string& path, const Waveforms& w)
     std::ofstream file(path, std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!file)
-        throw OutputError("cannot write " + path);
+        throw OutputError("cannot write " + Echo(path));
 }
 
 // The readable form: one column per corner.
@@ -187,7 +188,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         throw UsageError("verify and size need a page: power or regulated");
     const std::string_view pageName = arguments.front();
     if (pageName != "power" && pageName != "regulated")
-        throw UsageError("unknown page '" + std::string(pageName) + "' (power or regulated)");
+        throw UsageError("unknown page '" + Echo(pageName) + "' (power or regulated)");
     const bool regulated = pageName == "regulated";
     const PageDescription& page = regulated ? RegulatedPageDescription() : PowerPageDescription();
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
@@ -205,7 +206,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         if (*text == "ei")
             type = TransformerType::Ei;
         else if (*text != "toroidal")
-            throw UsageError("--transformer: '" + std::string(*text) + "' is not toroidal or ei");
+            throw UsageError("--transformer: '" + Echo(*text) + "' is not toroidal or ei");
     }
     const auto va = Number(line, "--va", 0.0, false);
     const auto secondary = Number(line, "--secondary", 0.0, false);
@@ -267,7 +268,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     // Without the quick method's figures there is no design to simulate.
     if (outcome.end != CalculationEnd::Completed) {
         if (json)
-            out.Append(document.dump() + "\n");
+            out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         else
             out.Append(quickText);
         out.Flush();
@@ -328,7 +329,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (json) {
         for (const auto& [key, value] : result.json.items())
             document[key] = value;
-        out.Append(document.dump() + "\n");
+        out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
     } else {
         WriteTable(out, quickText, result.sizing && !result.sizing->failed ? result.sizing : std::nullopt,
                    result.transformer, design.CentreTap(), result.corners, result.switchOn, result.ratings,
