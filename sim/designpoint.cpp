@@ -63,9 +63,9 @@ Json ToJson(const PointResult& result)
               {"messages", result.messages},
               {"model", ToJson(result.model)}};
     if (result.completed) {
+        // Every rail, one included: the caller's figures need them all.
         json["figures"] = ToJson(result.figures);
-        if (result.figures.rails.size() > 1)
-            json["rails"] = RailsToJson(result.figures);
+        json["rails"] = RailsToJson(result.figures);
     }
     if (result.inrushPeak)
         json["inrushPeak"] = *result.inrushPeak;

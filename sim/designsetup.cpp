@@ -168,6 +168,7 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.negative = negative_;
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
+    m.leakageInductance = in_.leakageInductance;
     m.leakageDamping = defaults_.leakageDamping;
     m.diode = diode_;
     m.capacitance = capacitance_;
@@ -260,6 +261,9 @@ Json DesignSetup::UsedDefaults() const
     used["transformerType"] = TransformerTypeName(in_.type);
     used["mainsTolerancePercent"] = in_.mainsTolerancePercent;
     used["copperRiseKelvin"] = in_.copperRise;
+    used["leakageInductance"] = in_.leakageInductance;
+    if (in_.leakageInductance > 0.0)
+        used["leakageDamping"] = defaults_.leakageDamping;
     if (topology_ != Topology::Direct) {
         used["diode"] = ToJson(diode_);
         used["diodeSource"] = diodeSource_;
@@ -290,6 +294,11 @@ std::vector<std::string> DesignSetup::Assumptions() const
         "secondary (both halves of a centre tap); terminalVA uses the simulated terminal voltage.",
         "The diode is a SPICE junction diode at 27 °C; its reverse recovery is left out.",
     };
+    if (in_.leakageInductance > 0.0)
+        a.push_back("The leakage inductance has a resistor across it that damps its ringing with the diode "
+                    "capacitance; what that resistor takes is counted in windingLoss.");
+    else
+        a.push_back("The transformer's leakage inductance is left out.");
     if (Regulated())
         a.push_back("Each regulator is a constant-current sink of the output current at its capacitor; its own "
                     "current and the small capacitor beside it are left out. Negative rails are given as magnitudes.");

@@ -32,6 +32,7 @@ struct DesignInputs {
     double copperRise = 50.0;
     std::optional<double> esr;
     std::optional<double> inductorResistance;
+    double leakageInductance = 0.0;  // H referred to the secondary (per half); 0 leaves it out
 };
 
 // A transformer as bought: its nameplate and what follows from it.

@@ -27,6 +27,7 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
     if (setup.Filter() != FilterKind::None) {
         const double peak = std::max({Highest(corners, &Figures::capacitorPeak), noLoadPeak,
                                       switchOn.switchOnCapacitorPeak.value_or(0.0)});
+        r.capacitorNoLoadPeak = noLoadPeak;
         r.capacitorVoltage = NextInSeries(d.capacitorVoltageSeries, d.capacitorVoltageMargin * peak);
         if (high && high->figures.capacitorRippleRms)
             r.capacitorRippleCurrent = *high->figures.capacitorRippleRms;
@@ -56,6 +57,7 @@ Json ToJson(const Ratings& ratings)
         {"diodeSurge", &ratings.diodeSurge},
         {"diodeReverseVoltage", &ratings.diodeReverseVoltage},
         {"regulatorDissipation", &ratings.regulatorDissipation},
+        {"capacitorNoLoadPeak", &ratings.capacitorNoLoadPeak},
     };
     for (const auto& [name, value] : fields)
         if (*value)

@@ -14,6 +14,9 @@ struct Ratings {
     std::optional<double> diodeSurge;              // A
     std::optional<double> diodeReverseVoltage;     // V, from the series
     std::optional<double> regulatorDissipation;    // W per regulator, high corner
+    // V: the capacitor at high mains without load, from the model; it enters
+    // the capacitor voltage.
+    std::optional<double> capacitorNoLoadPeak;
 };
 
 // From the completed corners (low, rated, high) and the switch-on run; the

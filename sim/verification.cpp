@@ -26,6 +26,7 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.copperRise = choices.copperRise.value_or(d.copperRise);
     in.esr = choices.esr;
     in.inductorResistance = choices.inductorResistance;
+    in.leakageInductance = choices.leakageInductance.value_or(0.0);
 }
 
 bool AllCompleted(const std::vector<PointResult>& results)
@@ -43,7 +44,7 @@ DesignInputs PowerDesignInputs(std::string_view circuitName, const RectifierInpu
                                const RectifierOutcome& outcome, const SimulationChoices& choices)
 {
     const int circuit = RectifierCircuitIndexOf(circuitName);
-    if (circuit < 0)
+    if (RectifierCircuitNameOf(circuit) != circuitName)
         throw std::invalid_argument("unknown circuit " + std::string(circuitName));
     if (!outcome.result)
         throw std::invalid_argument("the quick calculation gave no results");
@@ -75,7 +76,7 @@ DesignInputs RegulatedDesignInputs(std::string_view circuitName, const Regulated
                                    const RegulatedOutcome& outcome, const SimulationChoices& choices)
 {
     const int circuit = RegulatorCircuitIndexOf(circuitName);
-    if (circuit < 0)
+    if (RegulatorCircuitNameOf(circuit) != circuitName)
         throw std::invalid_argument("unknown circuit " + std::string(circuitName));
     if (!outcome.result)
         throw std::invalid_argument("the quick calculation gave no results");
@@ -159,9 +160,11 @@ Json CornerJson(const PointResult& r)
               {"messages", r.messages},
               {"model", ToJson(r.model)}};
     if (r.completed) {
-        json["figures"] = ToJson(r.figures);
+        Json figures = ToJson(r.figures);
+        // A "±" supply: each rail's own figures and headroom.
         if (r.figures.rails.size() > 1)
-            json["rails"] = RailsToJson(r.figures);
+            figures["rails"] = RailsToJson(r.figures);
+        json["figures"] = figures;
     }
     if (!r.netlist.empty())
         json["netlist"] = r.netlist;

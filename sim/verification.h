@@ -20,6 +20,7 @@ struct SimulationChoices {
     std::optional<double> copperRise;             // K, hot winding at the low corner
     std::optional<double> esr;                    // Ω
     std::optional<double> inductorResistance;     // Ω
+    std::optional<double> leakageInductance;      // H per half, damped; none by default
 };
 
 // The design of a completed quick calculation, as the page ran it: its
@@ -56,7 +57,9 @@ struct VerificationResult {
     // hold what completed and the failed runs with their messages.
     bool failed = false;
     // The simulation part of the document: `defaults`, `corners`, `switchOn`,
-    // `ratings`, `assumptions`, `sizing` (see VerificationJson).
+    // `ratings`, `assumptions`, `sizing` (see VerificationJson). Messages
+    // carry ngspice's own text, which need not be UTF-8: dump with
+    // Json::error_handler_t::replace.
     Json json;
 };
 

@@ -211,8 +211,10 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
             f.capacitorRippleRms = rippleRms;
             f.esrLoss = esrLoss;
         }
+        // Per rail: each half of a "±" winding feeds both rails in turn, as a
+        // bridge winding feeds its one.
         if (dcCurrent > 0.0)
-            f.formFactor = secondaryRms / dcCurrent;
+            f.formFactor = secondaryRms / (dcCurrent / static_cast<double>(f.rails.size()));
     }
     if (context.regulatorOutput) {
         f.regulatorLoss = regulatorLoss;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,8 +41,9 @@ std::vector<std::string> WorkerEnvironment(const std::filesystem::path& folder, 
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
+        // The injected failures of the tests pass through; nothing else of ours.
         if (entry.starts_with("HOME=") || entry.starts_with("SPICE_") || entry.starts_with("NGSPICE_") ||
-            entry.starts_with("VOLMIRA_SIM_"))
+            (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=")))
             continue;
         env.push_back(entry);
     }
@@ -123,7 +126,7 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
     auto start = [&](std::size_t index) {
         Worker w;
         w.index = index;
-        w.request = ToJson(requests[index]).dump();
+        w.request = ToJson(requests[index]).dump(-1, ' ', false, Json::error_handler_t::replace);
         std::error_code noTemp;
         std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "volmira-sim-XXXXXX").string();
         if (noTemp)
@@ -198,10 +201,15 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             onResult(w.index, results[w.index]);
     };
 
-    // SIGPIPE from a worker that died before reading its request must not end us.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
+    // SIGPIPE from a worker that died before reading its request must not end
+    // us. Ignored for good, once: pools run side by side on several threads,
+    // and one restoring the old action would expose the others.
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
+    });
 
     while (next < requests.size() || !running.empty()) {
         if (cancelled_.load()) {
@@ -273,7 +281,6 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             }
         }
     }
-    sigaction(SIGPIPE, &previous, nullptr);
     return results;
 }
 

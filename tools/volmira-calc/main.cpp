@@ -53,7 +53,8 @@ transformer to buy. Without --va and --secondary, verify sizes one first.
 simulation options:  --transformer toroidal|ei  --va S --secondary V
                      [--regulation PCT | --winding-resistance OHM]
                      --mains-tolerance PCT  --copper-rise K  --esr OHM
-                     --inductor-resistance OHM  --jobs N  --worker PATH
+                     --inductor-resistance OHM  --leakage-inductance H
+                     --jobs N  --worker PATH
                      --waveforms CORNER:FILE.csv  --netlist CORNER
                      (CORNER: low, rated, high or switchOn)
 

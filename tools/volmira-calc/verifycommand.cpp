@@ -1,10 +1,12 @@
 #include "verifycommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calc/numbertext.h"
@@ -20,12 +22,13 @@
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
-    "--copper-rise", "--esr", "--inductor-resistance", "--jobs", "--waveforms", "--netlist", "--worker",
+    "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker",
 };
 constexpr std::string_view Flags[] = {"--json"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -36,10 +39,10 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
     if (!text)
         return std::nullopt;
     if (!IsNumericText(*text))
-        throw UsageError(std::string(option) + ": '" + std::string(*text) + "' is not a number");
+        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not a number");
     const double value = std::stod(std::string(*text));
     if (!std::isfinite(value) || value < minimum || (!inclusive && value == minimum))
-        throw UsageError(std::string(option) + ": '" + std::string(*text) + "' is out of range");
+        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is out of range");
     return value;
 }
 
@@ -48,7 +51,7 @@ std::string CornerOf(std::string_view option, std::string_view text)
     for (const std::string_view corner : CornerNames)
         if (text == corner)
             return std::string(corner);
-    throw UsageError(std::string(option) + ": '" + std::string(text) + "' is not low, rated, high or switchOn");
+    throw UsageError(std::string(option) + ": '" + Echo(text) + "' is not low, rated, high or switchOn");
 }
 
 void WriteWaveforms(const std::string& path, const Waveforms& w)
@@ -66,7 +69,7 @@ void WriteWaveforms(const std::string& path, const Waveforms& w)
     std::ofstream file(path, std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!file)
-        throw OutputError("cannot write " + path);
+        throw OutputError("cannot write " + Echo(path));
 }
 
 // The readable form: one column per corner.
@@ -113,6 +116,39 @@ void WriteTable(OutputBuffer& out, const std::string& quickTable, const std::opt
         }
         out.Append("\n");
     }
+    // A "±" supply: each rail on its own rows.
+    std::size_t rails = 0;
+    for (const PointResult& c : corners)
+        if (c.completed)
+            rails = std::max(rails, c.figures.rails.size());
+    for (std::size_t r = 0; rails > 1 && r < rails; ++r) {
+        const std::pair<const char*, double RailFigures::*> fields[] = {
+            {"outputDc", &RailFigures::outputDc},
+            {"rippleP2P", &RailFigures::rippleP2P},
+            {"capacitorMin", &RailFigures::capacitorMin}};
+        for (const auto& [name, field] : fields) {
+            std::snprintf(line, sizeof line, "  %-20s", (std::string(r == 0 ? "+" : "-") + " rail " + name).c_str());
+            out.Append(line);
+            for (const PointResult& c : corners) {
+                if (c.completed && r < c.figures.rails.size())
+                    std::snprintf(line, sizeof line, "%14.6g", c.figures.rails[r].*field);
+                else
+                    std::snprintf(line, sizeof line, "%14s", "-");
+                out.Append(line);
+            }
+            out.Append("\n");
+        }
+        std::snprintf(line, sizeof line, "  %-20s", (std::string(r == 0 ? "+" : "-") + " rail headroom").c_str());
+        out.Append(line);
+        for (const PointResult& c : corners) {
+            if (c.completed && r < c.figures.rails.size() && c.figures.rails[r].headroom)
+                std::snprintf(line, sizeof line, "%14.6g", *c.figures.rails[r].headroom);
+            else
+                std::snprintf(line, sizeof line, "%14s", "-");
+            out.Append(line);
+        }
+        out.Append("\n");
+    }
     for (const PointResult& c : corners)
         for (const std::string& message : c.messages) {
             out.Append("  [" + c.corner + "] " + message + "\n");
@@ -152,7 +188,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         throw UsageError("verify and size need a page: power or regulated");
     const std::string_view pageName = arguments.front();
     if (pageName != "power" && pageName != "regulated")
-        throw UsageError("unknown page '" + std::string(pageName) + "' (power or regulated)");
+        throw UsageError("unknown page '" + Echo(pageName) + "' (power or regulated)");
     const bool regulated = pageName == "regulated";
     const PageDescription& page = regulated ? RegulatedPageDescription() : PowerPageDescription();
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
@@ -170,7 +206,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         if (*text == "ei")
             type = TransformerType::Ei;
         else if (*text != "toroidal")
-            throw UsageError("--transformer: '" + std::string(*text) + "' is not toroidal or ei");
+            throw UsageError("--transformer: '" + Echo(*text) + "' is not toroidal or ei");
     }
     const auto va = Number(line, "--va", 0.0, false);
     const auto secondary = Number(line, "--secondary", 0.0, false);
@@ -185,7 +221,9 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (mode == VerifyMode::Size && va)
         throw UsageError("size chooses the transformer itself; give --va and --secondary to verify");
     const SimDefaults& defaults = DefaultSimDefaults();
-    const int jobs = static_cast<int>(Number(line, "--jobs", 1.0, true).value_or(1.0));
+    // One worker per core unless fewer are asked for; never more.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = std::min(cores, static_cast<int>(std::min(Number(line, "--jobs", 1.0, true).value_or(cores), 1e6)));
     std::optional<std::pair<std::string, std::string>> waveforms;
     if (const auto text = line.Value("--waveforms")) {
         const std::size_t colon = text->find(':');
@@ -230,7 +268,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     // Without the quick method's figures there is no design to simulate.
     if (outcome.end != CalculationEnd::Completed) {
         if (json)
-            out.Append(document.dump() + "\n");
+            out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         else
             out.Append(quickText);
         out.Flush();
@@ -243,6 +281,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     choices.copperRise = Number(line, "--copper-rise", 0.0, true);
     choices.esr = Number(line, "--esr", 0.0, true);
     choices.inductorResistance = Number(line, "--inductor-resistance", 0.0, true);
+    choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
     if (choices.mainsTolerancePercent && *choices.mainsTolerancePercent >= 100.0)
         throw UsageError("--mains-tolerance: below 100 %");
     // The core's own outcome of the same inputs, as the window holds it.
@@ -290,7 +329,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (json) {
         for (const auto& [key, value] : result.json.items())
             document[key] = value;
-        out.Append(document.dump() + "\n");
+        out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
     } else {
         WriteTable(out, quickText, result.sizing && !result.sizing->failed ? result.sizing : std::nullopt,
                    result.transformer, design.CentreTap(), result.corners, result.switchOn, result.ratings,
@@ -298,13 +337,25 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     }
     out.Flush();
     if (result.failed) {
+        // One line per distinct reason: a missing library fails every run alike.
+        std::vector<std::pair<std::string, std::string>> reasons;  // reason, the runs it ended
+        auto tell = [&reasons](const std::string& run, const std::vector<std::string>& messages) {
+            if (messages.empty())
+                return;
+            for (auto& [reason, runs] : reasons)
+                if (reason == messages.back()) {
+                    runs += ", " + run;
+                    return;
+                }
+            reasons.emplace_back(messages.back(), run);
+        };
         for (const PointResult& c : result.corners)
-            if (!c.completed && !c.messages.empty())
-                std::fprintf(stderr, "volmira-calc: the %s simulation failed: %s\n", c.corner.c_str(),
-                             c.messages.back().c_str());
-        if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
-            std::fprintf(stderr, "volmira-calc: the switch-on simulation failed: %s\n",
-                         result.switchOn->messages.back().c_str());
+            if (!c.completed)
+                tell(c.corner, c.messages);
+        if (result.switchOn && !result.switchOn->completed)
+            tell("switchOn", result.switchOn->messages);
+        for (const auto& [reason, runs] : reasons)
+            std::fprintf(stderr, "volmira-calc: the simulation failed (%s): %s\n", runs.c_str(), reason.c_str());
         return ExitSimulationFailed;
     }
     return ExitResults;

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         failAttempts = std::atoi(fail);
     NgspiceEngine engine;
     const PointResult result = RunPoint(request, engine, DefaultSimDefaults(), failAttempts);
-    const std::string out = ToJson(result).dump() + "\n";
+    const std::string out = ToJson(result).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 74;
 }

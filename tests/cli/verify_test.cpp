@@ -1,0 +1,230 @@
+// End-to-end runs of `volmira-calc verify` and `size`: every circuit, each
+// reported deck rebuilt by plain ngspice, failures and their exit status.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clirunner.h"
+#include "sim/simmodel.h"
+#include "tests/settings/tempfolder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::vector<std::string> PowerInputs = {"--rated-voltage", "220", "--frequency", "50",  "--diode-drop", "0.7",
+                                              "--output-voltage", "12", "--output-current", "1", "--capacitance",
+                                              "4700"};
+const std::vector<std::string> RegulatedInputs = {
+    "--rated-voltage",  "220", "--lowest-voltage", "198", "--frequency",      "50", "--diode-drop",  "0.7",
+    "--regulator-drop", "2",   "--output-voltage", "12",  "--output-current", "1",  "--capacitance", "4700"};
+
+std::vector<std::string> Command(const std::string& command, bool regulated, int circuit,
+                                 std::vector<std::string> extra)
+{
+    std::vector<std::string> args = {command, regulated ? "regulated" : "power", "--circuit", std::to_string(circuit)};
+    const std::vector<std::string>& inputs = regulated ? RegulatedInputs : PowerInputs;
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), {"--jobs", "2"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// The measurements plain ngspice prints for a deck, run in an empty folder.
+std::map<std::string, double> RunPlainNgspice(const std::string& deck)
+{
+    TempFolder folder;
+    {
+        std::ofstream file(folder.File("deck.cir"));
+        file << deck;
+    }
+    const std::string command = "cd '" + folder.Path() + "' && HOME='" + folder.Path() +
+                                "' ngspice -b deck.cir > log.txt 2>&1";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());  // -b exits 1 after a .control run
+    std::ifstream log(folder.File("log.txt"));
+    std::map<std::string, double> values;
+    const std::regex line(R"(^(\w+)\s*=\s*([-+0-9.eE]+))");
+    for (std::string text; std::getline(log, text);) {
+        std::smatch m;
+        if (std::regex_search(text, m, line))
+            values[m[1]] = std::stod(m[2]);
+    }
+    return values;
+}
+
+struct CircuitCase {
+    bool regulated;
+    int circuit;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<CircuitCase>& info)
+{
+    return std::string(info.param.regulated ? "Regulated" : "Power") + std::to_string(info.param.circuit);
+}
+
+class VerifyCircuit : public ::testing::TestWithParam<CircuitCase> {};
+
+// Sized, verified at three corners and at switch-on, rated; the rated
+// corner's deck gives the same figures in plain ngspice.
+TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
+{
+    const CircuitCase c = GetParam();
+    const CliRun run = RunCli(Command("verify", c.regulated, c.circuit, {"--json", "--netlist", "rated"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    for (const char* key : {"page", "circuit", "inputs", "quick", "defaults", "corners", "switchOn", "ratings",
+                            "assumptions", "sizing"})
+        EXPECT_TRUE(doc.contains(key)) << key;
+    EXPECT_EQ(doc.at("sizing").at("meets"), true);
+    const bool direct = !c.regulated && c.circuit == 0;
+    const bool filtered = c.regulated || c.circuit == 2 || c.circuit == 4 || c.circuit == 5 || c.circuit == 7 ||
+                          c.circuit == 8;
+    const bool plusMinus = c.regulated && c.circuit == 2;
+    ASSERT_EQ(doc.at("corners").size(), 3u);
+    const char* names[] = {"low", "rated", "high"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Json& corner = doc.at("corners")[k];
+        EXPECT_EQ(corner.at("name"), names[k]);
+        ASSERT_EQ(corner.at("status"), "completed") << corner.at("messages").dump();
+        const Json& f = corner.at("figures");
+        EXPECT_EQ(f.contains("outputRms"), direct);
+        EXPECT_EQ(f.contains("outputDc"), !direct);
+        EXPECT_EQ(f.contains("diodePeak"), !direct);
+        EXPECT_EQ(f.contains("capacitorMin"), filtered);
+        EXPECT_EQ(f.contains("headroom"), c.regulated);
+        for (const char* key : {"secondaryRms", "secondaryPeak", "primaryRms", "transformerVA", "terminalVA",
+                                "windingLoss"})
+            EXPECT_TRUE(f.contains(key)) << key;
+        EXPECT_EQ(f.contains("rails"), plusMinus);
+        if (plusMinus) {
+            ASSERT_EQ(f.at("rails").size(), 2u);
+            for (const Json& rail : f.at("rails"))
+                for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom"})
+                    EXPECT_TRUE(rail.contains(key)) << key;
+        }
+    }
+    // The low corner holds the requirement the sizing chose by.
+    if (c.regulated)
+        EXPECT_GE(doc.at("corners")[0].at("figures").at("headroom").get<double>(), 0.0);
+    else
+        EXPECT_GE(doc.at("corners")[1].at("figures").at(direct ? "outputRms" : "outputDc").get<double>(), 12.0);
+    EXPECT_GT(doc.at("switchOn").at("inrushPeak").get<double>(), 0.0);
+    EXPECT_EQ(doc.at("ratings").contains("diodeSurge"), !direct);
+    EXPECT_EQ(doc.at("ratings").contains("capacitorVoltage"), filtered);
+
+    // The ratings cover the worst corner with their margins.
+    const Json& ratings = doc.at("ratings");
+    double peak = ratings.value("capacitorNoLoadPeak", 0.0), reverse = 0.0, average = 0.0;
+    for (const Json& corner : doc.at("corners")) {
+        peak = std::max(peak, corner.at("figures").value("capacitorPeak", 0.0));
+        reverse = std::max(reverse, corner.at("figures").value("diodeReverse", 0.0));
+        average = std::max(average, corner.at("figures").value("diodeAverage", 0.0));
+    }
+    if (filtered)
+        EXPECT_GE(ratings.at("capacitorVoltage").get<double>(), 1.2 * peak);
+    if (!direct) {
+        EXPECT_GE(ratings.at("diodeReverseVoltage").get<double>(), 2.0 * reverse);
+        EXPECT_GE(ratings.at("diodeAverage").get<double>(), 2.0 * average);
+        EXPECT_GE(ratings.at("diodeSurge").get<double>(), doc.at("switchOn").at("inrushPeak").get<double>());
+    }
+    EXPECT_EQ(ratings.contains("regulatorDissipation"), c.regulated);
+
+    const Json& rated = doc.at("corners")[1];
+    const std::map<std::string, double> plain = RunPlainNgspice(rated.at("netlist").get<std::string>());
+    const Json& f = rated.at("figures");
+    const double output = direct ? f.at("outputRms").get<double>()
+                                 : (plusMinus ? f.at("rails")[0].at("outputDc").get<double>()
+                                              : f.at("outputDc").get<double>());
+    ASSERT_TRUE(plain.count(direct ? "outputrms" : "outputdc")) << "plain ngspice printed no measurement";
+    // Plain ngspice picks its own steps and averages in its own way: within
+    // the 0.1 % that the run promises against a fine-step one.
+    // Negative rails are reported as magnitudes.
+    EXPECT_NEAR(std::fabs(plain.at(direct ? "outputrms" : "outputdc")), output, 1e-3 * output);
+    EXPECT_NEAR(plain.at("secondaryrms"), f.at("secondaryRms").get<double>(), 2e-3 * f.at("secondaryRms").get<double>());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCircuits, VerifyCircuit,
+                         ::testing::Values(CircuitCase{false, 0}, CircuitCase{false, 1}, CircuitCase{false, 2},
+                                           CircuitCase{false, 3}, CircuitCase{false, 4}, CircuitCase{false, 5},
+                                           CircuitCase{false, 6}, CircuitCase{false, 7}, CircuitCase{false, 8},
+                                           CircuitCase{true, 0}, CircuitCase{true, 1}, CircuitCase{true, 2},
+                                           CircuitCase{true, 3}, CircuitCase{true, 4}),
+                         CaseName);
+
+TEST(Verify, AGivenTransformerIsVerifiedWithoutSizingAndItsWaveformsWritten)
+{
+    TempFolder folder;
+    const std::string csv = folder.File("rated.csv");
+    const CliRun run = RunCli(Command("verify", false, 4,
+                                      {"--va", "30", "--secondary", "12", "--winding-resistance", "0.5", "--json",
+                                       "--waveforms", "rated:" + csv}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    EXPECT_FALSE(doc.contains("sizing"));
+    EXPECT_DOUBLE_EQ(doc.at("corners")[1].at("model").at("windingResistance").get<double>(), 0.5);
+    std::ifstream file(csv);
+    std::string header;
+    std::getline(file, header);
+    EXPECT_EQ(header, "time,secondaryVoltage,capacitorVoltage,windingCurrent,diodeCurrent");
+    double first = -1.0, last = -1.0;
+    int rows = 0;
+    for (std::string line; std::getline(file, line); ++rows) {
+        const double t = std::stod(line.substr(0, line.find(',')));
+        (first < 0 ? first : last) = t;
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_NEAR(last - first, 0.04, 1e-6);  // two mains periods
+}
+
+TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
+{
+    setenv("VOLMIRA_SIM_FAIL_ATTEMPTS", "99", 1);
+    const CliRun run = RunCli(Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json"}));
+    unsetenv("VOLMIRA_SIM_FAIL_ATTEMPTS");
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high, switchOn): try 5"));
+    EXPECT_THAT(run.err, HasSubstr("nosuchsubcircuit"));
+    const Json doc = Json::parse(run.out);
+    for (const Json& corner : doc.at("corners")) {
+        EXPECT_EQ(corner.at("status"), "failed");
+        EXPECT_FALSE(corner.contains("figures"));
+    }
+    EXPECT_TRUE(doc.at("ratings").is_null());
+}
+
+TEST(Verify, AMissingWorkerExitsWith4InOneMessage)
+{
+    const CliRun run = RunCli(Command("verify", false, 4, {"--worker", "/nonexistent/volmira-sim"}));
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "volmira-calc: the simulation worker volmira-sim was not found at /nonexistent/volmira-sim\n");
+}
+
+TEST(Size, ChoosesATransformerAndRatesNothing)
+{
+    const CliRun run = RunCli(Command("size", true, 0, {"--json", "--transformer", "ei"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    const Json& sizing = doc.at("sizing");
+    EXPECT_EQ(sizing.at("type"), "ei");
+    EXPECT_EQ(sizing.at("meets"), true);
+    EXPECT_FALSE(doc.contains("ratings"));
+    EXPECT_FALSE(doc.contains("switchOn"));
+    // The runs it chose by: the low corner it must hold, and the rated one for the current.
+    ASSERT_EQ(doc.at("corners").size(), 2u);
+    EXPECT_EQ(doc.at("corners")[0].at("name"), "low");
+    EXPECT_GE(doc.at("corners")[0].at("figures").at("headroom").get<double>(), 0.0);
+    const Json& standard = doc.at("defaults").at("tables").at("standardVA");
+    EXPECT_NE(std::find(standard.begin(), standard.end(), sizing.at("va")), standard.end());
+}
+
+}  // namespace

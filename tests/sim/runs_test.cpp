@@ -1,0 +1,209 @@
+// The runs around the simulator: retries, failures, cancelling, the private
+// folder, and a sizing checked by simulating its transformer again.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/sizing.h"
+#include "sim/verification.h"
+#include "simhelpers.h"
+#include "tests/settings/tempfolder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+PointRequest BridgeCorner(const DesignSetup& setup)
+{
+    return setup.CornerRequest(setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt),
+                               Corner::Rated);
+}
+
+TEST(Retries, AFailedTryIsRetriedInTheOrderOfTheTable)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointRequest request = BridgeCorner(setup);
+    // The first two tries load a deck ngspice refuses.
+    WorkerPool pool(TestWorkers({"VOLMIRA_SIM_FAIL_ATTEMPTS=2"}));
+    const PointResult r = pool.Run({request}).front();
+    ASSERT_TRUE(r.completed) << r.messages.back();
+    const RetryStep& third = DefaultSimDefaults().retries[2];
+    EXPECT_EQ(r.model.retries, 2);
+    EXPECT_EQ(r.model.method, third.method);
+    EXPECT_DOUBLE_EQ(r.model.maxStep, request.model.maxStep * third.stepFactor);
+    ASSERT_EQ(r.messages.size(), 2u);
+    EXPECT_THAT(r.messages[0], HasSubstr("try 1 (trap"));
+    EXPECT_THAT(r.messages[1], HasSubstr("try 2 (gear"));
+    EXPECT_THAT(r.messages[1], HasSubstr("nosuchsubcircuit"));  // ngspice's own words
+
+    WorkerPool plain(TestWorkers());
+    const PointResult clean = plain.Run({request}).front();
+    ASSERT_TRUE(clean.completed);
+    EXPECT_EQ(clean.model.retries, 0);
+    EXPECT_TRUE(clean.messages.empty());
+    EXPECT_LT(Relative(*r.figures.outputDc, *clean.figures.outputDc), 1e-3);
+}
+
+TEST(Retries, ARunThatFailsEveryTryIsAFailureWithNgspicesMessage)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers({"VOLMIRA_SIM_FAIL_ATTEMPTS=99"}));
+    const VerificationResult v = RunVerification(
+        setup, GivenTransformer{TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt}, pool, false);
+    EXPECT_TRUE(v.failed);
+    EXPECT_FALSE(v.ratings);
+    ASSERT_EQ(v.corners.size(), 3u);
+    for (const PointResult& c : v.corners) {
+        EXPECT_FALSE(c.completed);
+        EXPECT_EQ(c.messages.size(), DefaultSimDefaults().retries.size());
+        EXPECT_THAT(c.messages.back(), HasSubstr("nosuchsubcircuit"));
+    }
+    for (const Json& corner : v.json.at("corners")) {
+        EXPECT_EQ(corner.at("status"), "failed");
+        EXPECT_FALSE(corner.contains("figures"));
+    }
+    EXPECT_TRUE(v.json.at("ratings").is_null());
+}
+
+TEST(Workers, AMissingWorkerIsSaidInOneMessage)
+{
+    WorkerPool pool(WorkerOptions{"/nonexistent/volmira-sim", 1, 10.0, {}});
+    EXPECT_THAT(pool.Unavailable(), HasSubstr("volmira-sim was not found at /nonexistent/volmira-sim"));
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointResult r = pool.Run({BridgeCorner(setup)}).front();
+    EXPECT_FALSE(r.completed);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_THAT(r.messages[0], HasSubstr("could not be started"));
+}
+
+// What the dynamic loader says when the library is not installed, from a
+// stand-in worker that fails the same way.
+TEST(Workers, AMissingNgspiceLibraryIsSaidInOneMessage)
+{
+    TempFolder folder;
+    const std::string worker = folder.File("volmira-sim");
+    {
+        std::ofstream script(worker);
+        script << "#!/bin/sh\necho 'volmira-sim: error while loading shared libraries: libngspice.so.0: cannot "
+                  "open shared object file: No such file or directory' >&2\nexit 127\n";
+    }
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    WorkerPool pool(WorkerOptions{worker, 1, 10.0, {}});
+    EXPECT_EQ(pool.Unavailable(), "");
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointResult r = pool.Run({BridgeCorner(setup)}).front();
+    EXPECT_FALSE(r.completed);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_THAT(r.messages[0], HasSubstr("the ngspice shared library (Debian package libngspice0) is missing"));
+}
+
+// A start-up file of the caller's folder or home would run in a worker that
+// inherited them; the control run shows that this one would.
+TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
+{
+    TempFolder folder;
+    const std::string marker = folder.File("ran");
+    {
+        std::ofstream init(folder.File(".spiceinit"));
+        init << "* a start-up file that leaves a trace\nshell touch " << marker << "\n";
+    }
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointRequest request = BridgeCorner(setup);
+    {
+        std::ofstream file(folder.File("request.json"));
+        file << ToJson(request).dump();
+    }
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", folder.Path().c_str(), 1);
+    WorkerPool pool(TestWorkers());
+    const PointResult r = pool.Run({request}).front();
+    setenv("HOME", savedHome.c_str(), 1);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(r.completed);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    // Control: the worker started in that folder reads the file.
+    const std::string command = "cd '" + folder.Path() + "' && '" + VOLMIRA_SIM_PROGRAM +
+                                "' request.json > reply.json 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST(Workers, CancelEndsTheRunAndEveryLaterRun)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    PointRequest slow = BridgeCorner(setup);
+    slow.model.maxStep /= 50.0;  // a few seconds each
+    const std::vector<PointRequest> requests(6, slow);
+    WorkerOptions options = TestWorkers();
+    options.jobs = 1;
+    WorkerPool pool(options);
+    std::vector<int> reported(requests.size(), 0);
+    pool.onResult = [&](std::size_t index, const PointResult&) { ++reported[index]; };
+    std::thread canceller([&pool] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pool.Cancel();
+    });
+    const std::vector<PointResult> results = pool.Run(requests);
+    canceller.join();
+    EXPECT_TRUE(pool.Cancelled());
+    ASSERT_EQ(results.size(), requests.size());
+    int cancelled = 0;
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        EXPECT_EQ(reported[k], 1) << "result " << k;
+        if (!results[k].completed) {
+            ASSERT_EQ(results[k].messages.size(), 1u);
+            EXPECT_EQ(results[k].messages[0], CancelledMessage);
+            ++cancelled;
+        }
+    }
+    EXPECT_GE(cancelled, 5);
+    for (const PointResult& r : pool.Run({slow, slow})) {
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.messages, std::vector<std::string>{std::string(CancelledMessage)});
+    }
+}
+
+// The transformer the sizing picked, simulated on its own at the low corner,
+// has headroom; the next lower standard voltage of the same size has not.
+TEST(Sizing, TheChosenTransformerMeetsTheRequirementAndTheNextLowerVoltageDoesNot)
+{
+    const DesignSetup setup(RegulatedDesign(0, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const SizingResult sizing = SizeTransformer(setup, TransformerType::Toroidal, pool);
+    ASSERT_FALSE(sizing.failed);
+    ASSERT_TRUE(sizing.meets) << sizing.reason;
+    const TransformerChoice& t = sizing.transformer;
+    const std::vector<double>& volts = DefaultSimDefaults().standardSecondaryVoltage;
+    const auto at = std::find(volts.begin(), volts.end(), t.secondaryVoltage);
+    ASSERT_NE(at, volts.end());
+    ASSERT_NE(at, volts.begin());
+    const TransformerChoice again =
+        setup.Transformer(TransformerType::Toroidal, t.va, t.secondaryVoltage, std::nullopt, std::nullopt);
+    const TransformerChoice lower =
+        setup.Transformer(TransformerType::Toroidal, t.va, *(at - 1), std::nullopt, std::nullopt);
+    const std::vector<PointResult> runs =
+        pool.Run({setup.CornerRequest(again, Corner::Low), setup.CornerRequest(lower, Corner::Low),
+                  setup.CornerRequest(again, Corner::Rated)});
+    ASSERT_TRUE(runs[0].completed && runs[1].completed && runs[2].completed);
+    EXPECT_GE(*runs[0].figures.headroom, 0.0);
+    EXPECT_LT(*runs[1].figures.headroom, 0.0);
+    EXPECT_LE(*runs[2].figures.secondaryRms, t.va / t.secondaryVoltage);
+}
+
+}  // namespace

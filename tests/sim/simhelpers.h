@@ -1,0 +1,49 @@
+#pragma once
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sim/designsetup.h"
+#include "sim/workerpool.h"
+
+// A design as the page would hand it over, the diode from the 1N4000 table.
+inline DesignInputs PowerDesign(int circuit, double uo, double io, double microfarad)
+{
+    DesignInputs in;
+    in.page = SimPage::Power;
+    in.circuit = circuit;
+    in.ratedMains = 220.0;
+    in.frequency = 50.0;
+    in.diodeDrop = 0.8;
+    in.diodeSeries = io > 1.0 ? "1N5400系列" : "1N4000系列";
+    in.outputVoltage = uo;
+    in.outputCurrent = io;
+    in.capacitanceMicrofarad = microfarad;
+    in.quickSecondaryVoltage = uo;
+    in.quickTransformerPower = 2.0 * uo * io;
+    // The LC circuits: an inductance of the usual size with the capacitance beside it.
+    if (circuit == 5 || circuit == 8)
+        in.inductanceMillihenry = 300.0;
+    return in;
+}
+
+inline DesignInputs RegulatedDesign(int circuit, double uo, double io, double microfarad)
+{
+    DesignInputs in = PowerDesign(0, uo, io, microfarad);
+    in.page = SimPage::Regulated;
+    in.circuit = circuit;
+    in.inductanceMillihenry = 0.0;
+    in.lowestMains = 198.0;
+    in.regulatorDropout = 2.0;
+    return in;
+}
+
+inline WorkerOptions TestWorkers(std::vector<std::string> environment = {})
+{
+    return WorkerOptions{VOLMIRA_SIM_PROGRAM, 2, 120.0, std::move(environment)};
+}
+
+inline double Relative(double value, double reference)
+{
+    return std::fabs(value - reference) / std::fabs(reference);
+}

@@ -1,0 +1,90 @@
+// The design handed from a page's quick calculation to the simulation.
+
+#include <gtest/gtest.h>
+
+#include "calc/circuitcatalogue.h"
+#include "calc/enginestate.h"
+#include "sim/verification.h"
+
+namespace {
+
+struct HandOver {
+    int circuit;
+    std::int16_t diodeSelectMode;
+    const char* series;
+    float current;
+    const char* expectedSeries;  // "" for the entered drop
+};
+
+// The LC circuits simulate 3·Lc with the capacitance for it; the diode is the
+// family whose table gave the drop, or the entered drop.
+TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
+{
+    const HandOver cases[] = {
+        {4, 0, "定制", 1.0f, ""},
+        {4, 0, "1N4000系列", 0.5f, "1N4000系列"},
+        {5, 1, "定制", 2.0f, "1N5400系列"},
+        {8, 1, "定制", 0.5f, "1N4000系列"},
+    };
+    for (const HandOver& c : cases) {
+        SCOPED_TRACE(c.circuit);
+        const RectifierInputs inputs{220, 50, 0.8f, 12, c.current, 4700};
+        const std::string name = RectifierCircuitNameOf(c.circuit);
+        EngineState engine;
+        const RectifierOutcome outcome = CalculateRectifierPower(inputs, name, c.diodeSelectMode, c.series, engine);
+        ASSERT_TRUE(outcome.result);
+        SimulationChoices choices;
+        choices.type = TransformerType::Ei;
+        choices.copperRise = 40.0;
+        const DesignInputs in = PowerDesignInputs(name, inputs, c.diodeSelectMode, c.series, outcome, choices);
+        EXPECT_EQ(in.circuit, c.circuit);
+        EXPECT_EQ(in.diodeSeries, c.expectedSeries);
+        EXPECT_FLOAT_EQ(in.diodeDrop, outcome.newDiodeDrop.value_or(0.8f));
+        EXPECT_EQ(in.type, TransformerType::Ei);
+        EXPECT_EQ(in.copperRise, 40.0);
+        EXPECT_EQ(in.mainsTolerancePercent, DefaultSimDefaults().mainsTolerancePercent);
+        const RectifierResult& r = *outcome.result;
+        if (r.CriticalInductance) {
+            EXPECT_DOUBLE_EQ(in.inductanceMillihenry, 3.0 * r.CriticalInductance->value);
+            EXPECT_DOUBLE_EQ(in.capacitanceMicrofarad, r.CapacitanceAt3Lc->value);
+            EXPECT_NE(in.capacitanceMicrofarad, 4700.0);
+        } else {
+            EXPECT_EQ(in.inductanceMillihenry, 0.0);
+            EXPECT_EQ(in.capacitanceMicrofarad, 4700.0);
+        }
+        EXPECT_DOUBLE_EQ(in.quickSecondaryVoltage, r.SecondaryVoltage->value);
+    }
+}
+
+TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
+{
+    const RegulatedInputs inputs{230, 200, 60, 0.8f, 2.5f, 15, 0.5f, 3300};
+    const std::string name = RegulatorCircuitNameOf(2);
+    EngineState engine;
+    const RegulatedOutcome outcome = CalculateRegulatedSupply(inputs, name, 0, "1N4000系列", engine);
+    ASSERT_TRUE(outcome.result);
+    const DesignInputs in = RegulatedDesignInputs(name, inputs, 0, "1N4000系列", outcome);
+    EXPECT_EQ(in.page, SimPage::Regulated);
+    EXPECT_EQ(in.circuit, 2);
+    EXPECT_FLOAT_EQ(in.ratedMains, 230);
+    EXPECT_FLOAT_EQ(in.lowestMains, 200);
+    EXPECT_FLOAT_EQ(in.frequency, 60);
+    EXPECT_FLOAT_EQ(in.regulatorDropout, 2.5f);
+    EXPECT_EQ(in.diodeSeries, "1N4000系列");
+    const DesignSetup setup(in, DefaultSimDefaults());
+    EXPECT_DOUBLE_EQ(setup.MainsScale(Corner::Low), 200.0 / 230.0);
+    EXPECT_EQ(setup.CircuitTopology(), Topology::BridgeCentreTap);
+}
+
+TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationIsRefused)
+{
+    const RectifierInputs inputs{220, 50, 0.8f, 12, 1, 4700};
+    RectifierOutcome stopped;
+    stopped.end = CalculationEnd::Stopped;
+    EXPECT_THROW(PowerDesignInputs(RectifierCircuitNameOf(4), inputs, 0, "定制", stopped), std::invalid_argument);
+    EngineState engine;
+    const RectifierOutcome done = CalculateRectifierPower(inputs, RectifierCircuitNameOf(4), 0, "定制", engine);
+    EXPECT_THROW(PowerDesignInputs("no such circuit", inputs, 0, "定制", done), std::invalid_argument);
+}
+
+}  // namespace
