@@ -31,7 +31,7 @@ QString Q(std::string_view text)
 
 QJsonObject ToQt(const Json& json)
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace))).object();
 }
 
 QString FirstMessage(const std::vector<UserMessage>& messages)

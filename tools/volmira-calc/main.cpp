@@ -1,5 +1,6 @@
 // volmira-calc: the calculations of the Volmira pages for scripts, sweeps and
-// build checks. It links only the core library; the window program keeps
+// build checks. It links the core, the simulation library (its simulations
+// run in volmira-sim workers) and the report; the window program keeps
 // having no command line.
 
 #include <csignal>
@@ -56,6 +57,7 @@ simulation options:  --transformer toroidal|ei  --va S --secondary V
                      --inductor-resistance OHM  --leakage-inductance H
                      --jobs N  --worker PATH
                      --waveforms CORNER:FILE.csv  --netlist CORNER
+                     --report FILE.pdf (verify: the report the window writes)
                      (CORNER: low, rated, high or switchOn)
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic

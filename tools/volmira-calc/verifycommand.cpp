@@ -23,12 +23,13 @@
 #include "sim/workerpool.h"
 #include "usageerror.h"
 #include "utf8text.h"
+#include "verifyreportfile.h"
 
 namespace {
 
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
-    "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker",
+    "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker", "--report",
 };
 constexpr std::string_view Flags[] = {"--json"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -235,6 +236,12 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (const auto text = line.Value("--netlist"))
         netlist = CornerOf("--netlist", *text);
     const std::string workerPath = std::string(line.Value("--worker").value_or(DefaultWorkerPath()));
+    std::optional<std::string> report;
+    if (const auto text = line.Value("--report")) {
+        if (mode == VerifyMode::Size)
+            throw UsageError("--report goes with verify");
+        report = std::string(*text);
+    }
 
     // The quick method first, exactly as the page computes it.
     EngineState engine;
@@ -244,17 +251,20 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     else
         page.calculate(setup.values, page.circuitNameOf(setup.circuit), setup.diodeSelectMode,
                        setup.diodeSeriesName, engine, outcome);
-    OutputBuffer quickOut;
-    OutcomeWriter quickWriter(quickOut, page, setup.circuit, json ? OutputFormat::Json : OutputFormat::Table,
-                              std::nullopt);
-    quickWriter.Begin(setup.values);
-    quickWriter.Write(setup.values, outcome, engine.Conduction);
-    const std::string quickText = quickOut.TakeText();
+    auto quickOutput = [&](OutputFormat format) {
+        OutputBuffer buffer;
+        OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
+        writer.Begin(setup.values);
+        writer.Write(setup.values, outcome, engine.Conduction);
+        return buffer.TakeText();
+    };
+    const std::string quickText = quickOutput(json ? OutputFormat::Json : OutputFormat::Table);
 
     OutputBuffer out(stdout);
+    // The document heads the JSON output and the report alike.
     Json document;
-    if (json) {
-        const Json quick = Json::parse(quickText);
+    if (json || report) {
+        const Json quick = Json::parse(json ? quickText : quickOutput(OutputFormat::Json));
         document["page"] = quick.at("page");
         document["circuit"] = quick.at("circuit");
         document["inputs"] = quick.at("inputs");
@@ -287,19 +297,21 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     // The core's own outcome of the same inputs, as the window holds it.
     EngineState coreEngine;
     const std::string circuitName = page.circuitNameOf(setup.circuit);
-    const DesignInputs inputs =
-        regulated ? RegulatedDesignInputs(circuitName, RegulatedInputsOf(setup.values), setup.diodeSelectMode,
-                                          setup.diodeSeriesName,
-                                          CalculateRegulatedSupply(RegulatedInputsOf(setup.values), circuitName,
-                                                                   setup.diodeSelectMode, setup.diodeSeriesName,
-                                                                   coreEngine),
-                                          choices)
-                  : PowerDesignInputs(circuitName, PowerInputsOf(setup.values), setup.diodeSelectMode,
-                                      setup.diodeSeriesName,
-                                      CalculateRectifierPower(PowerInputsOf(setup.values), circuitName,
-                                                              setup.diodeSelectMode, setup.diodeSeriesName,
-                                                              coreEngine),
-                                      choices);
+    QuickFigures quickFigures;
+    DesignInputs inputs;
+    if (regulated) {
+        const RegulatedOutcome core = CalculateRegulatedSupply(RegulatedInputsOf(setup.values), circuitName,
+                                                               setup.diodeSelectMode, setup.diodeSeriesName, coreEngine);
+        inputs = RegulatedDesignInputs(circuitName, RegulatedInputsOf(setup.values), setup.diodeSelectMode,
+                                       setup.diodeSeriesName, core, choices);
+        quickFigures = QuickFiguresOf(*core.result);
+    } else {
+        const RectifierOutcome core = CalculateRectifierPower(PowerInputsOf(setup.values), circuitName,
+                                                              setup.diodeSelectMode, setup.diodeSeriesName, coreEngine);
+        inputs = PowerDesignInputs(circuitName, PowerInputsOf(setup.values), setup.diodeSelectMode,
+                                   setup.diodeSeriesName, core, choices);
+        quickFigures = QuickFiguresOf(*core.result);
+    }
     const DesignSetup design(inputs, defaults);
 
     WorkerPool pool(WorkerOptions{workerPath, jobs, defaults.workerSeconds, {}});
@@ -313,7 +325,8 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         given = GivenTransformer{type, *va, *secondary, regulation, winding};
     const VerificationResult result =
         mode == VerifyMode::Size ? RunSizing(design, type, pool)
-                                 : RunVerification(design, given, pool, waveforms.has_value(), netlist.value_or(""));
+                                 : RunVerification(design, given, pool, waveforms.has_value() || report.has_value(),
+                                                   netlist.value_or(""));
     if (waveforms) {
         const PointResult* r = nullptr;
         if (waveforms->first == "switchOn")
@@ -326,9 +339,12 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             WriteWaveforms(waveforms->second, *r->waveforms);
     }
 
-    if (json) {
+    if (json || report)
         for (const auto& [key, value] : result.json.items())
             document[key] = value;
+    if (report)
+        WriteVerifyReportFile(*report, document, quickFigures, design.CentreTap(), result);
+    if (json) {
         out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
     } else {
         WriteTable(out, quickText, result.sizing && !result.sizing->failed ? result.sizing : std::nullopt,

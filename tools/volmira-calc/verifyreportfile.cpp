@@ -32,7 +32,7 @@ void WriteVerifyReportFile(const std::string& path, const Json& document, const 
                            const VerificationResult& result)
 {
     EnsureGuiApplication();
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(document.dump())).object();
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(document.dump(-1, ' ', false, Json::error_handler_t::replace))).object();
     std::map<QString, WaveformData> waveforms;
     for (const PointResult& corner : result.corners)
         if (corner.waveforms)
