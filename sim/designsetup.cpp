@@ -281,28 +281,27 @@ Json DesignSetup::UsedDefaults() const
     return used;
 }
 
+// In the program's language: the report and the window show them as they are.
 std::vector<std::string> DesignSetup::Assumptions() const
 {
     std::vector<std::string> a = {
-        "The transformer is a sine EMF behind its whole winding resistance referred to the secondary; its "
-        "magnetising current, core losses and saturation are left out, so the primary current is the "
-        "secondary's reflected by the turns ratio, without its DC part.",
-        "The mains is a pure sine of the rated frequency; its source impedance is left out.",
-        "The winding resistance at the low corner is the hot value; the rated and high corners use the cold value.",
-        "Capacitors are ideal capacitances with a series ESR; their leakage and inductance are left out.",
-        "transformerVA is the rated secondary voltage times the simulated rms current, summed over the whole "
-        "secondary (both halves of a centre tap); terminalVA uses the simulated terminal voltage.",
-        "The diode is a SPICE junction diode at 27 °C; its reverse recovery is left out.",
+        "变压器按正弦电动势串联整个绕组电阻（折算到次级）计算；不计励磁电流、铁损和饱和，"
+        "所以初级电流是次级电流按匝比折算的值，不含其直流分量。",
+        "电网电压是额定频率的纯正弦波，不计电网内阻。",
+        "最低电网工况用热态绕组电阻，额定和最高电网工况用冷态电阻。",
+        "电容是理想电容串联等效串联电阻（ESR），不计漏电和电感。",
+        "变压器功率（transformerVA）是额定次级电压乘以仿真的电流有效值，按整个次级绕组"
+        "（中心抽头的两个半绕组）相加；terminalVA 用仿真的端电压。",
+        "整流管是 27 °C 下的 SPICE 结型二极管模型，不计反向恢复。",
     };
     if (in_.leakageInductance > 0.0)
-        a.push_back("The leakage inductance has a resistor across it that damps its ringing with the diode "
-                    "capacitance; what that resistor takes is counted in windingLoss.");
+        a.push_back("漏感上并联一个电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。");
     else
-        a.push_back("The transformer's leakage inductance is left out.");
+        a.push_back("不计变压器漏感。");
     if (Regulated())
-        a.push_back("Each regulator is a constant-current sink of the output current at its capacitor; its own "
-                    "current and the small capacitor beside it are left out. Negative rails are given as magnitudes.");
+        a.push_back("每个稳压器按接在其电容上的恒流负载（输出电流）计算，不计稳压器自身的电流和旁边的小电容；"
+                    "负输出给出绝对值。");
     if (filter_ == FilterKind::Lc)
-        a.push_back("The inductor is linear, with its resistance in series; its core loss is left out.");
+        a.push_back("电感是线性电感串联其电阻，不计铁损。");
     return a;
 }
