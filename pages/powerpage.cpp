@@ -222,6 +222,8 @@ PowerPageInputTexts PowerPage::InputTexts() const
 
 void PowerPage::Calculate()
 {
+    // A box may still be waiting for the digits after a "-" or ".".
+    FinishUnfinishedNumbers(this);
     const RectifierInputs inputs{TextToNumber(Box(2)->Text()), TextToNumber(Box(3)->Text()),
                                  TextToNumber(Box(4)->Text()), TextToNumber(Box(5)->Text()),
                                  TextToNumber(Box(6)->Text()), TextToNumber(Box(7)->Text())};

@@ -2,6 +2,15 @@
 
 #include <QPainter>
 
+namespace {
+// Letters may come this much closer before the caption gets smaller, and it
+// gets no smaller than the subscripts' size.
+constexpr qreal TightestSpacing = -1.0;
+constexpr qreal SpacingStep = 0.1;
+constexpr qreal SmallestPoints = 6.75;
+constexpr qreal PointStep = 0.25;
+}  // namespace
+
 CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 qreal CaptionLabel::BlankWidth() const
@@ -13,7 +22,9 @@ int CaptionLabel::AdvanceOf(int length) const
 {
     const QFontMetricsF metrics(font());
     const QString shown = text().left(length);
-    const qreal blanks = shown.count(QLatin1Char(' '));
+    qreal blanks = shown.count(QLatin1Char(' '));
+    if (gapAt_ >= 0 && length > gapAt_)
+        blanks += 1;
     QString rest = shown;
     rest.remove(QLatin1Char(' '));
     return qCeil(metrics.horizontalAdvance(rest) + blanks * BlankWidth());
@@ -22,6 +33,28 @@ int CaptionLabel::AdvanceOf(int length) const
 QSize CaptionLabel::sizeHint() const
 {
     return QSize(AdvanceOf(text().size()) + 1, QFontMetrics(font()).height());
+}
+
+void CaptionLabel::SetGapAt(int position)
+{
+    gapAt_ = position;
+    updateGeometry();
+    update();
+}
+
+void CaptionLabel::FitWidth(int width)
+{
+    QFont fitted = font();
+    while (sizeHint().width() > width) {
+        if (fitted.letterSpacing() - SpacingStep >= TightestSpacing - 1e-9)
+            fitted.setLetterSpacing(QFont::AbsoluteSpacing, fitted.letterSpacing() - SpacingStep);
+        else if (fitted.pointSizeF() - PointStep >= SmallestPoints)
+            fitted.setPointSizeF(fitted.pointSizeF() - PointStep);
+        else
+            break;
+        setFont(fitted);
+    }
+    resize(sizeHint());
 }
 
 void CaptionLabel::paintEvent(QPaintEvent*)
@@ -34,14 +67,19 @@ void CaptionLabel::paintEvent(QPaintEvent*)
     const QString caption = text();
     qsizetype start = 0;
     while (start < caption.size()) {
+        if (start == gapAt_)
+            x += BlankWidth();
         if (caption[start] == QLatin1Char(' ')) {
             x += BlankWidth();
             ++start;
             continue;
         }
+        // A run of letters ends at a blank or at the gap.
         qsizetype end = caption.indexOf(QLatin1Char(' '), start);
         if (end < 0)
             end = caption.size();
+        if (gapAt_ > start && gapAt_ < end)
+            end = gapAt_;
         const QString run = caption.mid(start, end - start);
         painter.drawText(QPointF(x, baseline), run);
         x += metrics.horizontalAdvance(run);
