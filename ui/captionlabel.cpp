@@ -1,13 +1,15 @@
 #include "ui/captionlabel.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 namespace {
-// Letters may come this much closer before the caption gets smaller, and it
-// gets no smaller than the subscripts' size.
-constexpr qreal TightestSpacing = -1.0;
+// Letters come closer by tenths of a pixel up to one pixel before the
+// caption gets smaller, by quarter points down to the subscripts' size.
+constexpr int SpacingSteps = 10;
 constexpr qreal SpacingStep = 0.1;
-constexpr qreal SmallestPoints = 6.75;
+constexpr int SizeSteps = 9;
 constexpr qreal PointStep = 0.25;
 }  // namespace
 
@@ -44,14 +46,12 @@ void CaptionLabel::SetGapAt(int position)
 
 void CaptionLabel::FitWidth(int width)
 {
-    QFont fitted = font();
-    while (sizeHint().width() > width) {
-        if (fitted.letterSpacing() - SpacingStep >= TightestSpacing - 1e-9)
-            fitted.setLetterSpacing(QFont::AbsoluteSpacing, fitted.letterSpacing() - SpacingStep);
-        else if (fitted.pointSizeF() - PointStep >= SmallestPoints)
-            fitted.setPointSizeF(fitted.pointSizeF() - PointStep);
-        else
-            break;
+    const QFont original = font();
+    for (int step = 1; sizeHint().width() > width && step <= SpacingSteps + SizeSteps; ++step) {
+        QFont fitted = original;
+        fitted.setLetterSpacing(QFont::AbsoluteSpacing, -SpacingStep * std::min(step, SpacingSteps));
+        if (step > SpacingSteps)
+            fitted.setPointSizeF(original.pointSizeF() - PointStep * (step - SpacingSteps));
         setFont(fitted);
     }
     resize(sizeHint());
