@@ -83,6 +83,13 @@ Volmira 整流变压器计算器（以下简称“本软件”）是一款免费
 本软件的版权归其所有者所有。本协议未尽事宜，依照适用的法律处理。)");
 }
 
+UserMessage AgreementDialog::MarkerNotWrittenMessage()
+{
+    return {MessageIcon::Warning, "Volmira 提示",
+            "无法在程序文件夹中保存您接受本协议的记录（Protocol.dat）。\n"
+            "本次可以照常使用程序，下次启动时将再次显示本协议。"};
+}
+
 AgreementDialog::AgreementDialog(UiContext& context, std::function<void()> openMainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
@@ -184,9 +191,10 @@ void AgreementDialog::Option2_Click()
 
 void AgreementDialog::bftTG_Click()
 {
-    // A marker that could not be written only means that the next start asks
-    // again; the user has accepted, so the program goes on.
-    WriteAgreementMarker(context_.state.ProgramFolder);
+    // The user has accepted, so the program goes on even when that cannot be
+    // recorded; the next start then asks again, and the user is told so.
+    if (!WriteAgreementMarker(context_.state.ProgramFolder))
+        context_.messages.Show(this, MarkerNotWrittenMessage());
     if (openMainWindow_)
         openMainWindow_();
     close();

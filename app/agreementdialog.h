@@ -27,6 +27,8 @@ public:
     static QString ChineseTitle();
     static QString EnglishTitle();
     static QString AgreementText();
+    // Told when the acceptance could not be recorded.
+    static UserMessage MarkerNotWrittenMessage();
 
 private:
     void Form_Load();

@@ -1,8 +1,11 @@
+#include <csignal>
+
 #include <QApplication>
 
 #include "app/osinfo.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
+#include "settings/userdatafolder.h"
 #include "ui/chineseui.h"
 #include "ui/messageboxes.h"
 #include "ui/programcontrol.h"
@@ -10,7 +13,13 @@
 
 int main(int argc, char** argv)
 {
+    // Over a file-size limit a write then fails and is reported like a full
+    // disk, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
+    // The menu entry's name, so that a desktop shell matches the running
+    // windows to it (its icon, its name).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOLMIRA_APP_ID));
     InstallChineseUi(application);
 
     ApplicationState state;
@@ -22,6 +31,9 @@ int main(int argc, char** argv)
 
     SingleInstance instance;
     const bool anotherRunning = !instance.TryAcquire();
+    // A failure shows later, as the missing settings file with its path.
+    if (!anotherRunning)
+        PrepareUserDataFolder(state.ProgramFolder);
     ProgramStart start(context, QString::fromStdString(OSInfo().OSName()));
     if (!start.Run(anotherRunning) || program.Ended())
         return 0;

@@ -161,7 +161,7 @@ void Volmira::mnuFileCfg_Click()
 {
     const QString path = QString::fromStdString(ProgramFilePath(context_.state.ProgramFolder, SettingsFileName));
     if (!QFile::exists(path)) {
-        context_.messages.Show(this, MissingSettingsFileMessage());
+        context_.messages.Show(this, MissingSettingsFileMessage(context_.state.ProgramFolder));
         context_.program.EndProgram();
         return;
     }

@@ -169,6 +169,7 @@ bool IsNumericText(std::string_view text)
 
 float TextToNumber(std::string_view text)
 {
+    constexpr long long ExponentCap = 1'000'000'000'000'000LL;
     std::string s;
     s.reserve(text.size());
     for (char c : text)
@@ -202,7 +203,9 @@ float TextToNumber(std::string_view text)
             ++j;
         const std::size_t digitsStart = j;
         for (; j < s.size() && IsDigit(s[j]); ++j)
-            if (exponentValue < 100000)  // enough to tell overflow from underflow
+            // Saturates far beyond any mantissa a text can hold, so the sum
+            // with the mantissa's own power below still has the right sign.
+            if (exponentValue < ExponentCap)
                 exponentValue = exponentValue * 10 + (s[j] - '0');
         if (j > digitsStart) {
             exponent = std::string_view(s.data() + i + 1, j - i - 1);

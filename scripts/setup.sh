@@ -9,7 +9,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-dejavu-core
   fp-utils libchm-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils
+  poppler-utils
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

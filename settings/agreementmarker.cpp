@@ -1,6 +1,10 @@
 #include "settings/agreementmarker.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,10 +80,46 @@ bool DeleteAgreementMarker(const std::string& folder)
 
 bool WriteAgreementMarker(const std::string& folder)
 {
-    std::FILE* file = std::fopen(MarkerPath(folder).c_str(), "wb");
-    if (file == nullptr)
+    std::string path = MarkerPath(folder);
+    // Only a regular file (or nothing) may be replaced; a folder, a FIFO or a
+    // device in its place is left alone.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        // A link counts as what it leads to; a dangling one leads nowhere.
+        if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0)
+            return false;
+        if (!S_ISREG(info.st_mode))
+            return false;
+        // The file the link leads to is the one replaced; the link stays.
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        if (error)
+            return false;
+        path = target.string();
+    } else if (errno != ENOENT) {
         return false;
-    const bool written = std::fwrite(MarkerBytes, 1, sizeof MarkerBytes, file) == sizeof MarkerBytes;
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    }
+
+    // Written beside it and renamed over it, so a failed write leaves the
+    // earlier state: no marker, or the one that was there.
+    const std::string temporary = path + ".new-" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    bool written = true;
+    while (written && done < sizeof MarkerBytes) {
+        const ssize_t n = write(fd, MarkerBytes + done, sizeof MarkerBytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<std::size_t>(n);
+    }
+    written = written && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    written = written && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written)
+        unlink(temporary.c_str());
+    return written;
 }

@@ -16,5 +16,6 @@ AgreementMarkerState ReadAgreementMarker(const std::string& folder);
 // a file was removed.
 bool DeleteAgreementMarker(const std::string& folder);
 // Replaces any earlier content by the one accepted line. True when all of it
-// reached the file.
+// reached the disk; otherwise the earlier state stays (no file, or the old
+// one), and nothing but a regular file is ever replaced.
 bool WriteAgreementMarker(const std::string& folder);

@@ -1,5 +1,6 @@
 #include "settings/settingsfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -133,37 +134,9 @@ EncodeOutcome Encode(const SettingsRecord& record)
     return outcome;
 }
 
-// Plain words for what went wrong with a file operation.
-std::string ReasonOf(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "没有访问该文件的权限";
-    case EROFS:
-        return "文件所在的磁盘只能读、不能写";
-    case ENOSPC:
-    case EDQUOT:
-        return "磁盘空间已满";
-    case EISDIR:
-        return "该路径是一个文件夹，不是文件";
-    case ENOENT:
-        return "文件所在的文件夹不存在";
-    case ENOTDIR:
-        return "路径中的某一部分不是文件夹";
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-        return "文件正被其他程序占用";
-    case EIO:
-        return "磁盘读写出错";
-    default:
-        return std::strerror(error);
-    }
-}
-
 enum class PathKind { RegularFile, NoRegularFile, Unknown };
 
+// For reading: anything that is not a regular file counts as missing.
 PathKind KindOf(const std::string& path, int& error)
 {
     struct stat info {};
@@ -172,6 +145,56 @@ PathKind KindOf(const std::string& path, int& error)
         return (error == ENOENT || error == ENOTDIR) ? PathKind::NoRegularFile : PathKind::Unknown;
     }
     return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::NoRegularFile;
+}
+
+std::string KindWords(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "一个文件夹";
+    if (S_ISFIFO(mode))
+        return "一个命名管道";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "一个设备";
+    if (S_ISSOCK(mode))
+        return "一个套接字";
+    return "一个特殊文件";
+}
+
+// For writing: what lies in the file's place.
+enum class PlaceKind { Absent, RegularFile, Other, Unknown };
+
+PlaceKind PlaceOf(const std::string& path, std::string& kind, int& error)
+{
+    struct stat own {};
+    if (lstat(path.c_str(), &own) != 0) {
+        error = errno;
+        return error == ENOENT ? PlaceKind::Absent : PlaceKind::Unknown;
+    }
+    if (!S_ISLNK(own.st_mode)) {
+        if (S_ISREG(own.st_mode))
+            return PlaceKind::RegularFile;
+        kind = KindWords(own.st_mode);
+        return PlaceKind::Other;
+    }
+    // A link counts as the file it leads to; writing through a dangling one
+    // would create a file somewhere else.
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0) {
+        error = errno;
+        if (error == ENOENT) {
+            kind = "一个指向不存在目标的链接";
+            return PlaceKind::Other;
+        }
+        if (error == ELOOP) {
+            kind = "一个循环的链接";
+            return PlaceKind::Other;
+        }
+        return PlaceKind::Unknown;
+    }
+    if (S_ISREG(target.st_mode))
+        return PlaceKind::RegularFile;
+    kind = "一个链接，它指向" + KindWords(target.st_mode);
+    return PlaceKind::Other;
 }
 
 SettingsFileResult Failure(SettingsFileStatus status, const std::string& path, std::string reason)
@@ -184,9 +207,16 @@ SettingsFileResult MissingResult(const std::string& path)
     return Failure(SettingsFileStatus::Missing, path, "文件不存在");
 }
 
-bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, int& error)
+SettingsFileResult NotAFileResult(const std::string& path, const std::string& kind)
 {
-    std::size_t done = 0;
+    return Failure(SettingsFileStatus::NotAFile, path,
+                   "这个位置上是" + kind + "，不是普通文件，所以什么也没有写入。请把它移走或改名，再保存一次。");
+}
+
+// Writes from offset 0; done tells how many bytes reached the file.
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, std::size_t& done, int& error)
+{
+    done = 0;
     while (done < size) {
         const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
         if (n < 0) {
@@ -204,7 +234,78 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, int& error)
     return true;
 }
 
+// The first bytes of the file as they are before a write; false when they
+// cannot be read.
+bool ReadHead(int fd, std::array<std::uint8_t, SettingsRecordBytes>& head, std::size_t& size, int& error)
+{
+    size = 0;
+    while (size < head.size()) {
+        const ssize_t n = pread(fd, head.data() + size, head.size() - size, static_cast<off_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string FileErrorReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "没有访问该文件的权限";
+    case EROFS:
+        return "文件所在的磁盘只能读、不能写";
+    case ENOSPC:
+    case EDQUOT:
+        return "磁盘空间已满";
+    case EFBIG:
+        return "文件超过了系统允许的大小";
+    case EISDIR:
+        return "该路径是一个文件夹，不是文件";
+    case ENOENT:
+        return "文件所在的文件夹不存在";
+    case ENOTDIR:
+        return "路径中的某一部分不是文件夹";
+    case ENAMETOOLONG:
+        return "路径太长";
+    case ELOOP:
+        return "路径中的链接太多或者循环";
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return "文件正被其他程序占用";
+    case EMFILE:
+    case ENFILE:
+        return "打开的文件太多";
+    case ENOMEM:
+        return "内存不足";
+    case EIO:
+        return "磁盘读写出错";
+    case ENXIO:
+    case ENODEV:
+        return "设备不存在或者没有准备好";
+    case EINVAL:
+        return "该文件不支持这种操作";
+    default:
+        return "操作系统报告了错误（错误号 " + std::to_string(error) + "）";
+    }
+}
+
+std::string NonFileKindAt(const std::string& path)
+{
+    std::string kind;
+    int error = 0;
+    return PlaceOf(path, kind, error) == PlaceKind::Other ? kind : std::string();
+}
 
 EncodedSettings EncodeSettingsRecord(const SettingsRecord& record)
 {
@@ -259,14 +360,14 @@ SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& r
     case PathKind::NoRegularFile:
         return MissingResult(path);
     case PathKind::Unknown:
-        return Failure(SettingsFileStatus::ReadFailed, path, ReasonOf(error));
+        return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(error));
     case PathKind::RegularFile:
         break;
     }
 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Failure(SettingsFileStatus::ReadFailed, path, ReasonOf(errno));
+        return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(errno));
     std::array<std::uint8_t, SettingsRecordBytes> buffer{};
     std::size_t got = 0;
     while (got < buffer.size()) {
@@ -276,7 +377,7 @@ SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& r
                 continue;
             const int readError = errno;
             close(fd);
-            return Failure(SettingsFileStatus::ReadFailed, path, ReasonOf(readError));
+            return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(readError));
         }
         if (n == 0)
             break;
@@ -301,6 +402,18 @@ SettingsFileResult WriteSettingsFile(const std::string& folder, const SettingsRe
     if (outcome.encoded.status != SettingsFileStatus::Ok)
         return Failure(outcome.encoded.status, path, outcome.reason);
 
+    std::string kind;
+    int error = 0;
+    switch (PlaceOf(path, kind, error)) {
+    case PlaceKind::Other:
+        return NotAFileResult(path, kind);
+    case PlaceKind::Unknown:
+        return Failure(SettingsFileStatus::WriteFailed, path, FileErrorReason(error));
+    case PlaceKind::Absent:
+    case PlaceKind::RegularFile:
+        break;
+    }
+
     // Never truncate: bytes past the record belong to whoever put them there.
     bool created = false;
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -309,37 +422,73 @@ SettingsFileResult WriteSettingsFile(const std::string& folder, const SettingsRe
         created = fd >= 0;
     }
     if (fd < 0)
-        return Failure(SettingsFileStatus::WriteFailed, path, ReasonOf(errno));
+        return Failure(SettingsFileStatus::WriteFailed, path, FileErrorReason(errno));
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        // Swapped since it was looked at.
+        close(fd);
+        return NotAFileResult(path, KindWords(opened.st_mode));
+    }
 
-    int error = 0;
-    bool written = WriteAllAt(fd, outcome.encoded.bytes.data(), outcome.encoded.bytes.size(), error);
-    if (written && fsync(fd) != 0) {
-        error = errno;
-        written = false;
+    // What the record's place holds now, to put back if the write stops part-way.
+    std::array<std::uint8_t, SettingsRecordBytes> before{};
+    std::size_t beforeSize = 0;
+    if (!ReadHead(fd, before, beforeSize, error)) {
+        close(fd);
+        return Failure(SettingsFileStatus::WriteFailed, path, "无法读取文件原来的内容：" + FileErrorReason(error));
     }
-    if (close(fd) != 0 && written) {
-        error = errno;
-        written = false;
-    }
-    if (!written) {
-        // A file that this call created holds no complete record: leave none behind.
-        if (created)
+    const off_t beforeLength = opened.st_size;
+
+    std::size_t done = 0;
+    if (!WriteAllAt(fd, outcome.encoded.bytes.data(), outcome.encoded.bytes.size(), done, error)) {
+        const std::string reason = FileErrorReason(error);
+        if (created) {
+            // A file that this call created holds no complete record: leave none behind.
+            close(fd);
             unlink(path.c_str());
-        return Failure(SettingsFileStatus::WriteFailed, path, ReasonOf(error));
+            return Failure(SettingsFileStatus::WriteFailed, path, reason);
+        }
+        bool restored = true;
+        if (done > 0) {
+            std::size_t putBack = 0;
+            int restoreError = 0;
+            restored = WriteAllAt(fd, before.data(), std::min(done, beforeSize), putBack, restoreError) &&
+                       (static_cast<off_t>(done) <= beforeLength || ftruncate(fd, beforeLength) == 0) &&
+                       fsync(fd) == 0;
+        }
+        close(fd);
+        return Failure(restored ? SettingsFileStatus::WriteFailed : SettingsFileStatus::WriteDamaged, path, reason);
     }
+    bool confirmed = true;
+    if (fsync(fd) != 0) {
+        error = errno;
+        confirmed = false;
+    }
+    if (close(fd) != 0 && confirmed) {
+        error = errno;
+        confirmed = false;
+    }
+    if (!confirmed)
+        return Failure(SettingsFileStatus::WriteUnconfirmed, path, FileErrorReason(error));
     return {SettingsFileStatus::Ok, path, {}};
 }
 
 SettingsFileResult SaveSettingsFile(const std::string& folder, const SettingsRecord& record)
 {
     const std::string path = ProgramFilePath(folder, SettingsFileName);
+    std::string kind;
     int error = 0;
-    switch (KindOf(path, error)) {
-    case PathKind::NoRegularFile:
+    switch (PlaceOf(path, kind, error)) {
+    case PlaceKind::Absent:
         return MissingResult(path);
-    case PathKind::Unknown:
-        return Failure(SettingsFileStatus::WriteFailed, path, ReasonOf(error));
-    case PathKind::RegularFile:
+    case PlaceKind::Other:
+        return NotAFileResult(path, kind);
+    case PlaceKind::Unknown:
+        // A path through something that is no folder holds no file either.
+        if (error == ENOTDIR)
+            return MissingResult(path);
+        return Failure(SettingsFileStatus::WriteFailed, path, FileErrorReason(error));
+    case PlaceKind::RegularFile:
         break;
     }
     return WriteSettingsFile(folder, record);

@@ -1,6 +1,13 @@
 #include "ui/messageboxes.h"
 
+#include <algorithm>
+
 #include <QMessageBox>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
 #include <QString>
 
 namespace {
@@ -12,10 +19,53 @@ QMessageBox::Icon IconOf(MessageIcon icon)
     return icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::Warning;
 }
 
+// The About box and the options dialog stay above ordinary windows, and the
+// window manager keeps such parentless tool windows above every window of the
+// program, including a box that belongs to one of them. A box hidden under
+// them leaves the program looking hung. So the box has no owner of its own:
+// it stays on top itself, opens over the window it speaks for, comes to the
+// front and takes the keyboard. exec() keeps it modal for the whole program.
+class FrontMessageBox : public QMessageBox {
+public:
+    FrontMessageBox(QWidget* over, const UserMessage& message, StandardButtons buttons)
+        : QMessageBox(IconOf(message.icon), QString::fromStdString(message.title),
+                      QString::fromStdString(message.text), buttons, nullptr),
+          over_(over != nullptr ? over->window() : nullptr)
+    {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (over_ != nullptr)
+            setWindowIcon(over_->windowIcon());
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The base class gives the box its final size here.
+        QMessageBox::showEvent(event);
+        if (over_ != nullptr) {
+            // Centred over that window, but never off its screen.
+            QRect placed = rect();
+            placed.moveCenter(over_->frameGeometry().center());
+            if (const QScreen* screen = over_->screen()) {
+                const QRect free = screen->availableGeometry();
+                const int right = std::max(free.left(), free.right() - placed.width());
+                const int bottom = std::max(free.top(), free.bottom() - placed.height());
+                placed.moveLeft(std::clamp(placed.left(), free.left(), right));
+                placed.moveTop(std::clamp(placed.top(), free.top(), bottom));
+            }
+            move(placed.topLeft());
+        }
+        raise();
+        activateWindow();
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
 int Run(QWidget* parent, const UserMessage& message, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(IconOf(message.icon), QString::fromStdString(message.title),
-                    QString::fromStdString(message.text), buttons, parent);
+    FrontMessageBox box(parent, message, buttons);
     return box.exec();
 }
 

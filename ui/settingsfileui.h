@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "ui/uicontext.h"
 
 class QWidget;
@@ -16,4 +18,9 @@ bool SaveSettingsWithMessages(UiContext& context, QWidget* parent);
 // WriteSettingsFile: the options dialog; creates a missing file.
 bool WriteSettingsWithMessages(UiContext& context, QWidget* parent);
 
-UserMessage MissingSettingsFileMessage();
+// Names the file's place when the program is installed.
+UserMessage MissingSettingsFileMessage(const std::string& programFolder = {});
+// What a failed read or write other than a missing file tells: the file's
+// path, the reason and what became of the file.
+struct SettingsFileResult;
+UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool reading);

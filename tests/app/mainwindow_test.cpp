@@ -1,12 +1,17 @@
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/volmira.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "tests/settings/filesizelimit.h"
 
 namespace {
 
@@ -142,6 +147,66 @@ TEST_F(MainWindowTest, ClosePromptWritesOnYesAndNothingOnNo)
         else
             EXPECT_EQ(test.ReadFileBytes("Cini.dat"), before);
         test.messages.asked.clear();
+    }
+}
+
+// A save that cannot be done is told in Chinese with the file's name; the
+// file keeps what it held and the program goes on with the inputs unsaved.
+TEST_F(MainWindowTest, FailedSaveIsToldAndLeavesTheFileAsItWas)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& path)> replace;  // what takes the file's place after loading
+        rlim_t limit;
+        const char* told;  // part of the message
+    };
+    const Row rows[] = {
+        {"FileSizeLimit", [](const std::string&) {}, 1000, "文件保持原来的内容"},
+        {"FolderInItsPlace",
+         [](const std::string& p) {
+             QFile::remove(QString::fromStdString(p));
+             QDir().mkdir(QString::fromStdString(p));
+         },
+         RLIM_INFINITY, "文件夹"},
+        {"FifoInItsPlace",
+         [](const std::string& p) {
+             QFile::remove(QString::fromStdString(p));
+             mkfifo(p.c_str(), 0666);
+         },
+         RLIM_INFINITY, "命名管道"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test.InstallDefaultSettings();
+        test.messages.shown.clear();
+        Open();
+        ShowActive(window.get());
+        const std::string path = test.FilePath("Cini.dat");
+        row.replace(path);
+        const QFileInfo before(QString::fromStdString(path));
+        const auto bytes = before.isFile() ? test.ReadFileBytes("Cini.dat") : std::vector<unsigned char>{};
+        PasteInto(Find<QComboBox>(window.get(), QStringLiteral("Combo5")), QStringLiteral("24"));
+        {
+            const FileSizeLimit limit(row.limit);
+            QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        }
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        const UserMessage& told = test.messages.shown[0];
+        EXPECT_NE(told.text.find("没有保存"), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find(path), std::string::npos) << told.text;
+        EXPECT_NE(told.text.find(row.told), std::string::npos) << told.text;
+        EXPECT_FALSE(test.program.Ended());
+        EXPECT_EQ(test.state.DataUnsaved, -1);
+        const QFileInfo after(QString::fromStdString(path));
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        if (after.isFile()) {
+            EXPECT_EQ(test.ReadFileBytes("Cini.dat"), bytes);
+        }
+        test.state.DataUnsaved = 0;
+        window->close();
+        QFile::remove(QString::fromStdString(path));
+        QDir().rmdir(QString::fromStdString(path));
     }
 }
 

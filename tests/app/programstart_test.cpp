@@ -1,8 +1,14 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -15,8 +21,11 @@
 #include "app/singleinstance.h"
 #include "app/volmira.h"
 #include "settings/programfilepath.h"
+#include "settings/userdatafolder.h"
+#include "tests/common/scopedenvironment.h"
 #include "tests/common/testcontext.h"
 #include "tests/common/windowtesting.h"
+#include "tests/settings/filesizelimit.h"
 #include "ui/programcontrol.h"
 
 namespace {
@@ -88,6 +97,64 @@ TEST(ProgramStart, AcceptingTheAgreementOpensTheMainWindow)
     start.MainWindow()->close();
 }
 
+// The user accepted, so a marker that cannot be written costs only the
+// question at the next start: one message says so and the main window opens.
+TEST(ProgramStart, AcceptanceThatCannotBeStoredIsToldAndTheProgramGoesOn)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TestContext&)> prepare;
+        rlim_t limit;
+    };
+    const Row rows[] = {
+        {"FullDisk", [](TestContext&) {}, 4},
+        {"FolderInItsPlace", [](TestContext& t) { ASSERT_TRUE(QDir().mkdir(QString::fromStdString(t.FilePath("Protocol.dat")))); },
+         RLIM_INFINITY},
+        {"FifoInItsPlace", [](TestContext& t) { ASSERT_EQ(mkfifo(t.FilePath("Protocol.dat").c_str(), 0666), 0); },
+         RLIM_INFINITY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestContext test;
+        test.InstallDefaultSettings();
+        row.prepare(test);
+        const QFileInfo before(QString::fromStdString(test.FilePath("Protocol.dat")));
+        const bool wasThere = before.exists() || before.isSymLink();
+        ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+        ASSERT_TRUE(start.Run(false));
+        AgreementDialog* agreement = start.Agreement();
+        ASSERT_NE(agreement, nullptr);
+        ShowActive(agreement);
+        QTest::mouseClick(Find<QRadioButton>(agreement, QStringLiteral("Option1")), Qt::LeftButton);
+        {
+            const FileSizeLimit limit(row.limit);
+            QTest::mouseClick(Find<QPushButton>(agreement, QStringLiteral("bftTG")), Qt::LeftButton);
+        }
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        EXPECT_EQ(test.messages.shown[0].text, AgreementDialog::MarkerNotWrittenMessage().text);
+        EXPECT_NE(test.messages.shown[0].text.find("下次启动时将再次显示"), std::string::npos);
+        ASSERT_NE(start.MainWindow(), nullptr);
+        EXPECT_TRUE(start.MainWindow()->isVisible());
+        EXPECT_FALSE(agreement->isVisible());
+        EXPECT_EQ(test.program.endCount, 0);
+        const QFileInfo after(QString::fromStdString(test.FilePath("Protocol.dat")));
+        EXPECT_EQ(after.exists(), wasThere) << "no empty marker left behind";
+        EXPECT_EQ(QDir(test.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QDir(test.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                      .filter(QRegularExpression(QStringLiteral("^(?!Protocol\\.dat\\.new)"))))
+            << "no half-written marker beside it";
+        start.MainWindow()->close();
+
+        // And the next start asks again, as the message said.
+        ProgramStart next(test.context, QStringLiteral("[Unknown]"));
+        ASSERT_TRUE(next.Run(false));
+        EXPECT_NE(next.Agreement(), nullptr);
+        EXPECT_EQ(next.MainWindow(), nullptr);
+        if (next.Agreement())
+            next.Agreement()->close();
+    }
+}
+
 TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
 {
     TestContext test;
@@ -102,6 +169,38 @@ TEST(ProgramStart, SecondInstanceIsToldAndOpensNothing)
     EXPECT_EQ(start.MainWindow(), nullptr);
     EXPECT_EQ(start.Agreement(), nullptr);
     EXPECT_EQ(test.ReadFileBytes("Protocol.dat"), (std::vector<unsigned char>{0x22, 0xBD, 0xD3, 0xCA, 0xDC, 0x22, 0x0D, 0x0A}));
+}
+
+TEST(ProgramStart, AnInstalledProgramNamesTheUsersMissingSettingsFile)
+{
+    TestContext test;
+    test.InstallDefaultSettings();
+    const auto shipped = test.ReadFileBytes("Cini.dat");
+    std::ofstream(test.FilePath(InstallMarkerFileName)) << "installed\n";
+    QTemporaryDir home;
+    ScopedEnvironment homeVariable("HOME", home.path().toUtf8().constData());
+    ScopedEnvironment dataHome("XDG_DATA_HOME", nullptr);
+    // Accepted at an earlier start; the settings were moved away since.
+    const std::string user = home.path().toStdString() + "/.local/share/volmira";
+    std::filesystem::create_directories(user);
+    std::ofstream(user + "/Protocol.dat", std::ios::binary) << "\"\xBD\xD3\xCA\xDC\"\r\n";
+
+    ASSERT_EQ(PrepareUserDataFolder(test.state.ProgramFolder), UserDataFolderState::Present);
+    ProgramStart start(test.context, QStringLiteral("[Unknown]"));
+    EXPECT_FALSE(start.Run(false));
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].title, "文件丢失错误");
+    EXPECT_EQ(test.messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(test.messages.shown[0].text, "Cini.dat文件被改名或移走，请恢复该文件后重新启动！\n" + user + "/Cini.dat");
+    EXPECT_TRUE(test.program.Ended());
+    // Neither replaced from the shipped default nor written there.
+    EXPECT_FALSE(std::filesystem::exists(user + "/Cini.dat"));
+    QFile shippedFile(QString::fromStdString(ShippedFilePath(test.state.ProgramFolder, "Cini.dat")));
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray after = shippedFile.readAll();
+    EXPECT_EQ(std::vector<unsigned char>(after.begin(), after.end()), shipped);
+    if (start.MainWindow())
+        start.MainWindow()->close();
 }
 
 TEST(SingleInstance, ALockThatCannotBeMadeRefusesNoStart)

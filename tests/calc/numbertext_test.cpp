@@ -29,9 +29,12 @@ TEST(NumberText, TextToNumber)
 {
     const float infinity = std::numeric_limits<float>::infinity();
     struct Row {
-        const char* text;
+        std::string text;
         float value;
     };
+    // A mantissa whose own power of ten outweighs a large exponent.
+    const std::string longOne = "1" + std::string(100000, '0');
+    const std::string longFraction = "0." + std::string(100000, '0') + "1";
     const Row rows[] = {
         {"12", 12.0f},          {"  .5 ", 0.5f},       {"1 2", 12.0f},      {"- 3", -3.0f},
         {"3e", 3.0f},           {"3e+", 3.0f},         {"1e3x", 1000.0f},   {"1 e 3", 1000.0f},
@@ -39,9 +42,11 @@ TEST(NumberText, TextToNumber)
         {"12abc", 12.0f},       {"1.2.3", 1.2f},       {"1,5", 1.0f},       {"-.5e1", -5.0f},
         {"0.1", 0.1f},          {"1e39", infinity},    {"-1e39", -infinity}, {"1e999", infinity},
         {"1e-50", 0.0f},        {"0.00001e-999", 0.0f}, {"4700", 4700.0f},  {"3.4e38", 3.4e38f},
+        {longOne + "e-1000000", 0.0f}, {longFraction + "e1000000", infinity},
+        {longOne + "e-100000", 1.0f},  {longFraction + "e100001", 1.0f},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(TextToNumber(r.text), r.value) << '"' << r.text << '"';
+        EXPECT_EQ(TextToNumber(r.text), r.value) << '"' << r.text.substr(0, 40) << "\" (" << r.text.size() << " characters)";
 }
 
 TEST(NumberText, NumberToText)

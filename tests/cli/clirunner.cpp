@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err)
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath)
+CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath, std::optional<rlim_t> fileSizeLimit)
 {
     std::vector<std::string> all{VOLMIRA_CALC_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -61,8 +62,27 @@ CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath)
         posix_spawn_file_actions_addclose(&actions, fd);
     if (stdoutPath != nullptr)
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // The child takes the limit with it; this process has it only for the
+    // moment of the spawn.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    if (fileSizeLimit) {
+        rlimit limit = before;
+        limit.rlim_cur = *fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (fileSizeLimit)
+        setrlimit(RLIMIT_FSIZE, &before);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // One run of the built volmira-calc with its exit status and both streams.
@@ -10,5 +12,8 @@ struct CliRun {
 };
 
 // stdoutPath, when given, is opened as the program's stdout in place of the
-// pipe (out then stays empty).
-CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr);
+// pipe (out then stays empty). fileSizeLimit, when given, is the program's
+// RLIMIT_FSIZE. The program starts with SIGXFSZ at its default action,
+// whatever the test process did with it.
+CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr,
+              std::optional<rlim_t> fileSizeLimit = std::nullopt);

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +88,31 @@ std::optional<std::string> ResultText(const std::string& json, const std::string
     if (!std::regex_search(results, match, pattern))
         return std::nullopt;
     return match[1].str();
+}
+
+// Well-formed UTF-8, as glibc's own decoder judges it.
+bool IsWellFormedUtf8(const std::string& text)
+{
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string in = text;
+    std::string out(in.size() * 4 + 8, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    return converted != static_cast<std::size_t>(-1) && inLeft == 0;
+}
+
+std::string Repeated(const std::string& piece, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
 }
 
 std::string Number(float value)
@@ -347,7 +374,7 @@ TEST(BoxRules, EveryRowOfBothPagesRefusesThroughTheProgram)
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* reason;  // part of the one line on stderr
+    std::string reason;  // part of the one line on stderr
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -363,6 +390,7 @@ TEST_P(UsageErrorRun, ExitsWith64AndOneLineOfReason)
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_THAT(run.err, HasSubstr(usage.reason));
+    EXPECT_TRUE(IsWellFormedUtf8(run.err)) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -387,7 +415,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Circuit names are compared exactly; neither a name nor an index is trimmed.
         UsageCase{"CircuitNameWithATrailingBlank", Command("power", {{"--circuit", "桥式整流_电容滤波 "}}),
                   "--circuit"},
-        UsageCase{"CircuitIndexWithALeadingBlank", Command("regulated", {{"--circuit", " 0"}}), "--circuit"}),
+        UsageCase{"CircuitIndexWithALeadingBlank", Command("regulated", {{"--circuit", " 0"}}), "--circuit"},
+        // An echoed argument takes at most 200 characters, "…" included,
+        // and is cut between two characters; one of exactly 200 stays whole.
+        UsageCase{"LongValueIsCutBetweenCharacters",
+                  Command("power", {{"--frequency", Repeated("5", 150) + Repeated("中", 100)}}),
+                  "'" + Repeated("5", 150) + Repeated("中", 49) + "…'"},
+        UsageCase{"LongUnknownCommandIsCut", {Repeated("中", 300)}, "'" + Repeated("中", 199) + "…'"},
+        UsageCase{"UnknownCommandOf200CharactersStaysWhole", {Repeated("中", 200)}, "'" + Repeated("中", 200) + "'"},
+        UsageCase{"BytesThatAreNoUtf8", Command("regulated", {{"--frequency", "5\xFF" "0"}}), "'5\xEF\xBF\xBD" "0'"},
+        UsageCase{"SettingsFileMissing", {"settings", "/nonexistent-volmira-folder/Cini.dat"}, "not found"},
+        UsageCase{"SettingsFileIsADevice", {"settings", "/dev/null"}, "一个设备"},
+        UsageCase{"SettingsOfACalculationIsADevice", Command("power", {{"--settings", "/dev/null"}}), "一个设备"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramInfo, VersionAndHelp)
@@ -556,11 +595,84 @@ TEST(SettingsCommand, ReservedTextsOutsideCodePage936AreHex)
     EXPECT_THAT(table.out, ::testing::ContainsRegex("ReservedText2 +\"中文\"\n"));
 }
 
+// Any file path gives valid UTF-8 JSON: each part of it that is no UTF-8
+// shows as one U+FFFD, and then the raw path is given as hex beside it.
+TEST(SettingsCommand, JsonForAnyFilePath)
+{
+    struct Row {
+        const char* name;
+        std::string folderName;
+        std::string shown;  // as "file" shows the folder name
+    };
+    const std::string bad = "\xEF\xBF\xBD";
+    const Row rows[] = {
+        {"Utf8", "中文", "中文"},
+        {"StrayByte", "a\xFF" "b", "a" + bad + "b"},
+        {"OverlongForm", "\xC0\x80", bad + bad},
+        {"Surrogate", "\xED\xA0\x80", bad + bad + bad},
+        {"CutShortSequence", "\xE4\xB8-", bad + "-"},
+        {"PastU10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+    };
+    SettingsRecord record;
+    ASSERT_TRUE(ReadSettingsFile(VOLMIRA_BUILD_DIR, record).ok());
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string inner = folder.File(row.folderName);
+        ASSERT_TRUE(std::filesystem::create_directory(inner));
+        ASSERT_TRUE(WriteSettingsFile(inner, record).ok());
+        const CliRun run = RunCli({"settings", inner, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(IsWellFormedUtf8(run.out));
+        const std::string path = inner + "/Cini.dat";
+        EXPECT_THAT(run.out, HasSubstr("{\"file\":\"" + folder.Path() + "/" + row.shown + "/Cini.dat\""));
+        std::string hex;
+        for (const unsigned char c : path) {
+            static constexpr char Digits[] = "0123456789ABCDEF";
+            hex += Digits[c >> 4];
+            hex += Digits[c & 0xF];
+        }
+        if (row.shown == row.folderName)
+            EXPECT_THAT(run.out, Not(HasSubstr("fileHex")));
+        else
+            EXPECT_THAT(run.out, HasSubstr(",\"fileHex\":\"" + hex + "\","));
+    }
+}
+
+// Something else in the file's place is named, not taken for a missing file.
+TEST(SettingsCommand, NamesWhatLiesInTheFilesPlace)
+{
+    struct Row {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* told;
+    };
+    const Row rows[] = {
+        {"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "一个文件夹"},
+        {"Fifo", [](const std::string& p) { mkfifo(p.c_str(), 0666); }, "一个命名管道"},
+        {"DanglingLink", [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+         "不存在目标的链接"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        row.make(folder.File("Cini.dat"));
+        const CliRun run = RunCli({"settings", folder.Path()});
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_THAT(run.err, HasSubstr(folder.File("Cini.dat")));
+        EXPECT_THAT(run.err, HasSubstr(row.told));
+        EXPECT_THAT(run.err, Not(HasSubstr("not found")));
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 struct WriteFailureCase {
     const char* name;
     std::vector<std::string> arguments;
+    // Given: stdout is a file in a fresh folder, under this file-size limit;
+    // else it is /dev/full.
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
 void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
@@ -570,9 +682,14 @@ class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 // Output that cannot be written is no result: 74 and one line on stderr.
 TEST_P(WriteFailure, ExitsWith74AndSaysSo)
 {
-    if (!std::filesystem::exists("/dev/full"))
+    const WriteFailureCase& c = GetParam();
+    TempFolder folder;
+    const std::string output = c.fileSizeLimit ? folder.File("out.txt") : "/dev/full";
+    if (c.fileSizeLimit)
+        WriteBytes(output, {});
+    else if (!std::filesystem::exists(output))
         GTEST_SKIP() << "no /dev/full";
-    const CliRun run = RunCli(GetParam().arguments, "/dev/full");
+    const CliRun run = RunCli(c.arguments, output.c_str(), c.fileSizeLimit);
     EXPECT_EQ(run.exitCode, 74);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -586,7 +703,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"Calculation", Command("power", {}, {"--json"})},
                       WriteFailureCase{"LongSweep", Command("power", {{"--capacitance", "1000:100000:1"}}, {"--csv"})},
                       WriteFailureCase{"Diode", {"diode", "--series", "1N4000", "--current-ma", "500"}},
-                      WriteFailureCase{"Version", {"--version"}}),
+                      WriteFailureCase{"Version", {"--version"}},
+                      // A limit ends no process: the write fails and says so.
+                      WriteFailureCase{"SettingsOverAFileSizeLimit", {"settings"}, 100},
+                      WriteFailureCase{"SweepOverAFileSizeLimit",
+                                       Command("power", {{"--capacitance", "1000:100000:1"}}, {"--csv"}), 4096}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

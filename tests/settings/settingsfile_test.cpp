@@ -1,6 +1,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settingsfile.h"
+#include "filesizelimit.h"
 #include "tempfolder.h"
 
 namespace {
@@ -28,6 +33,12 @@ SettingsRecord SomeRecord()
     record.RectifierCircuitName = "桥式整流_电容滤波";
     record.RegulatorCircuitName = "桥式整流电容滤波稳压(+)";
     return record;
+}
+
+// Reasons are shown to the user as they are: Chinese, never a system's English text.
+bool WithoutLatinLetters(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 Bytes EncodedBytes(const SettingsRecord& record)
@@ -169,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     SettingsFile, MissingFileTest,
     testing::Values(
         MissingCase{"NoFile", [](const TempFolder&) {}},
-        MissingCase{"OtherFileOnly", [](const TempFolder& f) { WriteBytes(f.File("cini.dat.bak"), Bytes(2360)); }},
-        MissingCase{"FolderInstead", [](const TempFolder& f) { std::filesystem::create_directory(f.File("Cini.dat")); }}),
+        MissingCase{"OtherFileOnly", [](const TempFolder& f) { WriteBytes(f.File("cini.dat.bak"), Bytes(2360)); }}),
     [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 struct DamagedFileCase {
@@ -235,6 +245,7 @@ TEST_P(WriteFailureTest, IsNeverReportedAsSuccess)
     EXPECT_EQ(result.status, SettingsFileStatus::WriteFailed);
     EXPECT_EQ(result.path, path);
     EXPECT_FALSE(result.reason.empty());
+    EXPECT_TRUE(WithoutLatinLetters(result.reason)) << result.reason;
     EXPECT_EQ(std::filesystem::exists(path, ignored), existed) << "a failed write leaves no new file";
     if (std::filesystem::is_regular_file(path, ignored)) {
         EXPECT_EQ(ReadBytes(path), before);
@@ -244,19 +255,7 @@ TEST_P(WriteFailureTest, IsNeverReportedAsSuccess)
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, WriteFailureTest,
     testing::Values(
-        WriteFailureCase{"PathIsAFolder",
-                         [](const TempFolder& f) {
-                             std::filesystem::create_directory(f.File("Cini.dat"));
-                             return f.Path();
-                         },
-                         true},
         WriteFailureCase{"FolderDoesNotExist", [](const TempFolder& f) { return f.File("gone"); }, true},
-        WriteFailureCase{"DiskFull",
-                         [](const TempFolder& f) {
-                             std::filesystem::create_symlink("/dev/full", f.File("Cini.dat"));
-                             return f.Path();
-                         },
-                         true},
         WriteFailureCase{"ReadOnlyFile",
                          [](const TempFolder& f) {
                              WriteBytes(f.File("Cini.dat"), Bytes(SettingsRecordBytes, 0x33));
@@ -271,6 +270,105 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          false}),
     [](const testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+// Things in the file's place that no byte may be written to. Reading takes
+// them for a missing file; both writers refuse them and leave them as they are.
+struct NotAFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* kind;  // the words that name it in the reason
+    friend void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NotAFileTest : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFileTest, IsRefusedBeforeAnyByteIsWritten)
+{
+    TempFolder folder;
+    const std::string path = folder.File("Cini.dat");
+    GetParam().make(path);
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+    SettingsRecord record = SomeRecord();
+    EXPECT_EQ(ReadSettingsFile(folder.Path(), record).status, SettingsFileStatus::Missing);
+    for (auto write : {&WriteSettingsFile, &SaveSettingsFile}) {
+        const SettingsFileResult result = write(folder.Path(), record);
+        EXPECT_EQ(result.status, SettingsFileStatus::NotAFile);
+        EXPECT_EQ(result.path, path);
+        EXPECT_NE(result.reason.find(GetParam().kind), std::string::npos) << result.reason;
+        EXPECT_NE(result.reason.find("移走或改名"), std::string::npos) << result.reason;
+        EXPECT_TRUE(WithoutLatinLetters(result.reason)) << result.reason;
+    }
+    EXPECT_NE(NonFileKindAt(path), "");
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("elsewhere"))) << "no file made where a link points";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, NotAFileTest,
+    testing::Values(
+        NotAFileCase{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "文件夹"},
+        NotAFileCase{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); }, "命名管道"},
+        NotAFileCase{"DanglingLink",
+                     [](const std::string& p) {
+                         std::filesystem::create_symlink(std::filesystem::path(p).parent_path() / "elsewhere", p);
+                     },
+                     "不存在"},
+        // /dev/full fails every write, for the superuser too; it is refused first.
+        NotAFileCase{"LinkToADevice", [](const std::string& p) { std::filesystem::create_symlink("/dev/full", p); },
+                     "设备"}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
+
+struct PartWriteCase {
+    const char* name;
+    std::optional<Bytes> before;  // nothing: no file
+    rlim_t limit;
+    friend void PrintTo(const PartWriteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PartWriteTest : public testing::TestWithParam<PartWriteCase> {};
+
+TEST_P(PartWriteTest, LeavesTheEarlierBytesAndLength)
+{
+    const PartWriteCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.File("Cini.dat");
+    if (c.before)
+        WriteBytes(path, *c.before);
+
+    SettingsFileResult written;
+    SettingsFileResult saved;
+    {
+        const FileSizeLimit limit(c.limit);
+        written = WriteSettingsFile(folder.Path(), SomeRecord());
+        saved = SaveSettingsFile(folder.Path(), SomeRecord());
+    }
+    EXPECT_EQ(written.status, SettingsFileStatus::WriteFailed);
+    EXPECT_NE(written.reason.find("大小"), std::string::npos) << written.reason;
+    EXPECT_EQ(saved.status, c.before ? SettingsFileStatus::WriteFailed : SettingsFileStatus::Missing);
+    if (c.before)
+        EXPECT_EQ(ReadBytes(path), *c.before);
+    else
+        EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, PartWriteTest,
+    testing::Values(PartWriteCase{"WholeRecordWithATail",
+                                  [] {
+                                      Bytes bytes = EncodedBytes(SomeRecord());
+                                      bytes[0] = 0x11;  // differs from the new record in the part that gets written
+                                      bytes.insert(bytes.end(), {'t', 'a', 'i', 'l'});
+                                      return bytes;
+                                  }(),
+                                  1000},
+                    PartWriteCase{"ShortFileThatWouldGrow", Bytes(700, 0x42), 1500},
+                    PartWriteCase{"NoFileYet", std::nullopt, 1000}),
+    [](const testing::TestParamInfo<PartWriteCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, RefusedTextsWriteNothing)
 {

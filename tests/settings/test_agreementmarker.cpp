@@ -2,13 +2,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "filesizelimit.h"
 #include "settings/programfilepath.h"
 
 namespace {
@@ -115,6 +120,53 @@ TEST(AgreementMarker, WriteReplacesAnyContentByTheEightBytes)
     folder.Put("\"something much longer than the marker itself\"\r\nand a second line\r\n");
     ASSERT_TRUE(WriteAgreementMarker(folder.path()));
     EXPECT_EQ(folder.Bytes(), "\x22\xBD\xD3\xCA\xDC\x22\x0D\x0A");
+
+    // A marker that is a link to a file: the file gets the bytes, the link stays.
+    const std::string elsewhere = folder.path() + "/kept-elsewhere.dat";
+    fs::rename(folder.Marker(), elsewhere);
+    fs::create_symlink(elsewhere, folder.Marker());
+    { std::ofstream(elsewhere, std::ios::binary | std::ios::trunc) << "\"old\"\r\n"; }
+    ASSERT_TRUE(WriteAgreementMarker(folder.path()));
+    EXPECT_TRUE(fs::is_symlink(folder.Marker()));
+    EXPECT_EQ(folder.Bytes(), "\x22\xBD\xD3\xCA\xDC\x22\x0D\x0A");
+}
+
+// A write that fails leaves what was there before: no marker, the old one,
+// or the thing in its place; and nothing of its own beside it.
+TEST(AgreementMarker, FailedWriteLeavesTheEarlierState)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const ProgramFolder&)> prepare;
+        rlim_t limit;  // below the 8 bytes of a marker, or none
+    };
+    const Row rows[] = {
+        {"NoMarkerAndAFullDisk", [](const ProgramFolder&) {}, 4},
+        {"OldMarkerAndAFullDisk", [](const ProgramFolder& f) { f.Put("\"old\"\r\n"); }, 4},
+        {"FifoInItsPlace", [](const ProgramFolder& f) { ASSERT_EQ(mkfifo(f.Marker().c_str(), 0666), 0); },
+         RLIM_INFINITY},
+        {"DanglingLinkInItsPlace",
+         [](const ProgramFolder& f) { fs::create_symlink(f.path() + "/nowhere", f.Marker()); }, RLIM_INFINITY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramFolder folder;
+        row.prepare(folder);
+        const std::set<fs::path> before{fs::directory_iterator(folder.path()), {}};
+        const std::string oldBytes = fs::is_regular_file(folder.Marker()) ? folder.Bytes() : "";
+        bool written = true;
+        {
+            const FileSizeLimit limit(row.limit);
+            written = WriteAgreementMarker(folder.path());
+        }
+        EXPECT_FALSE(written);
+        const std::set<fs::path> after{fs::directory_iterator(folder.path()), {}};
+        EXPECT_EQ(after, before);
+        if (fs::is_regular_file(folder.Marker())) {
+            EXPECT_EQ(folder.Bytes(), oldBytes);
+        }
+        EXPECT_FALSE(fs::exists(folder.path() + "/nowhere"));
+    }
 }
 
 TEST(AgreementMarker, DeleteRemovesOnlyTheMarker)

@@ -100,13 +100,20 @@ QFont Font(const char* family, int pixelSize, int weight)
 
 }  // namespace
 
-QImage ProgramIcon()
+QImage ProgramIcon(int size)
 {
-    QImage image = Transparent(32, 32);
+    QImage image = Transparent(size, size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawMark(painter, QRectF(1, 1, 30, 30));
+    // One pixel of margin at 32 pixels, the same share at every size.
+    const double margin = size / 32.0;
+    DrawMark(painter, QRectF(margin, margin, size - 2 * margin, size - 2 * margin));
     return image;
+}
+
+std::vector<int> DesktopIconSizes()
+{
+    return {16, 22, 24, 32, 48, 64, 128, 256};
 }
 
 // A pointing hand, index finger up, drawn pixel by pixel so the cursor is

@@ -2,7 +2,8 @@
 //
 //   artgen <resources-dir> [--sheets <dir>]
 //
-// writes <resources-dir>/bitmaps/<number>.png and <resources-dir>/art/*.png;
+// writes <resources-dir>/bitmaps/<number>.png, <resources-dir>/art/*.png and
+// the desktop icons <resources-dir>/art/icons/volmira-<size>.png;
 // with --sheets it also writes enlarged review sheets into <dir>.
 #include <cstdio>
 #include <map>
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, image] : art)
         ok &= Save(image, resources.filePath(QStringLiteral("art/%1.png").arg(name)));
+    ok &= resources.mkpath(QStringLiteral("art/icons"));
+    for (int size : DesktopIconSizes())
+        ok &= Save(ProgramIcon(size), resources.filePath(QStringLiteral("art/icons/volmira-%1.png").arg(size)));
 
     const QPoint hotSpot = HandCursorHotSpot();
     std::printf("hand cursor hot spot: %d, %d\n", hotSpot.x(), hotSpot.y());

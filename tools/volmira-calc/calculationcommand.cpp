@@ -15,6 +15,7 @@
 #include "settingssource.h"
 #include "sweeprange.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -47,13 +48,13 @@ int ParseCircuit(const PageDescription& page, std::string_view text)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
     if (error == std::errc() && end == text.data() + text.size()) {
         if (index < 0 || index >= page.circuitCount)
-            throw UsageError("--circuit: index " + given + " is not 0 to " + std::to_string(page.circuitCount - 1));
+            throw UsageError("--circuit: index " + Echo(given) + " is not 0 to " + std::to_string(page.circuitCount - 1));
         return index;
     }
     // The catalogue gives 0 for a name it does not know; only the exact name counts.
     index = page.circuitIndexOf(text);
     if (page.circuitNameOf(index) != text)
-        throw UsageError("--circuit: '" + given + "' is no " + std::string(page.name) + " circuit");
+        throw UsageError("--circuit: '" + Echo(given) + "' is no " + std::string(page.name) + " circuit");
     return index;
 }
 
@@ -66,7 +67,7 @@ std::string ParseDiodeSeries(std::string_view text)
         return std::string(Diode1N4000Series);
     if (text == "1N5400")
         return std::string(Diode1N5400Series);
-    throw UsageError("--diode-series: '" + std::string(text) + "' is not 定制, 1N4000系列 or 1N5400系列");
+    throw UsageError("--diode-series: '" + Echo(text) + "' is not 定制, 1N4000系列 or 1N5400系列");
 }
 
 // A value as the page would read it: element 0 shown in the box, then read back.
@@ -112,12 +113,12 @@ void ApplyOptions(const PageDescription& page, const CommandLine& line, Calculat
             continue;
         }
         if (!IsNumericText(*text))
-            throw UsageError(std::string(input.option) + ": '" + std::string(*text) + "' is not a number");
+            throw UsageError(std::string(input.option) + ": '" + Echo(*text) + "' is not a number");
         setup.values[i] = TextToNumber(*text);
         // A text beyond the float range reads as an infinity, which no box
         // could hold.
         if (!IsFiniteSingle(setup.values[i]))
-            throw UsageError(std::string(input.option) + ": '" + std::string(*text) +
+            throw UsageError(std::string(input.option) + ": '" + Echo(*text) +
                              "' is beyond the single-precision range");
     }
 
@@ -128,7 +129,7 @@ void ApplyOptions(const PageDescription& page, const CommandLine& line, Calculat
         else if (*mode == "series")
             setup.diodeSelectMode = DiodeBySeries;
         else
-            throw UsageError("--diode-mode: '" + std::string(*mode) + "' is not auto or series");
+            throw UsageError("--diode-mode: '" + Echo(*mode) + "' is not auto or series");
     }
     if (const auto series = line.Value(DiodeSeriesOption)) {
         setup.diodeSeriesName = ParseDiodeSeries(*series);

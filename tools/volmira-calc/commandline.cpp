@@ -4,6 +4,7 @@
 #include <string>
 
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& acc
         const std::string_view argument = arguments[i];
         if (!argument.starts_with("--")) {
             if (positionals_.size() >= accepted.maxPositionals)
-                throw UsageError("unexpected argument '" + std::string(argument) + "'");
+                throw UsageError("unexpected argument '" + Echo(argument) + "'");
             positionals_.push_back(argument);
             continue;
         }
@@ -32,15 +33,15 @@ CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& acc
         }
         if (Contains(accepted.flags, name)) {
             if (inlineValue)
-                throw UsageError(std::string(name) + " takes no value");
+                throw UsageError(Echo(name) + " takes no value");
             if (!Has(name))
                 flags_.push_back(name);
             continue;
         }
         if (!Contains(accepted.valueOptions, name))
-            throw UsageError("unknown option " + std::string(name));
+            throw UsageError("unknown option " + Echo(name));
         if (Value(name))
-            throw UsageError(std::string(name) + " given twice");
+            throw UsageError(Echo(name) + " given twice");
         if (inlineValue) {
             values_.emplace_back(name, *inlineValue);
             continue;
@@ -48,7 +49,7 @@ CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& acc
         // The next argument is the value even when it starts with "-":
         // negative numbers are values too.
         if (i + 1 >= arguments.size())
-            throw UsageError(std::string(name) + " needs a value");
+            throw UsageError(Echo(name) + " needs a value");
         values_.emplace_back(name, std::string_view(arguments[++i]));
     }
 }

@@ -13,6 +13,7 @@
 #include "outcomewriter.h"
 #include "outputbuffer.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ int RunDiodeCommand(std::span<char* const> arguments)
     if (*seriesText == "1N4000" || *seriesText == Diode1N4000Series)
         is1N4000 = true;
     else if (*seriesText != "1N5400" && *seriesText != Diode1N5400Series)
-        throw UsageError("--series: '" + std::string(*seriesText) + "' is not 1N4000 or 1N5400");
+        throw UsageError("--series: '" + Echo(*seriesText) + "' is not 1N4000 or 1N5400");
     if (!IsNumericText(*currentText))
-        throw UsageError("--current-ma: '" + std::string(*currentText) + "' is not a number");
+        throw UsageError("--current-ma: '" + Echo(*currentText) + "' is not a number");
     const float current = TextToNumber(*currentText);
     if (!IsFiniteSingle(current))
-        throw UsageError("--current-ma: '" + std::string(*currentText) + "' is beyond the single-precision range");
+        throw UsageError("--current-ma: '" + Echo(*currentText) + "' is beyond the single-precision range");
 
     EngineState engine;
     std::vector<UserMessage> messages;

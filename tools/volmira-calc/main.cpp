@@ -2,6 +2,7 @@
 // build checks. It links only the core library; the window program keeps
 // having no command line.
 
+#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "pagedescription.h"
 #include "settingscommand.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -79,13 +81,16 @@ int Run(std::span<char* const> arguments)
         return RunDiodeCommand(rest);
     if (command == "settings")
         return RunSettingsCommand(rest);
-    throw UsageError("unknown command '" + std::string(command) + "' (see --help)");
+    throw UsageError("unknown command '" + Echo(command) + "' (see --help)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Output over a file-size limit is then a failed write with its message
+    // and exit status, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const int status = Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
         // Results that never reached their file are no results.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "utf8text.h"
+
 namespace {
 
 constexpr std::size_t FlushThreshold = 1 << 16;
@@ -72,18 +74,32 @@ void OutputBuffer::AppendJsonNumber(float value)
 void OutputBuffer::AppendJsonString(std::string_view text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
-    auto plain = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\'; };
+    auto plainAscii = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    };
     data_.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
-        // Runs that need no escape go in whole.
+        // Runs that need no escape go in whole; UTF-8 stays as it is.
         std::size_t run = i;
-        while (run < text.size() && plain(text[run]))
-            ++run;
+        while (run < text.size()) {
+            if (plainAscii(text[run])) {
+                ++run;
+            } else if (static_cast<unsigned char>(text[run]) >= 0x80) {
+                const std::size_t length = Utf8SequenceAt(text, run);
+                if (length == 0)
+                    break;
+                run += length;
+            } else {
+                break;
+            }
+        }
         data_.append(text.data() + i, run - i);
         if (run == text.size())
             break;
         const char c = text[run];
+        i = run + 1;
         switch (c) {
         case '"': data_.append("\\\""); break;
         case '\\': data_.append("\\\\"); break;
@@ -92,12 +108,17 @@ void OutputBuffer::AppendJsonString(std::string_view text)
         case '\t': data_.append("\\t"); break;
         default: {
             const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                // Not UTF-8: JSON text must be, so the bytes become U+FFFD.
+                data_.append("\xEF\xBF\xBD");
+                i = run + Utf8BadPartAt(text, run);
+                break;
+            }
             data_.append("\\u00");
             data_.push_back(Hex[byte >> 4]);
             data_.push_back(Hex[byte & 0xF]);
         }
         }
-        i = run + 1;
     }
     data_.push_back('"');
 }

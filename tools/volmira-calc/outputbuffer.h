@@ -37,7 +37,8 @@ public:
     void AppendNumber(float value);
     // As AppendNumber; null for an infinity or a NaN, which JSON cannot hold.
     void AppendJsonNumber(float value);
-    // The text in double quotes with JSON escapes; UTF-8 passes unchanged.
+    // The text in double quotes with JSON escapes; UTF-8 passes unchanged,
+    // bytes that are no UTF-8 become U+FFFD.
     void AppendJsonString(std::string_view text);
 
     // Called after each record: writes out once enough has gathered.

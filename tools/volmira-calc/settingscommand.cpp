@@ -14,6 +14,7 @@
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
 #include "settingssource.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord&
 {
     out.Append("{\"file\":");
     out.AppendJsonString(path);
+    // A path that is no UTF-8 shows U+FFFD in "file"; its bytes are kept here.
+    if (!IsUtf8(path)) {
+        out.Append(",\"fileHex\":");
+        out.AppendJsonString(Hex(path));
+    }
     out.Append(",\"lists\":{");
     for (std::size_t i = 0; i < std::size(Lists); ++i) {
         const ValueList& list = record.*Lists[i].list;
@@ -183,7 +189,7 @@ void WriteTable(OutputBuffer& out, const std::string& path, const SettingsRecord
 int RunSettingsCommand(std::span<char* const> arguments)
 {
     const CommandLine line(arguments, OptionSpec{{}, Flags, 1});
-    const std::string path = line.Positionals().empty() ? ProgramFilePath(ProgramFolder(), SettingsFileName)
+    const std::string path = line.Positionals().empty() ? DefaultSettingsFilePath(ProgramFolder())
                                                         : SettingsFilePath(line.Positionals().front());
     const SettingsRecord record = ReadSettingsRecord(path);
     OutputBuffer out(stdout);

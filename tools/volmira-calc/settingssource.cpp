@@ -9,6 +9,7 @@
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 std::string ProgramFolder()
 {
@@ -19,29 +20,45 @@ std::string ProgramFolder()
     return self.parent_path().string();
 }
 
+std::string DefaultSettingsFilePath(const std::string& programFolder)
+{
+    const std::string path = ProgramFilePath(programFolder, SettingsFileName);
+    std::error_code error;
+    if (IsInstalledProgramFolder(programFolder) && !std::filesystem::exists(path, error))
+        return ShippedFilePath(programFolder, SettingsFileName);
+    return path;
+}
+
 std::string SettingsFilePath(std::string_view fileOrFolder)
 {
     std::error_code error;
     const std::string path(fileOrFolder);
+    // The file in the folder named, even an installed program's folder: there
+    // it is the shipped default, not the user's own.
     if (std::filesystem::is_directory(path, error))
-        return ProgramFilePath(path, SettingsFileName);
+        return ShippedFilePath(path, SettingsFileName);
     return path;
 }
 
 SettingsRecord ReadSettingsRecord(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw UsageError("settings file " + path + " not found");
+    if (!std::filesystem::is_regular_file(path, error)) {
+        // Something else in its place is named, so it is not taken for a typing error.
+        const std::string kind = NonFileKindAt(path);
+        if (!kind.empty())
+            throw UsageError("settings file " + Echo(path) + " is no regular file but " + kind);
+        throw UsageError("settings file " + Echo(path) + " not found");
+    }
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(SettingsRecordBytes);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (file.bad())
-        throw UsageError("cannot read settings file " + path);
+        throw UsageError("cannot read settings file " + Echo(path));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     SettingsRecord record;
     if (DecodeSettingsRecord(bytes, record) != SettingsFileStatus::Ok)
-        throw UsageError("settings file " + path + " is damaged (not a " + std::to_string(SettingsRecordBytes) +
+        throw UsageError("settings file " + Echo(path) + " is damaged (not a " + std::to_string(SettingsRecordBytes) +
                          "-byte record with readable texts)");
     return record;
 }

@@ -8,6 +8,11 @@
 // default Cini.dat lies.
 std::string ProgramFolder();
 
+// The settings file that `settings` shows without a file: the one beside the
+// program, or for an installed program the user's own, and the shipped
+// default while the user has none.
+std::string DefaultSettingsFilePath(const std::string& programFolder);
+
 // A settings file named directly or by its folder (then its Cini.dat).
 std::string SettingsFilePath(std::string_view fileOrFolder);
 

@@ -7,18 +7,19 @@
 #include "calc/numbertext.h"
 #include "calc/singleprecision.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
 double ReadPart(std::string_view option, std::string_view part, const char* what)
 {
     if (!IsNumericText(part))
-        throw UsageError(std::string(option) + ": " + what + " '" + std::string(part) + "' is not a number");
+        throw UsageError(std::string(option) + ": " + what + " '" + Echo(part) + "' is not a number");
     // The sweep's arithmetic runs in double so that a long range of decimal
     // steps still ends exactly at STOP; each row is then rounded to single
     // precision as a typed value would be.
     if (!IsFiniteSingle(TextToNumber(part)))
-        throw UsageError(std::string(option) + ": " + what + " '" + std::string(part) +
+        throw UsageError(std::string(option) + ": " + what + " '" + Echo(part) +
                          "' is beyond the single-precision range");
     const std::string text = TrimBlanks(part);
     return std::strtod(text.c_str(), nullptr);
@@ -41,7 +42,7 @@ SweepRange ParseSweepRange(std::string_view option, std::string_view text)
     const std::size_t first = text.find(':');
     const std::size_t second = text.find(':', first + 1);
     if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
-        throw UsageError(std::string(option) + ": a sweep is START:STOP:STEP, not '" + std::string(text) + "'");
+        throw UsageError(std::string(option) + ": a sweep is START:STOP:STEP, not '" + Echo(text) + "'");
     SweepRange range;
     range.start = ReadPart(option, text.substr(0, first), "START");
     const double stop = ReadPart(option, text.substr(first + 1, second - first - 1), "STOP");

@@ -1,0 +1,41 @@
+#pragma once
+#include <vector>
+
+#include <QString>
+
+// What a report shows, independent of where it came from: the window and
+// volmira-calc fill it from the same simulated result.
+
+struct ReportTable {
+    std::vector<QString> header;
+    std::vector<std::vector<QString>> rows;
+    std::vector<bool> flagged;  // per row: drawn in red (a requirement fails)
+};
+
+struct ReportSeries {
+    QString name;
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+struct ReportPlot {
+    QString title;
+    QString xLabel;
+    QString yLabel;
+    std::vector<ReportSeries> series;
+};
+
+// One heading with what stands under it, in this order: paragraphs, the
+// table, the plots.
+struct ReportSection {
+    QString heading;
+    std::vector<QString> paragraphs;
+    ReportTable table;
+    std::vector<ReportPlot> plots;
+};
+
+struct ReportContent {
+    QString title;
+    QString subtitle;  // date and program version
+    std::vector<ReportSection> sections;
+};

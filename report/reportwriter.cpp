@@ -1,0 +1,182 @@
+#include "report/reportwriter.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "report/plotpainter.h"
+
+namespace {
+
+// At 72 dots per inch one device unit is one point, for shapes and fonts alike.
+constexpr int Resolution = 72;
+constexpr double Margin = 48;
+constexpr double PlotHeight = 215;
+
+class PageFlow {
+public:
+    PageFlow(QPdfWriter& writer, QPainter& painter) : writer_(writer), painter_(painter)
+    {
+        const QRectF page = writer.pageLayout().fullRectPoints();
+        width_ = page.width();
+        height_ = page.height();
+        y_ = Margin;
+    }
+
+    double Left() const { return Margin; }
+    double Width() const { return width_ - 2 * Margin; }
+    double Y() const { return y_; }
+    void Advance(double by) { y_ += by; }
+
+    // Starts a new page unless the next `needed` points still fit.
+    bool Reserve(double needed)
+    {
+        if (y_ + needed <= height_ - Margin || y_ == Margin)
+            return false;
+        writer_.newPage();
+        y_ = Margin;
+        return true;
+    }
+
+    void Text(const QString& text, double size, bool bold, const QColor& colour, double spaceAfter)
+    {
+        if (text.isEmpty())
+            return;
+        QFont font = BaseFont();
+        font.setPointSizeF(size);
+        font.setBold(bold);
+        painter_.setFont(font);
+        const QRectF bounds = painter_.boundingRect(QRectF(Left(), 0, Width(), 1e6), Qt::TextWordWrap, text);
+        Reserve(bounds.height());
+        painter_.setPen(colour);
+        painter_.drawText(QRectF(Left(), y_, Width(), bounds.height()), Qt::TextWordWrap, text);
+        y_ += bounds.height() + spaceAfter;
+    }
+
+    void Table(const ReportTable& table)
+    {
+        if (table.rows.empty())
+            return;
+        QFont font = BaseFont();
+        font.setPointSizeF(8);
+        painter_.setFont(font);
+        const QFontMetricsF metrics(font, painter_.device());
+        const double rowHeight = metrics.height() * 1.45;
+        const std::size_t columns = std::max<std::size_t>(table.header.size(), 1);
+        // The label column takes what its longest label needs, at most half.
+        double labelWidth = metrics.horizontalAdvance(table.header.empty() ? QString() : table.header[0]);
+        for (const auto& row : table.rows)
+            if (!row.empty())
+                labelWidth = std::max(labelWidth, metrics.horizontalAdvance(row[0]));
+        labelWidth = std::min(labelWidth + 10, Width() / 2);
+        const double valueWidth = columns > 1 ? (Width() - labelWidth) / (columns - 1) : 0;
+        auto cellRect = [&](std::size_t column) {
+            const double x = column == 0 ? Left() : Left() + labelWidth + (column - 1) * valueWidth;
+            return QRectF(x + 3, y_, (column == 0 ? labelWidth : valueWidth) - 6, rowHeight);
+        };
+        auto drawRow = [&](const std::vector<QString>& cells, bool header, bool flagged) {
+            if (header) {
+                painter_.fillRect(QRectF(Left(), y_, Width(), rowHeight), QColor(0xe6, 0xec, 0xf6));
+            }
+            QFont cellFont = font;
+            cellFont.setBold(header);
+            painter_.setFont(cellFont);
+            painter_.setPen(flagged ? QColor(0xc0, 0x00, 0x00) : QColor(Qt::black));
+            for (std::size_t column = 0; column < cells.size() && column < columns; ++column) {
+                const Qt::Alignment align =
+                    (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+                const QRectF rect = cellRect(column);
+                painter_.drawText(rect, align, metrics.elidedText(cells[column], Qt::ElideRight, rect.width()));
+            }
+            QPen rule(QColor(0xb0, 0xb0, 0xb0));
+            rule.setWidthF(0.4);
+            painter_.setPen(rule);
+            painter_.drawLine(QPointF(Left(), y_ + rowHeight), QPointF(Left() + Width(), y_ + rowHeight));
+            y_ += rowHeight;
+        };
+        Reserve(rowHeight * std::min<std::size_t>(table.rows.size() + 1, 4));
+        if (!table.header.empty())
+            drawRow(table.header, true, false);
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            if (Reserve(rowHeight) && !table.header.empty())
+                drawRow(table.header, true, false);
+            drawRow(table.rows[i], false, i < table.flagged.size() && table.flagged[i]);
+        }
+        y_ += rowHeight * 0.6;
+    }
+
+    void Plot(const ReportPlot& plot)
+    {
+        Reserve(PlotHeight);
+        DrawPlot(painter_, QRectF(Left(), y_, Width(), PlotHeight), plot);
+        y_ += PlotHeight + 8;
+    }
+
+    // Latin letters and digits from a Latin face: the CJK face's shaping
+    // gives digits glyph forms whose text a PDF reader cannot recover.
+    static QFont BaseFont()
+    {
+        QFont font;
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+        font.setStyleHint(QFont::SansSerif);
+        return font;
+    }
+
+private:
+    QPdfWriter& writer_;
+    QPainter& painter_;
+    double width_ = 0;
+    double height_ = 0;
+    double y_ = 0;
+};
+
+}  // namespace
+
+bool WriteReportPdf(const ReportContent& content, const QString& path, QString& error)
+{
+    // QPdfWriter reports no failure of its own: open the file first.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(Resolution);
+        writer.setTitle(content.title);
+        writer.setCreator(QStringLiteral("Volmira"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            error = QStringLiteral("the PDF page could not be started");
+            return false;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        PageFlow flow(writer, painter);
+        flow.Text(content.title, 16, true, Qt::black, 2);
+        flow.Text(content.subtitle, 8.5, false, QColor(0x50, 0x50, 0x50), 10);
+        for (const ReportSection& section : content.sections) {
+            flow.Reserve(60);
+            flow.Text(section.heading, 11.5, true, QColor(0x1c, 0x3c, 0x78), 4);
+            for (const QString& paragraph : section.paragraphs)
+                flow.Text(paragraph, 9, false, Qt::black, 4);
+            flow.Table(section.table);
+            for (const ReportPlot& plot : section.plots)
+                flow.Plot(plot);
+            flow.Advance(6);
+        }
+        painter.end();
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "report/verifytable.h"
+
+#include <cmath>
+
+#include <QJsonArray>
+
+#include "calc/numbertext.h"
+
+namespace {
+
+struct FigureRow {
+    const char* key;
+    const char* label;
+};
+
+// In the order a designer reads them: what the load gets, then the
+// transformer, the diodes, the capacitor and the losses.
+const FigureRow Rows[] = {
+    {"outputDc", "输出直流电压 Uo (V)"},
+    {"outputRms", "输出电压有效值 (V)"},
+    {"rippleP2P", "纹波电压(峰-峰) Upp (V)"},
+    {"capacitorMin", "电容最低电压 (V)"},
+    {"capacitorPeak", "电容峰值电压 (V)"},
+    {"headroom", "稳压余量 (V)"},
+    {"secondaryRms", "次级电流 I2 (A)"},
+    {"secondaryPeak", "次级电流峰值 (A)"},
+    {"primaryRms", "初级电流 I1 (A)"},
+    {"transformerVA", "变压器功率 P (VA)"},
+    {"terminalVA", "次级端电压×电流 (VA)"},
+    {"formFactor", "波形系数 I2/Io"},
+    {"diodePeak", "整流管峰值电流 (A)"},
+    {"diodeAverage", "整流管平均电流 (A)"},
+    {"diodeRms", "整流管电流有效值 (A)"},
+    {"diodeReverse", "整流管反向电压 (V)"},
+    {"capacitorRippleRms", "电容纹波电流 (A)"},
+    {"windingLoss", "绕组损耗 (W)"},
+    {"diodeLoss", "整流管损耗 (W)"},
+    {"esrLoss", "电容 ESR 损耗 (W)"},
+    {"regulatorLoss", "稳压器损耗 (W)"},
+};
+
+const char* const CornerNames[] = {"low", "rated", "high"};
+
+std::optional<double> Number(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+QString DifferenceText(std::optional<double> rated, const std::optional<QuickFigure>& quick)
+{
+    if (!rated || !quick || quick->value == 0)
+        return {};
+    const double percent = (*rated - quick->value) / std::abs(quick->value) * 100.0;
+    QString text = QString::fromStdString(FormatNumber(static_cast<float>(percent), "#0.0")) + QStringLiteral(" %");
+    if (percent > 0 && !text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char('+'));
+    return text;
+}
+
+const std::optional<QuickFigure>& QuickFor(const QString& key, const QuickFigures& quick)
+{
+    static const std::optional<QuickFigure> none;
+    if (key == QLatin1String("secondaryRms"))
+        return quick.secondaryCurrent;
+    if (key == QLatin1String("transformerVA"))
+        return quick.transformerPower;
+    if (key == QLatin1String("rippleP2P"))
+        return quick.ripple;
+    return none;
+}
+
+}  // namespace
+
+QString ThreeSignificant(std::optional<double> value)
+{
+    if (!value || !std::isfinite(*value))
+        return {};
+    const double size = std::abs(*value);
+    const char* pattern = "#0";
+    if (size == 0)
+        pattern = "#0";
+    else if (size < 0.0001)
+        return QString::number(*value, 'g', 3);
+    else if (size < 0.001)
+        pattern = "#0.000000";
+    else if (size < 0.01)
+        pattern = "#0.00000";
+    else if (size < 0.1)
+        pattern = "#0.0000";
+    else if (size < 1)
+        pattern = "#0.000";
+    else if (size < 10)
+        pattern = "#0.00";
+    else if (size < 100)
+        pattern = "#0.0";
+    return QString::fromStdString(FormatNumber(static_cast<float>(*value), pattern));
+}
+
+double TransformerRating::RatedCurrent() const
+{
+    if (secondaryVoltage <= 0 || va <= 0)
+        return 0;
+    return (centreTap ? va / 2 : va) / secondaryVoltage;
+}
+
+VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quick,
+                             const TransformerRating& transformer)
+{
+    const double ratedCurrent = transformer.RatedCurrent();
+    VerifyTable out;
+    out.table.header = {QStringLiteral("项目"), QStringLiteral("快速估算"), QStringLiteral("最低电网"),
+                        QStringLiteral("额定"), QStringLiteral("最高电网"), QStringLiteral("差值")};
+
+    // Figures of each corner, by name; a failed corner shows nothing.
+    QJsonObject figures[3];
+    QJsonArray rails[3];
+    for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray()) {
+        const QJsonObject object = corner.toObject();
+        for (int i = 0; i < 3; ++i) {
+            if (object.value(QStringLiteral("name")).toString() == QLatin1String(CornerNames[i]) &&
+                object.value(QStringLiteral("status")).toString() == QLatin1String("completed")) {
+                figures[i] = object.value(QStringLiteral("figures")).toObject();
+                rails[i] = figures[i].value(QStringLiteral("rails")).toArray();
+            }
+        }
+    }
+    auto addRow = [&](const QString& label, const std::optional<QuickFigure>& quickFigure,
+                      const std::optional<double> (&values)[3], const QString& reason) {
+        std::vector<QString> cells{label, quickFigure ? quickFigure->text : QString()};
+        for (const auto& value : values)
+            cells.push_back(ThreeSignificant(value));
+        cells.push_back(DifferenceText(values[1], quickFigure));
+        out.table.rows.push_back(std::move(cells));
+        out.table.flagged.push_back(!reason.isEmpty());
+        out.reasons.push_back(reason);
+    };
+
+    // The transformer's secondary voltage: the one sized or given, against
+    // the quick method's.
+    std::optional<double> secondary;
+    if (transformer.secondaryVoltage > 0)
+        secondary = transformer.secondaryVoltage;
+    if (secondary || quick.secondaryVoltage) {
+        const std::optional<double> values[3] = {std::nullopt, secondary, std::nullopt};
+        addRow(QStringLiteral("次级电压 U2 (V)"), quick.secondaryVoltage, values, {});
+    }
+
+    for (const FigureRow& row : Rows) {
+        const QString key = QString::fromLatin1(row.key);
+        std::optional<double> values[3];
+        bool any = false;
+        for (int i = 0; i < 3; ++i) {
+            values[i] = Number(figures[i], key);
+            any = any || values[i].has_value();
+        }
+        if (!any)
+            continue;
+        QString reason;
+        if (key == QLatin1String("headroom")) {
+            for (int i = 0; i < 3 && reason.isEmpty(); ++i)
+                if (values[i] && *values[i] < 0)
+                    reason = QStringLiteral("稳压余量低于零：稳压器在%1时失去调整")
+                                 .arg(i == 0 ? QStringLiteral("最低电网") : i == 1 ? QStringLiteral("额定电网")
+                                                                               : QStringLiteral("最高电网"));
+        } else if (key == QLatin1String("secondaryRms") && ratedCurrent > 0) {
+            for (int i = 0; i < 3 && reason.isEmpty(); ++i)
+                if (values[i] && *values[i] > ratedCurrent)
+                    reason = QStringLiteral("次级电流超过变压器额定电流 %1 A").arg(ThreeSignificant(ratedCurrent));
+        }
+        addRow(QString::fromUtf8(row.label), QuickFor(key, quick), values, reason);
+    }
+
+    // A dual supply's rails: each one's headroom.
+    const int railCount = std::max({rails[0].size(), rails[1].size(), rails[2].size()});
+    for (int r = 0; r < railCount; ++r) {
+        std::optional<double> values[3];
+        QString reason;
+        for (int i = 0; i < 3; ++i) {
+            values[i] = Number(rails[i].at(r).toObject(), QStringLiteral("headroom"));
+            if (reason.isEmpty() && values[i] && *values[i] < 0)
+                reason = QStringLiteral("稳压余量低于零：%1 轨的稳压器失去调整").arg(r == 0 ? QStringLiteral("+")
+                                                                                      : QStringLiteral("−"));
+        }
+        addRow(QStringLiteral("稳压余量 %1 轨 (V)").arg(r == 0 ? QStringLiteral("+") : QStringLiteral("−")),
+               std::nullopt, values, reason);
+    }
+    return out;
+}

@@ -1,0 +1,112 @@
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+#include "report/verifytable.h"
+
+namespace {
+
+QJsonObject Parse(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+const std::vector<QString>* RowOf(const VerifyTable& table, const QString& label, std::size_t* index = nullptr)
+{
+    for (std::size_t i = 0; i < table.table.rows.size(); ++i) {
+        if (table.table.rows[i][0] == label) {
+            if (index)
+                *index = i;
+            return &table.table.rows[i];
+        }
+    }
+    return nullptr;
+}
+
+TEST(ThreeSignificant, KeepsThreeDigitsRoundingHalfAwayFromZero)
+{
+    const std::pair<double, const char*> cases[] = {
+        {123.4, "123"}, {12.34, "12.3"}, {1.234, "1.23"}, {0.1234, "0.123"}, {0.01234, "0.0123"},
+        {1.235, "1.24"}, {-11.96, "-12.0"}, {0, "0"}, {1234.5, "1235"}, {0.000012, "1.2e-05"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(ThreeSignificant(value).toStdString(), text) << value;
+    EXPECT_TRUE(ThreeSignificant(std::nullopt).isEmpty());
+}
+
+TEST(VerifyTable, CornersQuickFiguresDifferencesAndFailedRequirements)
+{
+    const QJsonObject result = Parse(R"({
+      "corners": [
+        {"name": "low", "status": "completed",
+         "figures": {"outputDc": 11.2, "rippleP2P": 1.31, "secondaryRms": 1.71, "headroom": -0.35}},
+        {"name": "rated", "status": "completed",
+         "figures": {"outputDc": 12.4, "rippleP2P": 1.2, "secondaryRms": 1.84, "headroom": 0.52,
+                     "transformerVA": 18.6}},
+        {"name": "high", "status": "failed", "messages": ["Timestep too small"],
+         "figures": {"outputDc": 99}}
+      ]})");
+    QuickFigures quick;
+    quick.secondaryVoltage = QuickFigure{9.85, QStringLiteral("9.85")};
+    quick.secondaryCurrent = QuickFigure{1.6, QStringLiteral("1.60")};
+    quick.ripple = QuickFigure{1.5, QStringLiteral("1.50")};
+    const VerifyTable table = BuildVerifyTable(result, quick, {10.1, 15, false});
+
+    ASSERT_EQ(table.table.header.size(), 6u);
+    EXPECT_EQ(table.table.header[1], QStringLiteral("快速估算"));
+    EXPECT_EQ(table.table.header[5], QStringLiteral("差值"));
+
+    const auto* u2 = RowOf(table, QStringLiteral("次级电压 U2 (V)"));
+    ASSERT_NE(u2, nullptr);
+    EXPECT_EQ((*u2)[1], QStringLiteral("9.85"));
+    EXPECT_EQ((*u2)[3], QStringLiteral("10.1"));
+    EXPECT_EQ((*u2)[5], QStringLiteral("+2.5 %"));
+
+    std::size_t i2Index = 0;
+    const auto* i2 = RowOf(table, QStringLiteral("次级电流 I2 (A)"), &i2Index);
+    ASSERT_NE(i2, nullptr);
+    EXPECT_EQ(*i2, (std::vector<QString>{QStringLiteral("次级电流 I2 (A)"), QStringLiteral("1.60"),
+                                         QStringLiteral("1.71"), QStringLiteral("1.84"), QString(),
+                                         QStringLiteral("+15.0 %")}));
+    // 15 VA at 10.1 V is rated 1.49 A: both computed corners exceed it.
+    EXPECT_TRUE(table.table.flagged[i2Index]);
+    EXPECT_TRUE(table.reasons[i2Index].contains(QStringLiteral("1.49")));
+
+    std::size_t rippleIndex = 0;
+    const auto* ripple = RowOf(table, QStringLiteral("纹波电压(峰-峰) Upp (V)"), &rippleIndex);
+    ASSERT_NE(ripple, nullptr);
+    EXPECT_EQ((*ripple)[5], QStringLiteral("-20.0 %"));
+    EXPECT_FALSE(table.table.flagged[rippleIndex]);
+
+    std::size_t headroomIndex = 0;
+    ASSERT_NE(RowOf(table, QStringLiteral("稳压余量 (V)"), &headroomIndex), nullptr);
+    EXPECT_TRUE(table.table.flagged[headroomIndex]);
+    EXPECT_TRUE(table.reasons[headroomIndex].contains(QStringLiteral("最低电网")));
+
+    // A failed corner shows no number; a figure no corner has gets no row.
+    const auto* dc = RowOf(table, QStringLiteral("输出直流电压 Uo (V)"));
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE((*dc)[4].isEmpty());
+    EXPECT_EQ(RowOf(table, QStringLiteral("整流管峰值电流 (A)")), nullptr);
+}
+
+TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
+{
+    const QJsonObject result = Parse(R"({"corners": [
+        {"name": "low", "status": "completed", "figures": {"headroom": 0.2,
+          "rails": [{"headroom": 0.4}, {"headroom": -0.1}]}}]})");
+    const VerifyTable table = BuildVerifyTable(result, {}, {});
+    std::size_t plus = 0, minus = 0;
+    ASSERT_NE(RowOf(table, QStringLiteral("稳压余量 + 轨 (V)"), &plus), nullptr);
+    ASSERT_NE(RowOf(table, QStringLiteral("稳压余量 − 轨 (V)"), &minus), nullptr);
+    EXPECT_FALSE(table.table.flagged[plus]);
+    EXPECT_TRUE(table.table.flagged[minus]);
+}
+
+TEST(TransformerRating, ACentreTappedWindingCarriesHalfTheRatingPerHalf)
+{
+    EXPECT_DOUBLE_EQ((TransformerRating{10, 30, false}.RatedCurrent()), 3.0);
+    EXPECT_DOUBLE_EQ((TransformerRating{10, 30, true}.RatedCurrent()), 1.5);
+    EXPECT_DOUBLE_EQ((TransformerRating{0, 30, false}.RatedCurrent()), 0.0);
+}
+
+}  // namespace
