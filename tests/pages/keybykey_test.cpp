@@ -161,7 +161,12 @@ TEST_F(KeyByKeyTest, CommandsReadTheBoxesAfterTheirCheck)
              QTest::mouseClick(Find<ImageButton>(window.get(), QStringLiteral("IPCalc")), Qt::LeftButton, {},
                                QPoint(5, 5));
          },
-         "", "", [this] { EXPECT_EQ(test.messages.shown.size(), 1u) << "the calculation's own"; }},
+         "", "",
+         [this] {
+             // The box passes empty; the calculation then reads 0 V and says so.
+             ASSERT_EQ(test.messages.shown.size(), 1u);
+             EXPECT_EQ(test.messages.shown[0].text, "滤波电容太小！");
+         }},
         {"toolbar calculation, refused value", 0, 11, ".",
          [this] {
              QTest::mouseClick(Find<ImageButton>(window.get(), QStringLiteral("IPCalc")), Qt::LeftButton, {},
