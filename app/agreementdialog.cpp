@@ -106,7 +106,9 @@ AgreementDialog::AgreementDialog(UiContext& context, std::function<void()> openM
     songBold.setPointSizeF(10.5);
     songBold.setBold(true);
     AddTitle(this, "lblTitle(1)", ChineseTitle(), songBold, 240, 120);
-    AddTitle(this, "lblTitle(0)", EnglishTitle(), QFont(QStringLiteral("Arial Black"), 9), 240, 420);
+    // Arial Black is a face of black weight only; asking for that weight
+    // keeps the title heavy where the face is mapped to another one.
+    AddTitle(this, "lblTitle(0)", EnglishTitle(), QFont(QStringLiteral("Arial Black"), 9, QFont::Black), 240, 420);
     AddTitle(this, "lblTitle(2)", QStringLiteral("最终用户许可协议"), songBold, 240, 720);
 
     auto* image1 = new QLabel(this);

@@ -16,6 +16,7 @@
 #include "pages/regulatedpage.h"
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
+#include "ui/numericinputbox.h"
 #include "ui/settingsfileui.h"
 #include "ui/twips.h"
 #include "ui/windowplacement.h"
@@ -173,10 +174,14 @@ void Volmira::mnuFileCfg_Click()
         context_.program.EndProgram();
         return;
     }
-    if (context_.state.Settings.ApplicationType != 0)
+    // A box may still be waiting for the digits after a "-" or ".".
+    if (context_.state.Settings.ApplicationType != 0) {
+        FinishUnfinishedNumbers(powerPage_);
         CopyPowerPageInputs(powerPage_->InputTexts(), context_.state.Settings);
-    else
+    } else {
+        FinishUnfinishedNumbers(regulatedPage_);
         CopyRegulatedPageInputs(regulatedPage_->InputTexts(), context_.state.Settings);
+    }
     if (SaveSettingsWithMessages(context_, this))
         context_.state.DataUnsaved = 0;
 }

@@ -15,6 +15,7 @@
 #include <QShortcut>
 
 #include "calc/numbertext.h"
+#include "calc/typednumber.h"
 #include "ui/settingsfileui.h"
 #include "ui/twips.h"
 #include "ui/windowplacement.h"
@@ -45,8 +46,9 @@ constexpr float EndMark = -1.0f;
 
 QString ToQ(const std::string& text) { return QString::fromStdString(text); }
 
-// One text of the title block: a black label with a white copy over it,
-// shifted right and down, which reads as raised lettering.
+// One text of the title block: a white copy shifted right and down, and the
+// black label over it, so that the white reads as a shadow and erases none
+// of the black strokes.
 void AddShadowedText(QWidget* window, const char* name, const QString& text, const QFont& font,
                      const QRect& rect, Qt::Alignment alignment, int downTwips)
 {
@@ -55,8 +57,8 @@ void AddShadowedText(QWidget* window, const char* name, const QString& text, con
         QColor colour;
         QPoint shift;
     } copies[] = {
-        {QString::fromUtf8(name) + QStringLiteral("Dark"), Qt::black, QPoint(0, 0)},
         {QString::fromUtf8(name) + QStringLiteral("Light"), Qt::white, QPoint(Px(ShadowRight), Px(downTwips))},
+        {QString::fromUtf8(name) + QStringLiteral("Dark"), Qt::black, QPoint(0, 0)},
     };
     for (const auto& copy : copies) {
         auto* label = new QLabel(text, window);
@@ -170,13 +172,25 @@ void ValueListEditor::Form_Load()
     // The editor reads a list up to its first element that is not greater
     // than zero; an empty list gets one entry so that there is always one.
     if (!(list[1] > 0.0f))
-        list[1] = NewEntryValue;
+        AppendEntry(1);
     for (int i = 2; i <= entry_.capacity; ++i) {
         if (!(list[i] > 0.0f))
             break;
         ++count_;
     }
     ShowEntry();
+}
+
+void ValueListEditor::AppendEntry(int element)
+{
+    ValueList& list = List();
+    list[element] = NewEntryValue;
+    // The pages read presets up to the first negative element: a 0 left
+    // behind the new entry (a fresh file holds nothing else there) would
+    // reach them as presets, up to the end of the list.
+    const std::size_t next = static_cast<std::size_t>(element) + 1;
+    if (next < list.Size() && !(list[next] > 0.0f) && !(list[next] < 0.0f))
+        list[next] = EndMark;
 }
 
 void ValueListEditor::ShowEntry()
@@ -196,7 +210,7 @@ void ValueListEditor::Command1_Click()
         return;
     ++count_;
     position_ = count_;
-    List()[count_] = NewEntryValue;
+    AppendEntry(count_);
     ShowEntry();
     // Typing then replaces the new value.
     Text1->setFocus(Qt::OtherFocusReason);
@@ -260,6 +274,17 @@ void ValueListEditor::Command8_Click()
 void ValueListEditor::Text1_Change()
 {
     const std::string text = Text1->text().toStdString();
+    // "１２．５" from a Chinese input method is shown and read as "12.5".
+    const std::string ascii = WithAsciiNumberForms(text);
+    if (ascii != text) {
+        const int cursor = Text1->cursorPosition();  // each form is one character, as is its ASCII
+        SetBoxText(ToQ(ascii));
+        Text1->setCursorPosition(cursor);
+        return;
+    }
+    // A "-" or "." typed first waits for its digits; nothing is stored yet.
+    if (IsUnfinishedNumber(text))
+        return;
     // A number beyond single precision counts as no number.
     const bool numeric = IsNumericText(text) && std::isfinite(TextToNumber(text));
     if (!numeric) {
@@ -279,6 +304,9 @@ void ValueListEditor::Text1_Change()
 
 void ValueListEditor::Text1_LostFocus()
 {
+    // A start of a number that never got its digits is no number.
+    if (IsUnfinishedNumber(Text1->text().toStdString()))
+        SetBoxText(QString::fromUtf8(entry_.defaultText));
     // A box showing "-1" stores the end mark here, so later readings of the
     // list stop before this entry.
     List()[position_] = TextToNumber(Text1->text().toStdString());

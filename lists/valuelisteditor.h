@@ -47,6 +47,9 @@ private:
     void Text1_LostFocus();
 
     ValueList& List();
+    // Puts the value of a new entry into the element just after the last
+    // entry.
+    void AppendEntry(int element);
     void ShowEntry();
     // Sets the box text; the same text is no change and runs no steps.
     void SetBoxText(const QString& text);

@@ -86,6 +86,10 @@ void OptionsDialog::BuildControls()
         boxes_[number] = made;
     };
     CaptionLabel* rated = Caption(sample, captions_, 8, "额定输入电压U(V)", 240, 1080);
+    // The text has no blank after the U where the pages keep the subscript's
+    // room; the caption draws that room, and fits before its box with it.
+    rated->SetGapAt(rated->text().indexOf(QLatin1Char('U')) + 1);
+    FitCaptionBefore(rated, 1760);
     captions_[9] = MakeSubscript(sample, 9, QStringLiteral("1"), rated, QStringLiteral("U"), 1200);
     box(sample, 9, 1760, 1020);
     Caption(sample, captions_, 6, "最低(V)", 2640, 1080);
@@ -272,6 +276,9 @@ void OptionsDialog::Combo2_Click()
 
 void OptionsDialog::cmdApply_Click()
 {
+    // Reached from the close question too, while a box may still hold a
+    // lone "-" or "." that was never left.
+    FinishUnfinishedNumbers(this);
     SettingsRecord& record = context_.state.Settings;
     const int circuit = combo2_->currentIndex();
     if (combo1_->currentText() == PowerType) {

@@ -229,6 +229,8 @@ RectifierInputs PowerPage::CalculationInputs() const
 
 void PowerPage::Calculate()
 {
+    // A box may still be waiting for the digits after a "-" or ".".
+    FinishUnfinishedNumbers(this);
     const RectifierInputs inputs = CalculationInputs();
     const SettingsRecord& record = context_.state.Settings;
     const RectifierOutcome outcome = CalculateRectifierPower(

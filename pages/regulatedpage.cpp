@@ -97,15 +97,27 @@ void RegulatedPage::BuildControls()
 
     MakeCaption(this, 16, QStringLiteral("滤波参数数据"), 4320, 3840);
     QFrame* frame8 = MakeFrame(this, QStringLiteral("Frame8"), 4320, 4020, 4140, 1440);
-    MakeCaption(frame8, 27, QStringLiteral("C±0% 纹波电压(峰-峰)Upp(V)"), 360, 360)
-        ->setToolTip(QStringLiteral("标准电容时的纹波电压"));
-    label9_ = MakeResultLabel(frame8, QStringLiteral("Label9"), 2880, 300);
-    MakeCaption(frame8, 55, QStringLiteral("C-20% 纹波电压(峰-峰)Upp(V)"), 360, 720)
-        ->setToolTip(QStringLiteral("电容为标准电容80%时的纹波电压"));
-    label12_ = MakeResultLabel(frame8, QStringLiteral("Label12"), 2880, 660);
-    MakeCaption(frame8, 54, QStringLiteral("C+80% 纹波电压(峰-峰)Upp(V)"), 360, 1080)
-        ->setToolTip(QStringLiteral("电容为标准电容180%时的纹波电压"));
-    label13_ = MakeResultLabel(frame8, QStringLiteral("Label13"), 2880, 1020);
+    // These captions are longer than the room before their result boxes in
+    // the faces here; they are drawn tighter, the boxes stay where they are.
+    const struct {
+        int member;
+        const char* caption;
+        const char* tip;
+        int top;
+    } ripples[] = {
+        {27, "C±0% 纹波电压(峰-峰)Upp(V)", "标准电容时的纹波电压", 360},
+        {55, "C-20% 纹波电压(峰-峰)Upp(V)", "电容为标准电容80%时的纹波电压", 720},
+        {54, "C+80% 纹波电压(峰-峰)Upp(V)", "电容为标准电容180%时的纹波电压", 1080},
+    };
+    constexpr int RippleBoxLeft = 2880;
+    for (const auto& ripple : ripples) {
+        CaptionLabel* caption = MakeCaption(frame8, ripple.member, QString::fromUtf8(ripple.caption), 360, ripple.top);
+        caption->setToolTip(QString::fromUtf8(ripple.tip));
+        FitCaptionBefore(caption, RippleBoxLeft);
+    }
+    label9_ = MakeResultLabel(frame8, QStringLiteral("Label9"), RippleBoxLeft, 300);
+    label12_ = MakeResultLabel(frame8, QStringLiteral("Label12"), RippleBoxLeft, 660);
+    label13_ = MakeResultLabel(frame8, QStringLiteral("Label13"), RippleBoxLeft, 1020);
 }
 
 float RegulatedPage::ValueOf(int number) const
@@ -188,6 +200,8 @@ void RegulatedPage::MarkChanged()
 
 void RegulatedPage::Calculate()
 {
+    // A box may still be waiting for the digits after a "-" or ".".
+    FinishUnfinishedNumbers(this);
     const RegulatedInputs inputs = CalculationInputs();
     const SettingsRecord& record = context_.state.Settings;
     const RegulatedOutcome outcome = CalculateRegulatedSupply(

@@ -15,9 +15,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Draws the room of one blank before the character at `position`, for a
+    // subscript, without a blank in the text.
+    void SetGapAt(int position);
+    // Draws the letters closer together, then smaller, until the caption is
+    // at most `width` pixels wide; the face stays.
+    void FitWidth(int width);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     qreal BlankWidth() const;
+
+    int gapAt_ = -1;
 };

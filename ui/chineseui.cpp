@@ -26,5 +26,9 @@ void InstallChineseUi(QApplication& application)
     const QStringList song{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN")};
     QFont::insertSubstitutions(QStringLiteral("宋体"), song);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), song);
+    // Nor are the Latin faces of the agreement title and the About box's web
+    // label here. The title asks for Arial Black's own black weight, which
+    // DejaVu Sans gives as its bold.
     QFont::insertSubstitutions(QStringLiteral("Arial Black"), {QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("News Gothic MT"), {QStringLiteral("DejaVu Sans")});
 }

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "calc/numbertext.h"
+#include "calc/typednumber.h"
 #include "ui/messageboxes.h"
 
 NumericInputBox::NumericInputBox(const QString& objectName, MessageBoxes& messages,
@@ -55,6 +56,17 @@ void NumericInputBox::OnChange()
 {
     if (onChange_)
         onChange_();
+    // "１２．５" from a Chinese input method is shown and read as "12.5".
+    const std::string ascii = WithAsciiNumberForms(Text());
+    if (ascii != Text()) {
+        const int cursor = lineEdit()->cursorPosition();  // each form is one character, as is its ASCII
+        SetText(ascii);
+        lineEdit()->setCursorPosition(cursor);
+        return;
+    }
+    // "-" or "." typed as the first key of "-50" or ".5" waits for the digits.
+    if (IsUnfinishedNumber(Text()))
+        return;
     if (!IsNumericText(Text())) {
         SetText(rules_.replacement);
         return;
@@ -89,6 +101,31 @@ void NumericInputBox::RunValueCheck()
         SetText(WithLeadingZero(TrimBlanks(Text())));
 }
 
+bool NumericInputBox::HoldsUnfinishedNumber() const
+{
+    return IsUnfinishedNumber(Text());
+}
+
+void NumericInputBox::FinishNumber()
+{
+    if (HoldsUnfinishedNumber())
+        OnLostFocus();
+}
+
+void NumericInputBox::OnLostFocus()
+{
+    // A start of a number that never got its digits is no number.
+    if (HoldsUnfinishedNumber())
+        SetText(rules_.replacement);
+    RunValueCheck();
+}
+
+void FinishUnfinishedNumbers(QWidget* root)
+{
+    for (NumericInputBox* box : root->findChildren<NumericInputBox*>())
+        box->FinishNumber();
+}
+
 void NumericInputBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
@@ -100,7 +137,7 @@ void NumericInputBox::focusOutEvent(QFocusEvent* event)
     case Qt::MouseFocusReason:
     case Qt::OtherFocusReason:
     case Qt::ShortcutFocusReason:
-        RunValueCheck();
+        OnLostFocus();
         break;
     default:
         break;

@@ -45,6 +45,11 @@ public:
     void SetText(const std::string& text);
 
     void RunValueCheck();
+    // True while the text is only the start of a number ("-", ".", "-.").
+    bool HoldsUnfinishedNumber() const;
+    // For a box read while it holds the start of a number: the replacement,
+    // then the value check, as if a text that is no number had been left.
+    void FinishNumber();
 
 protected:
     bool event(QEvent* event) override;
@@ -55,6 +60,7 @@ protected:
 
 private:
     void OnChange();
+    void OnLostFocus();
     void OnClick();
     bool YieldsToWindowShortcut(QKeyEvent* key) const;
 
@@ -62,3 +68,7 @@ private:
     std::function<void()> onChange_;
     NumericBoxRules rules_;
 };
+
+// Every box under root that still holds the start of a number gets its
+// replacement and its value check; run by a command before it reads boxes.
+void FinishUnfinishedNumbers(QWidget* root);

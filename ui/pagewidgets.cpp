@@ -48,6 +48,13 @@ CaptionLabel* MakeCaption(QWidget* parent, int member, const QString& text, int 
     return label;
 }
 
+void FitCaptionBefore(CaptionLabel* caption, int boxLeft)
+{
+    // As far from the box as the other captions of a row end at least.
+    constexpr int ClearPixels = 4;
+    caption->FitWidth(Px(boxLeft) - ClearPixels - caption->x());
+}
+
 QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, CaptionLabel* caption, const QString& after,
                       int top)
 {

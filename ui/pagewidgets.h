@@ -9,6 +9,9 @@
 
 // A caption label that sizes itself to its text, at a place in twips.
 CaptionLabel* MakeCaption(QWidget* parent, int member, const QString& text, int left, int top);
+// Fits a caption so that it ends clear of the box that starts `boxLeft`
+// twips into the same container.
+void FitCaptionBefore(CaptionLabel* caption, int boxLeft);
 // A small subscript label put right after the text `after` of a caption.
 QLabel* MakeSubscript(QWidget* parent, int member, const QString& text, CaptionLabel* caption, const QString& after,
                       int top);

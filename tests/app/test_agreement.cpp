@@ -92,7 +92,7 @@ TEST_F(AgreementDialogTest, ShowsTheAgreementWithItsControlsInPlace)
     };
     const std::vector<Title> titles = {
         {"lblTitle(1)", {16, 8}, AgreementDialog::ChineseTitle(), "宋体", 10.5, true},
-        {"lblTitle(0)", {16, 28}, AgreementDialog::EnglishTitle(), "Arial Black", 9, false},
+        {"lblTitle(0)", {16, 28}, AgreementDialog::EnglishTitle(), "Arial Black", 9, true},  // a black face
         {"lblTitle(2)", {16, 48}, "最终用户许可协议", "宋体", 10.5, true},
     };
     for (const Title& title : titles) {

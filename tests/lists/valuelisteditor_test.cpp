@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "lists/valuelisteditors.h"
 #include "settings/settingsfile.h"
 #include "tests/common/testcontext.h"
+#include "tests/common/windowtesting.h"
 #include "ui/settingsfileui.h"
 
 // Readable failure output for the Qt values compared below.
@@ -114,7 +116,7 @@ struct OpeningCase {
     const char* name;
     std::vector<float> elements;  // from element 1
     int entries;
-    float firstAfter;  // element 1 after opening
+    std::vector<float> after;  // from element 1, after opening; NaN: not compared
     const char* shown;
 };
 void PrintTo(const OpeningCase& c, std::ostream* out) { *out << c.name; }
@@ -135,22 +137,27 @@ TEST_P(Opening, CountsEntriesUpToFirstValueNotAboveZero)
     EXPECT_EQ(BoxText(editor), QString::fromUtf8(c.shown));
     EXPECT_EQ(editor->EntryCount(), c.entries);
     EXPECT_EQ(editor->Position(), 1);
-    EXPECT_EQ(list[1], c.firstAfter);
     EXPECT_EQ(list[0], 50.0f) << "element 0 belongs to the page";
-    for (std::size_t i = 1; i < c.elements.size(); ++i)
-        if (!std::isnan(c.elements[i])) {
-            EXPECT_EQ(list[i + 1], c.elements[i]) << "element " << i + 1;
+    for (std::size_t i = 0; i < c.after.size(); ++i)
+        if (!std::isnan(c.after[i])) {
+            EXPECT_EQ(list[i + 1], c.after[i]) << "element " << i + 1;
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ValueListEditor, Opening,
-    ::testing::Values(OpeningCase{"EmptyList", {-1.0f, 0.0f}, 1, 10.0f, "10"},
-                      OpeningCase{"ZeroFirst", {0.0f, -1.0f}, 1, 10.0f, "10"},
-                      OpeningCase{"ZeroEndsList", {11.0f, 22.0f, 0.0f, 44.0f, -1.0f}, 2, 11.0f, "11"},
-                      OpeningCase{"NaNEndsList", {11.0f, NaN, 33.0f, -1.0f}, 1, 11.0f, "11"},
-                      OpeningCase{"EmptyFirstLaterPositive", {-1.0f, 22.0f, -1.0f}, 2, 10.0f, "10"},
-                      OpeningCase{"Fraction", {0.6f, 1.5f, -1.0f}, 2, 0.6f, "0.6"}),
+    ::testing::Values(
+        // The 10 put into an empty list gets the end mark after it where a 0
+        // (or no number) stood, which the pages would offer as presets.
+        OpeningCase{"EmptyList", {-1.0f, 0.0f, 0.0f}, 1, {10.0f, -1.0f, 0.0f}, "10"},
+        OpeningCase{"EmptyListThenNaN", {0.0f, NaN}, 1, {10.0f, -1.0f}, "10"},
+        OpeningCase{"ZeroFirst", {0.0f, -1.0f}, 1, {10.0f, -1.0f}, "10"},
+        OpeningCase{"ZeroFirstThenNegative", {0.0f, -7.0f}, 1, {10.0f, -7.0f}, "10"},
+        OpeningCase{"ZeroEndsList", {11.0f, 22.0f, 0.0f, 44.0f, -1.0f}, 2, {11.0f, 22.0f, 0.0f, 44.0f, -1.0f},
+                    "11"},
+        OpeningCase{"NaNEndsList", {11.0f, NaN, 33.0f, -1.0f}, 1, {11.0f, NaN, 33.0f, -1.0f}, "11"},
+        OpeningCase{"EmptyFirstLaterPositive", {-1.0f, 22.0f, -1.0f}, 2, {10.0f, 22.0f, -1.0f}, "10"},
+        OpeningCase{"Fraction", {0.6f, 1.5f, -1.0f}, 2, {0.6f, 1.5f, -1.0f}, "0.6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- navigation
@@ -199,7 +206,8 @@ TEST(ValueListEditor, AddAppendsTenSelectedWithFocusInBox)
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(editor->EntryCount(), 4);
     EXPECT_EQ(editor->Position(), 4);
-    EXPECT_THAT(Elements(list, 1, 4), ElementsAre(50.0f, 60.0f, 400.0f, 10.0f));
+    // The 0 after the new entry becomes the end mark.
+    EXPECT_THAT(Elements(list, 1, 6), ElementsAre(50.0f, 60.0f, 400.0f, 10.0f, -1.0f, 0.0f));
 
     // Typing replaces the selected 10.
     QTest::keyClicks(box, "7");
@@ -302,9 +310,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BoxCase{"Letters", [](QLineEdit* b) { Type(b, "abc"); }, "10", 10.0f, 10.0f},
         BoxCase{"Cleared", [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Backspace); }, "10", 10.0f, 10.0f},
-        // A lone point is no number yet, so a fraction is typed digits first
-        // or arrives whole.
-        BoxCase{"LonePoint", [](QLineEdit* b) { Type(b, "."); }, "10", 10.0f, 10.0f},
+        // A sign or a point typed first waits for the digits; nothing is
+        // stored until there is a number, and leaving without one is leaving
+        // a text that is no number.
+        BoxCase{"LonePoint", [](QLineEdit* b) { Type(b, "."); }, ".", 33.0f, 10.0f},
+        BoxCase{"LoneMinusWithBlank", [](QLineEdit* b) { Type(b, "- "); }, "- ", 33.0f, 10.0f},
+        BoxCase{"PointTypedFirst", [](QLineEdit* b) { EXPECT_EQ(TypeKeyByKey(b, ".25"), ".|0.2|0.25"); }, "0.25",
+                0.25f, 0.25f},
+        BoxCase{"MinusTypedFirst", [](QLineEdit* b) { EXPECT_EQ(TypeKeyByKey(b, "-3"), "-|-1"); }, "-1", 33.0f,
+                -1.0f},
+        BoxCase{"MinusAndPointTypedFirst", [](QLineEdit* b) { EXPECT_EQ(TypeKeyByKey(b, "-.5"), "-|-.|-1"); },
+                "-1", 33.0f, -1.0f},
+        BoxCase{"FullWidthFromInputMethod",
+                [](QLineEdit* b) { EXPECT_EQ(TypeKeyByKey(b, QStringLiteral("１２．５")), "1|12|12.|12.5"); },
+                "12.5", 12.5f, 12.5f},
+        BoxCase{"FullWidthPointFirst",
+                [](QLineEdit* b) { EXPECT_EQ(TypeKeyByKey(b, QStringLiteral("．５")), ".|0.5"); }, "0.5", 0.5f,
+                0.5f},
         BoxCase{"PointPasted", [](QLineEdit* b) { Paste(b, ".25"); }, "0.25", 0.25f, 0.25f},
         BoxCase{"PointTypedBeforeDigits",
                 [](QLineEdit* b) {
@@ -470,6 +492,15 @@ TEST(ValueListEditors, UnknownWindowNameOpensNothing)
 
 // ---------------------------------------------------------------- layout
 
+int DarkPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).lightness() < 96;
+    return count;
+}
+
 TEST(ValueListEditor, LayoutInTwips)
 {
     Session s;
@@ -515,8 +546,8 @@ TEST(ValueListEditor, LayoutInTwips)
     EXPECT_EQ(x("Command1").left(), x("Command4").left());
     EXPECT_EQ(x("Command2").left(), x("Command5").left());
 
-    // Title block: black text, a white copy above it shifted 2 px right and
-    // 1 px down (30 and 15 to 20 twips), all above the buttons.
+    // Title block: black text over a white copy shifted 2 px right and 1 px
+    // down (30 and 15 to 20 twips), all above the buttons.
     const struct {
         const char* dark;
         const char* light;
@@ -542,7 +573,12 @@ TEST(ValueListEditor, LayoutInTwips)
         EXPECT_EQ(dark->palette().color(QPalette::WindowText), QColor(Qt::black));
         EXPECT_EQ(light->palette().color(QPalette::WindowText), QColor(Qt::white));
         EXPECT_EQ(light->geometry(), dark->geometry().translated(2, 1)) << t.dark;
-        EXPECT_GT(editor->children().indexOf(light), editor->children().indexOf(dark)) << t.dark;
+        EXPECT_LT(editor->children().indexOf(light), editor->children().indexOf(dark))
+            << t.dark << ": the white copy is drawn first, as the shadow";
+        // The black strokes survive the white copy (their soft edges may turn
+        // a little lighter over it).
+        const int alone = DarkPixels(dark->grab().toImage());
+        EXPECT_GE(DarkPixels(editor->grab(dark->geometry()).toImage()), alone * 95 / 100) << t.dark;
     }
     EXPECT_GT(Child<QLabel>(editor, "HeadingDark")->x(), Child<QLabel>(editor, "TitleDark")->geometry().right());
     EXPECT_TRUE(Child<QLabel>(editor, "HeadingDark")->alignment() & Qt::AlignHCenter);
@@ -617,6 +653,15 @@ TEST_P(EachEditor, EditsItsOwnListWithItsCaptionHeadingAndDefaultText)
 
     SelectBox(editor);
     Type(Box(editor), "x");
+    EXPECT_EQ(BoxText(editor), QString::fromUtf8(p.defaultText));
+    EXPECT_EQ((s.t.state.Settings.*p.list)[1], p.defaultValue);
+    // A lone point left behind gets the same default text.
+    SelectBox(editor);
+    Type(Box(editor), "5");
+    SelectBox(editor);
+    Type(Box(editor), ".");
+    EXPECT_EQ((s.t.state.Settings.*p.list)[1], 5.0f);
+    QTest::keyClick(Box(editor), Qt::Key_Tab);
     EXPECT_EQ(BoxText(editor), QString::fromUtf8(p.defaultText));
     EXPECT_EQ((s.t.state.Settings.*p.list)[1], p.defaultValue);
     // A new entry is 10 everywhere, the diode-drop editor included.
