@@ -228,4 +228,25 @@ TEST_F(CurvesTest, APointTheQuickMethodRefusesIsAGapWithItsReason)
     EXPECT_TRUE(Headroom(2).has_value());
 }
 
+// The curve set-up is kept with the window's own settings.
+TEST_F(CurvesTest, TheSetupComesBackInTheNextWindow)
+{
+    Sweep(0, "100", "10000", "12");
+    Control<QComboBox>("cboCurveSpacing")->setCurrentIndex(2);
+    Control<QComboBox>("cboCurveResult2")->setCurrentIndex(
+        Control<QComboBox>("cboCurveResult2")->findData(QStringLiteral("rippleP2P")));
+    QTest::mouseClick(Control<QCheckBox>("chkCurveAllCorners"), Qt::LeftButton);
+    verify->close();
+
+    VerifyWindow again(test.context, *window->Power(), *window->Regulated(), WorkerPath());
+    const CurveSetup& setup = again.Curves()->Setup();
+    EXPECT_EQ(setup.input, SweepInput::Capacitance);
+    EXPECT_EQ(setup.start, 100);
+    EXPECT_EQ(setup.stop, 10000);
+    EXPECT_EQ(setup.points, 12);
+    EXPECT_EQ(setup.spacing, SweepSpacing::E12);
+    EXPECT_EQ(setup.results[1], QStringLiteral("rippleP2P"));
+    EXPECT_TRUE(setup.allCorners);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -238,9 +239,41 @@ TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
     ASSERT_TRUE(deckFile.open(QIODevice::ReadOnly));
     EXPECT_THAT(QString::fromUtf8(deckFile.readAll()).toLower().toStdString(), ::testing::HasSubstr(".end"));
 
+    // Ctrl+C puts the table on the clipboard as tab-separated text.
+    QTest::keyClick(Verify(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), table->rowCount() + 1);
+    EXPECT_EQ(copied[0], QStringLiteral("项目\t快速估算\t最低电网\t额定\t最高电网\t差值"));
+    EXPECT_EQ(copied[1].split(QLatin1Char('\t')).value(3), table->item(0, 3)->text());
+
     // A folder that is not there: an error, never a silent success.
     EXPECT_FALSE(Verify()->WriteCsv(folder.filePath(QStringLiteral("missing/rated.csv")), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The command line writes the report the window writes, from the same run.
+TEST(CommandLineReport, HoldsTheVerifiedFigures)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    const QString settings = QStringLiteral(VOLMIRA_BUILD_DIR "/default/Cini.dat");
+    QProcess calc;
+    calc.start(BuildFile("volmira-calc"), {QStringLiteral("verify"), QStringLiteral("power"), QStringLiteral("--settings"),
+                                           settings, QStringLiteral("--json"), QStringLiteral("--report"), pdf});
+    ASSERT_TRUE(calc.waitForFinished(120000));
+    ASSERT_EQ(calc.exitCode(), 0) << calc.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(calc.readAllStandardOutput()).object();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(QStringLiteral("Volmira 仿真校核报告")));
+    for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray()) {
+        const QJsonObject figures = corner.toObject().value(QStringLiteral("figures")).toObject();
+        for (const char* key : {"outputDc", "secondaryRms", "transformerVA"})
+            EXPECT_TRUE(report.contains(ThreeSignificant(figures.value(QLatin1String(key)).toDouble())))
+                << key << " of " << corner.toObject().value(QStringLiteral("name")).toString().toStdString();
+    }
 }
 
 }  // namespace
