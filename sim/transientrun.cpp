@@ -44,21 +44,11 @@ Waveforms TakeWaveforms(const SimModel& model, TransientEngine& engine, double s
     const VectorSource vectors = [&engine](const std::string& name) { return engine.Vector(name); };
     const std::span<const double> time = engine.Vector("time");
     const WindowSamples window(time, std::max(start, time.front()), time.back());
-    auto voltage = [&](const std::string& plus, const std::string& minus) {
-        std::vector<double> v = plus.empty() ? std::vector<double>(window.Time().size(), 0.0)
-                                             : window.Take(vectors, "v(" + plus + ")");
-        if (!minus.empty()) {
-            const std::vector<double> m = window.Take(vectors, "v(" + minus + ")");
-            for (std::size_t i = 0; i < v.size(); ++i)
-                v[i] -= m[i];
-        }
-        return v;
-    };
     Waveforms w;
     w.time = window.Time();
     const WindingProbe& winding = probes.windings.front();
-    w.secondaryVoltage = voltage(winding.terminalPlus, winding.terminalMinus);
-    w.capacitorVoltage = voltage(probes.rails.front().output, "");
+    w.secondaryVoltage = Voltage(window, vectors, winding.terminalPlus, winding.terminalMinus);
+    w.capacitorVoltage = Voltage(window, vectors, probes.rails.front().output, "");
     w.windingCurrent = window.Take(vectors, winding.current);
     for (double& value : w.windingCurrent)
         value = -value;

@@ -6,19 +6,6 @@
 
 namespace {
 
-std::vector<double> Voltage(const WindowSamples& window, const VectorSource& vectors, const std::string& plus,
-                            const std::string& minus)
-{
-    std::vector<double> v = plus.empty() ? std::vector<double>(window.Time().size(), 0.0)
-                                         : window.Take(vectors, "v(" + plus + ")");
-    if (!minus.empty()) {
-        const std::vector<double> m = window.Take(vectors, "v(" + minus + ")");
-        for (std::size_t i = 0; i < v.size(); ++i)
-            v[i] -= m[i];
-    }
-    return v;
-}
-
 std::vector<double> Negated(std::vector<double> x)
 {
     for (double& value : x)
@@ -53,6 +40,19 @@ double MaxAbs(const std::vector<double>& x)
 }
 
 }  // namespace
+
+std::vector<double> Voltage(const WindowSamples& window, const VectorSource& vectors, const std::string& plus,
+                            const std::string& minus)
+{
+    std::vector<double> v = plus.empty() ? std::vector<double>(window.Time().size(), 0.0)
+                                         : window.Take(vectors, "v(" + plus + ")");
+    if (!minus.empty()) {
+        const std::vector<double> m = window.Take(vectors, "v(" + minus + ")");
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] -= m[i];
+    }
+    return v;
+}
 
 WindowSamples::WindowSamples(std::span<const double> time, double start, double end)
 {

@@ -57,6 +57,10 @@ private:
 };
 
 // The figures over [model.windowStart, model.windowEnd].
+// The voltage between two nodes over the window; "" is ground.
+std::vector<double> Voltage(const WindowSamples& window, const VectorSource& vectors, const std::string& plus,
+                            const std::string& minus);
+
 Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors);
 // Peak magnitude of the winding current over the whole run (the inrush).
 double PeakWindingCurrent(const SimModel& model, const VectorSource& vectors);
