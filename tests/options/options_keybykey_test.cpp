@@ -3,33 +3,14 @@
 #include "app/volmira.h"
 #include "options/optionsdialog.h"
 #include "settings/settingsfile.h"
-#include "tests/common/mainwindowfixture.h"
+#include "tests/options/optionsfixture.h"
 #include "ui/numericinputbox.h"
 
 // Numbers typed into the options dialog's boxes one key at a time.
 
 namespace {
 
-class OptionsKeyByKeyTest : public MainWindowFixture {
-protected:
-    void TearDown() override
-    {
-        if (window && window->Options() && window->Options()->OptionsChanged())
-            test.messages.ScriptAnswer(false);
-        MainWindowFixture::TearDown();
-    }
-
-    void OpenDialog()
-    {
-        Open();
-        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        dialog = window->Options();
-        ASSERT_NE(dialog, nullptr);
-        ShowActive(dialog);
-    }
-
-    OptionsDialog* dialog = nullptr;
-};
+using OptionsKeyByKeyTest = OptionsDialogFixture;
 
 TEST_F(OptionsKeyByKeyTest, DialogBoxes)
 {

@@ -10,30 +10,13 @@
 #include "options/optionsdialog.h"
 #include "pages/powerpage.h"
 #include "settings/settingsfile.h"
-#include "tests/common/mainwindowfixture.h"
+#include "tests/options/optionsfixture.h"
 #include "ui/numericinputbox.h"
 
 namespace {
 
-// The main window with the options dialog opened by Ctrl+O.
-class OptionsTest : public MainWindowFixture {
+class OptionsTest : public OptionsDialogFixture {
 protected:
-    void TearDown() override
-    {
-        if (window && window->Options() && window->Options()->OptionsChanged())
-            test.messages.ScriptAnswer(false);
-        MainWindowFixture::TearDown();
-    }
-
-    void OpenDialog()
-    {
-        Open();
-        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        dialog = window->Options();
-        ASSERT_NE(dialog, nullptr);
-        ShowActive(dialog);
-    }
-
     NumericInputBox* DialogBox(int number) { return dialog->Box(number); }
     QWidget* Widget(const char* name) { return Find<QWidget>(dialog, QString::fromUtf8(name)); }
     QComboBox* DialogSelector(const char* name) { return Find<QComboBox>(dialog, QString::fromLatin1(name)); }
@@ -45,8 +28,6 @@ protected:
         QApplication::processEvents();
     }
     int FrameLeft(const char* name) { return Find<QWidget>(window.get(), QString::fromLatin1(name))->x(); }
-
-    OptionsDialog* dialog = nullptr;
 };
 
 TEST_F(OptionsTest, OpensOnTheStoredPowerCircuit)
