@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include <QJsonDocument>
 #include <QPointer>
 
 #include "calc/circuitcatalogue.h"
-#include "report/verifyreport.h"
+#include "report/waveformdata.h"
 #include "sim/netlist.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
