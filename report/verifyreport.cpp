@@ -96,11 +96,11 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
                                              .arg(parts.table.table.rows[i][0], parts.table.reasons[i]));
     content.sections.push_back(figures);
 
-    const QStringList transformer =
-        TransformerToBuyLines(result.value(QStringLiteral("sizing")).toObject(), parts.centreTap, regulated);
+    const QStringList transformer = TransformerLines(result, parts.centreTap, regulated);
     if (!transformer.isEmpty()) {
         ReportSection section;
-        section.heading = QStringLiteral("应购变压器");
+        section.heading = result.contains(QStringLiteral("sizing")) ? QStringLiteral("应购变压器")
+                                                                    : QStringLiteral("指定变压器");
         for (const QString& line : transformer)
             section.paragraphs.push_back(line);
         content.sections.push_back(section);

@@ -110,6 +110,10 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
                              const TransformerRating& transformer)
 {
     const double ratedCurrent = transformer.RatedCurrent();
+    // The power page asks for its output voltage at rated mains.
+    std::optional<double> wantedOutput;
+    if (result.value(QStringLiteral("page")).toString() == QLatin1String("power"))
+        wantedOutput = Number(result.value(QStringLiteral("inputs")).toObject(), QStringLiteral("OutputVoltage"));
     VerifyTable out;
     out.table.header = {QStringLiteral("项目"), QStringLiteral("快速估算"), QStringLiteral("最低电网"),
                         QStringLiteral("额定"), QStringLiteral("最高电网"), QStringLiteral("差值")};
@@ -165,6 +169,9 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
                     reason = QStringLiteral("稳压余量低于零：稳压器在%1时失去调整")
                                  .arg(i == 0 ? QStringLiteral("最低电网") : i == 1 ? QStringLiteral("额定电网")
                                                                                : QStringLiteral("最高电网"));
+        } else if ((key == QLatin1String("outputDc") || key == QLatin1String("outputRms")) && wantedOutput &&
+                   values[1] && *values[1] < *wantedOutput) {
+            reason = QStringLiteral("额定电网时输出电压低于 Uo = %1 V").arg(ThreeSignificant(wantedOutput));
         } else if (key == QLatin1String("secondaryRms") && ratedCurrent > 0) {
             for (int i = 0; i < 3 && reason.isEmpty(); ++i)
                 if (values[i] && *values[i] > ratedCurrent)

@@ -14,26 +14,32 @@ std::optional<double> Number(const QJsonObject& object, const char* key)
 
 }  // namespace
 
-QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap, bool regulated)
+QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated)
 {
     QStringList lines;
-    if (sizing.isEmpty())
+    const QJsonObject sizing = result.value(QStringLiteral("sizing")).toObject();
+    const QJsonObject transformer = sizing.isEmpty() ? result.value(QStringLiteral("transformer")).toObject() : sizing;
+    if (transformer.isEmpty())
         return lines;
-    const QString type = sizing.value(QStringLiteral("type")).toString() == QLatin1String("ei")
+    const QString type = transformer.value(QStringLiteral("type")).toString() == QLatin1String("ei")
                              ? QStringLiteral("EI 型(叠片)")
                              : QStringLiteral("环形");
     const QString prefix = centreTap ? QStringLiteral("2×") : QString();
-    lines << QStringLiteral("%1变压器 %2 VA，次级 %3%4 V（满载）")
-                 .arg(type, ThreeSignificant(Number(sizing, "va")), prefix,
-                      ThreeSignificant(Number(sizing, "secondaryVoltage")));
-    lines << QStringLiteral("设定电压调整率 %1%，绕组电阻 %2 Ω（折算到次级%3）")
-                 .arg(ThreeSignificant(Number(sizing, "regulationPercent")),
-                      ThreeSignificant(Number(sizing, "windingResistance")),
+    lines << QStringLiteral("%1%2变压器 %3 VA，次级 %4%5 V（满载）")
+                 .arg(sizing.isEmpty() ? QStringLiteral("指定的") : QString(), type,
+                      ThreeSignificant(Number(transformer, "va")), prefix,
+                      ThreeSignificant(Number(transformer, "secondaryVoltage")));
+    lines << QStringLiteral("%1电压调整率 %2%，绕组电阻 %3 Ω（折算到次级%4）")
+                 .arg(sizing.isEmpty() ? QString() : QStringLiteral("设定"),
+                      ThreeSignificant(Number(transformer, "regulationPercent")),
+                      ThreeSignificant(Number(transformer, "windingResistance")),
                       centreTap ? QStringLiteral("，每半绕组") : QString());
     if (centreTap)
         lines << QStringLiteral("容量按整个次级绕组（两个半绕组）计");
     // The sizing's own reason is for scripts; the user reads what was asked.
-    if (!sizing.value(QStringLiteral("meets")).toBool())
+    if (sizing.isEmpty())
+        lines << QStringLiteral("未选型：按指定的变压器校核，结果见上表");
+    else if (!sizing.value(QStringLiteral("meets")).toBool())
         lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是试过的最大规格");
     else if (regulated)
         lines << QStringLiteral("满足要求：最低电网时稳压余量不小于零，额定电网时次级电流不超过额定电流");

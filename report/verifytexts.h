@@ -6,7 +6,9 @@
 // The words the window and the report use for a verification's sizing and
 // part ratings, one line per item.
 
-// The transformer to buy, from the "sizing" object; empty when there is none.
-QStringList TransformerToBuyLines(const QJsonObject& sizing, bool centreTap, bool regulated);
+// The transformer verified, from a verification's JSON: the one to buy when
+// it was sized ("sizing"), else the given one ("transformer"); empty when
+// there is neither.
+QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated);
 // The part ratings, from the "ratings" object.
 QStringList PartRatingLines(const QJsonObject& ratings);

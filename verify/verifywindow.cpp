@@ -464,11 +464,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status_->setText(status.join(QLatin1Char('\n')));
 
     transformer_->setText(
-        TransformerToBuyLines(output.result.value(QStringLiteral("sizing")).toObject(), rating.centreTap,
-                              ranWith_.regulatedPage)
-            .join(QLatin1Char('\n')));
-    if (transformer_->text().isEmpty())
-        transformer_->setText(QStringLiteral("（指定变压器，未选型）"));
+        TransformerLines(output.result, rating.centreTap, ranWith_.regulatedPage).join(QLatin1Char('\n')));
     ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
     ShowCorner();
     const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));

@@ -1,3 +1,4 @@
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ TEST(VerifyTable, CornersQuickFiguresDifferencesAndFailedRequirements)
     ASSERT_NE(dc, nullptr);
     EXPECT_TRUE((*dc)[4].isEmpty());
     EXPECT_EQ(RowOf(table, QStringLiteral("整流管峰值电流 (A)")), nullptr);
+}
+
+// The power page asks for Uo at rated mains; only the rated corner counts.
+TEST(VerifyTable, AnOutputBelowUoAtRatedMainsIsAFailedRequirement)
+{
+    for (const auto& [rated, failed] : {std::pair{11.6, true}, std::pair{12.0, false}}) {
+        QJsonObject result = Parse(R"({"page": "power", "inputs": {"OutputVoltage": 12},
+          "corners": [{"name": "low", "status": "completed", "figures": {"outputDc": 10.5}},
+                      {"name": "high", "status": "completed", "figures": {"outputDc": 13.9}}]})");
+        QJsonArray corners = result.value(QStringLiteral("corners")).toArray();
+        corners.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("rated")},
+                                   {QStringLiteral("status"), QStringLiteral("completed")},
+                                   {QStringLiteral("figures"), QJsonObject{{QStringLiteral("outputDc"), rated}}}});
+        result.insert(QStringLiteral("corners"), corners);
+        const VerifyTable table = BuildVerifyTable(result, {}, {});
+        std::size_t index = 0;
+        ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &index), nullptr);
+        EXPECT_EQ(table.table.flagged[index], failed) << rated;
+        if (failed)
+            EXPECT_EQ(table.reasons[index], QStringLiteral("额定电网时输出电压低于 Uo = 12.0 V"));
+    }
 }
 
 TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
