@@ -173,9 +173,9 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
                    values[1] && *values[1] < *wantedOutput) {
             reason = QStringLiteral("额定电网时输出电压低于 Uo = %1 V").arg(ThreeSignificant(wantedOutput));
         } else if (key == QLatin1String("secondaryRms") && ratedCurrent > 0) {
-            for (int i = 0; i < 3 && reason.isEmpty(); ++i)
-                if (values[i] && *values[i] > ratedCurrent)
-                    reason = QStringLiteral("次级电流超过变压器额定电流 %1 A").arg(ThreeSignificant(ratedCurrent));
+            // Rated at rated mains, as a nameplate and the sizing count it.
+            if (values[1] && *values[1] > ratedCurrent)
+                reason = QStringLiteral("额定电网时次级电流超过变压器额定电流 %1 A").arg(ThreeSignificant(ratedCurrent));
         }
         addRow(QString::fromUtf8(row.label), QuickFor(key, quick), values, reason);
     }

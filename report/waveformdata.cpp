@@ -5,12 +5,16 @@
 
 #include <QLocale>
 
-WaveformData WaveformDataOf(const Waveforms& waveforms)
+WaveformData WaveformDataOf(const PointResult& run)
 {
     WaveformData data;
+    if (!run.waveforms)
+        return data;
+    const Waveforms& waveforms = *run.waveforms;
     data.time = waveforms.time;
     data.signalList = {{QStringLiteral("次级端电压"), false, waveforms.secondaryVoltage},
-                       {QStringLiteral("电容电压"), false, waveforms.capacitorVoltage},
+                       {run.model.HasCapacitor() ? QStringLiteral("电容电压") : QStringLiteral("输出电压"), false,
+                        waveforms.capacitorVoltage},
                        {QStringLiteral("绕组电流"), true, waveforms.windingCurrent},
                        {QStringLiteral("二极管电流"), true, waveforms.diodeCurrent}};
     // Circuits without a capacitor or a diode have no such signal.

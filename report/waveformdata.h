@@ -18,8 +18,9 @@ struct WaveformData {
     std::vector<WaveformSignal> signalList;
 };
 
-// A simulated run's waveforms under the names the window and the report show.
-WaveformData WaveformDataOf(const Waveforms& waveforms);
+// A simulated run's waveforms (empty without) under the names the window
+// and the report show; without a capacitor the load's voltage is the output's.
+WaveformData WaveformDataOf(const PointResult& run);
 
 // At most two points (the lowest and the highest) per pixel column of the
 // x range [x0, x1], in time order within each column; the points just

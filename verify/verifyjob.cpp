@@ -208,7 +208,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             for (const PointResult* point : runs) {
                 const QString key = Q(point->corner);
                 if (point->waveforms)
-                    output.waveforms[key] = WaveformDataOf(*point->waveforms);
+                    output.waveforms[key] = WaveformDataOf(*point);
                 if (point->completed)
                     output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
                                                                     DeckUse::PlainProgram)));

@@ -68,7 +68,7 @@ TEST(VerifyTable, CornersQuickFiguresDifferencesAndFailedRequirements)
     EXPECT_EQ(*i2, (std::vector<QString>{QStringLiteral("次级电流 I2 (A)"), QStringLiteral("1.60"),
                                          QStringLiteral("1.71"), QStringLiteral("1.84"), QString(),
                                          QStringLiteral("+15.0 %")}));
-    // 15 VA at 10.1 V is rated 1.49 A: both computed corners exceed it.
+    // 15 VA at 10.1 V is rated 1.49 A, which the rated corner exceeds.
     EXPECT_TRUE(table.table.flagged[i2Index]);
     EXPECT_TRUE(table.reasons[i2Index].contains(QStringLiteral("1.49")));
 

@@ -1,5 +1,6 @@
 #include "verifyreportfile.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <QGuiApplication>
@@ -19,6 +20,12 @@ void EnsureGuiApplication()
         return;
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's own notes (a missing runtime folder, say) are no business of a
+    // command line tool's output; what fails is reported by return values.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "volmira-calc: %s\n", message.toLocal8Bit().constData());
+    });
     static int argc = 1;
     static char name[] = "volmira-calc";
     static char* argv[] = {name, nullptr};
@@ -36,9 +43,9 @@ void WriteVerifyReportFile(const std::string& path, const Json& document, const 
     std::map<QString, WaveformData> waveforms;
     for (const PointResult& corner : result.corners)
         if (corner.waveforms)
-            waveforms[QString::fromStdString(corner.corner)] = WaveformDataOf(*corner.waveforms);
+            waveforms[QString::fromStdString(corner.corner)] = WaveformDataOf(corner);
     if (result.switchOn && result.switchOn->waveforms)
-        waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn->waveforms);
+        waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
     if (!WriteVerifyReport(json, quick, centreTap, waveforms, QString::fromStdString(path), error))
         throw OutputError("cannot write " + path + ": " + error.toStdString());
