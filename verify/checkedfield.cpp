@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 
 #include "calc/numbertext.h"
+#include "calc/typednumber.h"
 #include "ui/messageboxes.h"
 
 CheckedField::CheckedField(const char* objectName, MessageBoxes& messages, QWidget* parent)
@@ -21,7 +22,8 @@ void CheckedField::SetValue(std::optional<double> value)
 
 bool CheckedField::Check()
 {
-    const std::string text = TrimBlanks(this->text().toStdString());
+    // Digits typed through a Chinese input method count as the ASCII ones.
+    const std::string text = TrimBlanks(WithAsciiNumberForms(this->text().toStdString()));
     if (text.empty() && limits_.mayBeEmpty) {
         const bool changed = accepted_.has_value();
         accepted_.reset();

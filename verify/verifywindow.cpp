@@ -389,6 +389,7 @@ void VerifyWindow::StartCurves()
     }
     double baseValue = 0;
     const bool regulated = inputs.regulatedPage;
+    curves_->TakeSetup();
     switch (curves_->Setup().input) {
     case SweepInput::Capacitance: baseValue = regulated ? inputs.regulated.Capacitance : inputs.power.Capacitance; break;
     case SweepInput::OutputCurrent:

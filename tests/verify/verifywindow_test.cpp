@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -181,6 +182,17 @@ TEST_F(VerifyWindowTest, ARefusedValueShowsItsMessageAndKeepsThePreviousOne)
     EXPECT_EQ(test.messages.shown[0].text, "变压器容量应在 1 VA 到 5000 VA 之间。");
     EXPECT_EQ(va->text(), before);
     EXPECT_EQ(verify.CurrentInputs().setup.va, before.toDouble());
+
+    // Full-width digits from an input method are a number like any other.
+    va->setFocus(Qt::TabFocusReason);
+    va->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("３５．５"));
+    QApplication::sendEvent(va, &commit);
+    QTest::keyClick(va, Qt::Key_Tab);
+    EXPECT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(va->text(), QStringLiteral("35.5"));
+    EXPECT_EQ(verify.CurrentInputs().setup.va, 35.5);
 }
 
 TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
