@@ -35,7 +35,8 @@
 
 namespace {
 
-const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd)};
+const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
+                          QColor(0xff, 0x7f, 0x0e), QColor(0x8c, 0x56, 0x4b)};
 const QColor RequirementColour(0xc0, 0x00, 0x00);
 
 QString U(const char* text)
@@ -325,9 +326,17 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
 std::vector<QString> CurvesPanel::DrawnResults() const
 {
     std::vector<QString> keys;
-    for (const QString& key : ranWith_.results)
+    auto take = [&keys](const QString& key) {
         if (!key.isEmpty() && CurveResultOf(key) && std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
+    };
+    for (const QString& key : ranWith_.results)
+        take(key);
+    // Sized afresh at every point, the transformer itself is what the curve shows.
+    if (ranWith_.resize) {
+        take(QStringLiteral("transformerRatingVA"));
+        take(QStringLiteral("transformerRatingVoltage"));
+    }
     return keys;
 }
 
