@@ -4,14 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "clirunner.h"
 #include "sim/simmodel.h"
+#include "tests/settings/tempfolder.h"
 
 namespace {
 
@@ -192,11 +198,70 @@ TEST(VerifySweep, SizeSweepsOneSizingPerPoint)
     }
 }
 
+struct WorkerLimit {
+    const char* name;
+    const char* capacitance;
+    int points;
+};
+
+void PrintTo(const WorkerLimit& c, std::ostream* os) { *os << c.name; }
+
+class VerifySweepWorkers : public ::testing::TestWithParam<WorkerLimit> {};
+
+// The points share the --jobs workers: never more run at once, and all of
+// them do. A probe in front of the worker counts the probes alive as each
+// starts; each lingers a little so that the workers overlap.
+TEST_P(VerifySweepWorkers, NeverMoreThanJobsAtOnceAndAllOfThemUsed)
+{
+    TempFolder folder;
+    const std::string running = folder.File("running");
+    ASSERT_EQ(mkdir(running.c_str(), 0700), 0);
+    const std::string probe = folder.File("probe.sh");
+    {
+        std::ofstream script(probe);
+        script << "#!/bin/sh\n"
+                  "touch \"$VOLMIRA_PROBE_FOLDER/running/$$\"\n"
+                  "ls \"$VOLMIRA_PROBE_FOLDER/running\" | wc -l >> \"$VOLMIRA_PROBE_FOLDER/counts\"\n"
+                  "sleep 0.2\n"
+                  "\"$VOLMIRA_PROBE_WORKER\"\n"
+                  "status=$?\n"
+                  "rm -f \"$VOLMIRA_PROBE_FOLDER/running/$$\"\n"
+                  "exit $status\n";
+    }
+    ASSERT_EQ(chmod(probe.c_str(), 0700), 0);
+    setenv("VOLMIRA_PROBE_FOLDER", folder.Path().c_str(), 1);
+    setenv("VOLMIRA_PROBE_WORKER", VOLMIRA_SIM_PROGRAM, 1);
+    std::vector<std::string> inputs = HalfWave;
+    *(std::find(inputs.begin(), inputs.end(), "--jobs") + 1) = "3";
+    const CliRun run =
+        RunCli(With("verify", inputs, {"--capacitance", GetParam().capacitance, "--worker", probe, "--json"}));
+    unsetenv("VOLMIRA_PROBE_FOLDER");
+    unsetenv("VOLMIRA_PROBE_WORKER");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), static_cast<std::size_t>(GetParam().points));
+    std::ifstream counts(folder.File("counts"));
+    std::vector<int> alive;
+    for (int n; counts >> n;)
+        alive.push_back(n);
+    // Three corners and the switch-on run per point.
+    EXPECT_EQ(alive.size(), 4u * static_cast<std::size_t>(GetParam().points));
+    ASSERT_FALSE(alive.empty());
+    EXPECT_EQ(*std::max_element(alive.begin(), alive.end()), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs3, VerifySweepWorkers,
+                         ::testing::Values(WorkerLimit{"OnePoint", "2000", 1},
+                                           WorkerLimit{"TwoPointsShareThree", "2000:3000:1000", 2},
+                                           WorkerLimit{"FourPoints", "2000:5000:1000", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SweepUsage {
     const char* name;
     std::vector<std::string> extra;
     const char* message;
 };
+
+void PrintTo(const SweepUsage& c, std::ostream* os) { *os << c.name; }
 
 class VerifySweepUsage : public ::testing::TestWithParam<SweepUsage> {};
 
