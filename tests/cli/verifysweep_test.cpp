@@ -25,14 +25,14 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 const std::vector<std::string> RegulatedBridge = {
-    "regulated",        "--circuit",      "0",  "--rated-voltage", "220",  "--lowest-voltage", "198",
-    "--frequency",      "50",             "--diode-drop", "0.7",    "--regulator-drop", "2",
-    "--output-voltage", "12",             "--capacitance", "4700",  "--jobs",          "2"};
+    "regulated",       "--circuit", "0",        "--rated-voltage", "220", "--lowest-voltage", "198",
+    "--frequency",     "50",        "--diode-drop", "0.7",         "--regulator-drop", "2",
+    "--output-voltage", "12",       "--capacitance", "4700",       "--jobs", "2"};
 // The half-wave capacitor circuit refuses 1000 μF at 1 A as too small.
 const std::vector<std::string> HalfWave = {
-    "power",       "--circuit",  "2",    "--rated-voltage", "220", "--frequency", "50", "--diode-drop", "0.7",
-    "--output-voltage", "12",    "--output-current", "1",   "--va",  "30",        "--secondary", "12",
-    "--jobs",      "2"};
+    "power",           "--circuit", "2",        "--rated-voltage", "220", "--frequency", "50",
+    "--diode-drop",    "0.7",       "--output-voltage", "12",      "--output-current", "1",
+    "--va",            "30",        "--secondary", "12",           "--jobs", "2"};
 
 std::vector<std::string> With(const std::string& command, std::vector<std::string> base,
                               const std::vector<std::string>& extra)
@@ -159,6 +159,40 @@ TEST(VerifySweep, ARefusedPointStaysInPlaceWithItsMessage)
         const double inrush = doc.at("switchOn").at("inrushPeak").get<double>();
         EXPECT_NEAR(std::stod(row.at("switchOn.inrushPeak")), inrush, 1e-9 * inrush);
     }
+}
+
+// The quick calculations of the points follow each other as the quick
+// sweep's rows do: at 1 Hz the solver starts from the conduction time the
+// 50 Hz point left and completes, so the point is simulated, while the same
+// 1 Hz verify alone finds no conduction point and faults.
+TEST(VerifySweep, PointsShareOneConductionState)
+{
+    const std::vector<std::string> bridge = {
+        "power",          "--circuit", "4",        "--rated-voltage", "220", "--diode-drop", "0.8",
+        "--output-voltage", "12",      "--output-current", "1",       "--capacitance", "47000",
+        "--va",           "30",        "--secondary", "12",           "--jobs", "2"};
+    const CliRun sweep = RunCli(With("verify", bridge, {"--frequency", "50:1:-49", "--json"}));
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 2u) << sweep.out;
+    const Json slow = Json::parse(lines[1]);
+    EXPECT_EQ(slow.at("inputs").at("SupplyFrequency"), 1);
+    EXPECT_EQ(slow.at("quick").at("status"), "completed");
+    EXPECT_EQ(slow.at("corners")[1].at("model").at("frequency"), 1);
+    EXPECT_EQ(slow.at("corners")[1].at("status"), "completed");
+    // The quick part is the quick sweep's own row.
+    const CliRun quick = RunCli({"power", "--circuit", "4", "--rated-voltage", "220", "--diode-drop", "0.8",
+                                 "--output-voltage", "12", "--output-current", "1", "--capacitance", "47000",
+                                 "--frequency", "50:1:-49", "--json"});
+    const std::vector<std::string> rows = Lines(quick.out);
+    ASSERT_EQ(rows.size(), 2u) << quick.out;
+    const Json row = Json::parse(rows[1]);
+    EXPECT_EQ(slow.at("quick").at("results"), row.at("results"));
+    EXPECT_EQ(slow.at("quick").at("conduction"), row.at("conduction"));
+
+    const CliRun alone = RunCli(With("verify", bridge, {"--frequency", "1", "--json"}));
+    EXPECT_EQ(alone.exitCode, 3) << alone.err;
+    EXPECT_EQ(Json::parse(alone.out).at("quick").at("status"), "faulted");
 }
 
 // A simulation that fails every try fails its point only; the sweep exits
