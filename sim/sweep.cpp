@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 #include "sim/designsetup.h"
@@ -254,4 +255,46 @@ void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptio
         work();
     for (std::thread& thread : running)
         thread.join();
+}
+
+void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
+                          const WorkerOptions& workers,
+                          const std::function<void(std::size_t, const VerificationResult&)>& onPoint)
+{
+    const int jobs = std::max(1, workers.jobs);
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), designs.size()));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+    auto work = [&](int thread) {
+        try {
+            // The workers shared out so that their sum is the limit.
+            WorkerOptions share = workers;
+            share.jobs = jobs / threads + (thread < jobs % threads ? 1 : 0);
+            WorkerPool pool(share);
+            for (std::size_t i = next++; i < designs.size() && !stop; i = next++) {
+                const DesignSetup& setup = *designs[i];
+                const VerificationResult result =
+                    options.sizeOnly ? RunSizing(setup, setup.Inputs().type, pool)
+                                     : RunVerification(setup, options.given, pool, options.wantWaveforms,
+                                                       options.netlistCorner);
+                onPoint(i, result);
+            }
+        } catch (...) {
+            stop = true;
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> running;
+    for (int t = 1; t < threads; ++t)
+        running.emplace_back(work, t);
+    if (threads > 0)
+        work(0);
+    for (std::thread& thread : running)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
 }

@@ -99,3 +99,22 @@ private:
 // One point: the held transformer at its corners, or its own sizing.
 SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
                                PointRunner& runner);
+
+// A swept verification: each design verified in full (its transformer sized
+// first unless one is given), or with sizeOnly only sized.
+struct VerificationSweepOptions {
+    std::optional<GivenTransformer> given;
+    bool sizeOnly = false;
+    bool wantWaveforms = false;
+    std::string netlistCorner;  // as RunVerification's
+};
+
+// Runs the designs side by side with at most workers.jobs worker processes
+// in all: one thread per design at a time, each with its share of the
+// workers, so that a single design keeps them all for its corners. onPoint
+// gets the index into `designs` and is called from those threads as each
+// design ends, in the order they end. An exception of a point stops the
+// sweep taking new points and is rethrown once every thread has ended.
+void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
+                          const WorkerOptions& workers,
+                          const std::function<void(std::size_t, const VerificationResult&)>& onPoint);

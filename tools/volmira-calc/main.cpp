@@ -28,8 +28,8 @@ constexpr std::string_view Help = R"(usage:
   volmira-calc regulated [inputs] [same options]
   volmira-calc diode     --series 1N4000|1N5400 --current-ma X [--json]
   volmira-calc settings  [FILE] [--json]
-  volmira-calc verify    power|regulated [inputs or --settings FILE] [simulation options] [--json]
-  volmira-calc size      power|regulated [inputs or --settings FILE] [simulation options] [--json]
+  volmira-calc verify    power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
+  volmira-calc size      power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
   volmira-calc --help | --version
 
 inputs of power:     --circuit NAME|0-8 --rated-voltage V --frequency HZ --diode-drop V
@@ -59,11 +59,20 @@ simulation options:  --transformer toroidal|ei  --va S --secondary V
                      --waveforms CORNER:FILE.csv  --netlist CORNER
                      --report FILE.pdf (verify: the report the window writes)
                      (CORNER: low, rated, high or switchOn)
+verify and size take one swept input too, START:STOP:STEP as above, at most 200
+points: each point is a whole verify (or size) of its own, their quick
+calculations in order as successive calculations do, the points side by side
+on at most --jobs workers in all. --json writes one object per point (as verify
+alone writes it), --csv a header and one row per point (the swept input, the
+status, the transformer, each corner's main figures, the inrush), both in input
+order; the table form one block per point. A point the quick method refuses
+keeps its place with its message. --waveforms and --report take single values.
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
 fault, 64 a usage error, 74 the output could not be written, 4 a simulation that failed after
 all its tries or could not run. A sweep exits 3
-when a row faulted, else 2 when a row stopped, else 0.
+when a row faulted, else 2 when a row stopped, else 0; a sweep of verify or
+size exits 4 first when a point's simulation failed.
 )";
 
 bool AskedForHelp(std::span<char* const> arguments)

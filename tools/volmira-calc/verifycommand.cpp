@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "sim/ratings.h"
 #include "sim/simdefaults.h"
 #include "sim/sizing.h"
+#include "sim/sweep.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "usageerror.h"
@@ -31,7 +35,7 @@ constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
     "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker", "--report",
 };
-constexpr std::string_view Flags[] = {"--json"};
+constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
 
 std::optional<double> Number(const CommandLine& line, std::string_view option, double minimum, bool inclusive)
@@ -181,6 +185,173 @@ void WriteTable(OutputBuffer& out, const std::string& quickTable, const std::opt
         out.Append("netlist of the switch-on run\n" + switchOn->netlist);
 }
 
+// A simulated sweep runs every point in full: a curve, not a batch job.
+constexpr std::size_t MaxVerifySweepPoints = 200;
+
+// One set of inputs of the command: its quick calculation and, when that
+// completed, the design to simulate.
+struct VerifyPoint {
+    InputValues values{};
+    PageOutcome outcome;
+    std::string quickText;  // the quick method's own output: JSON, or the table
+    ConductionState conduction;  // as the calculation left it
+    std::unique_ptr<DesignSetup> design;
+    QuickFigures quickFigures;
+};
+
+std::string_view EndName(CalculationEnd end)
+{
+    switch (end) {
+    case CalculationEnd::Completed: return "completed";
+    case CalculationEnd::Stopped: return "stopped";
+    case CalculationEnd::Faulted: return "faulted";
+    }
+    return "completed";
+}
+
+// The exit statuses by how bad they are: a failed simulation above a fault
+// above a stop.
+int Severity(int status)
+{
+    switch (status) {
+    case ExitSimulationFailed: return 3;
+    case ExitFault: return 2;
+    case ExitStop: return 1;
+    default: return 0;
+    }
+}
+
+// A text as one CSV field: on one line, quoted when it holds a comma or a
+// quote.
+std::string CsvField(std::string_view text)
+{
+    std::string line;
+    bool pendingBlank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+            pendingBlank = !line.empty();
+            continue;
+        }
+        if (pendingBlank)
+            line.push_back(' ');
+        pendingBlank = false;
+        line.push_back(c);
+    }
+    if (line.find_first_of(",\"") == std::string::npos)
+        return line;
+    std::string quoted = "\"";
+    for (const char c : line) {
+        if (c == '"')
+            quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+std::string CsvNumber(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// Why a verification has no complete result: the reason the first failed
+// run ended with.
+std::string FailureReason(const VerificationResult& result)
+{
+    for (const PointResult& c : result.corners)
+        if (!c.completed && !c.messages.empty())
+            return c.messages.back();
+    if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
+        return result.switchOn->messages.back();
+    return "the simulation failed";
+}
+
+// The CSV form: the swept input, the point's status, the transformer, the
+// main figures of each corner and the inrush.
+class CsvLayout {
+public:
+    CsvLayout(const PageDescription& page, int circuit, std::optional<std::size_t> swept)
+        : page_(page), swept_(swept)
+    {
+        const bool regulated = &page == &RegulatedPageDescription();
+        if (!regulated && circuit == 0)  // an AC output
+            figures_ = {"outputRms", "secondaryRms", "transformerVA"};
+        else if (regulated)
+            figures_ = {"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA"};
+        else
+            figures_ = {"outputDc", "rippleP2P", "capacitorMin", "secondaryRms", "transformerVA"};
+    }
+
+    std::string Header() const
+    {
+        std::string line;
+        if (swept_)
+            line += std::string(page_.inputs[*swept_].field) + ",";
+        line += "status,transformerVa,secondaryVoltage,regulationPercent,windingResistance,emfRms,sizingMeets";
+        for (const std::string_view corner : Corners) {
+            line += "," + std::string(corner) + ".status";
+            for (const std::string& f : figures_)
+                line += "," + std::string(corner) + "." + f;
+        }
+        return line + ",switchOn.inrushPeak\n";
+    }
+
+    std::string Row(const VerifyPoint& point, const VerificationResult* result) const
+    {
+        std::string line;
+        if (swept_) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(point.values[*swept_]));
+            line += std::string(text) + ",";
+        }
+        const std::size_t cells = 6 + std::size(Corners) * (1 + figures_.size()) + 1;
+        if (!result) {
+            // The quick method's stop or fault, as its own CSV shows it.
+            const PageOutcome& o = point.outcome;
+            std::string status(EndName(o.end));
+            if (!o.messages.empty())
+                status += ": " + o.messages.back().text;
+            return line + CsvField(status) + std::string(cells, ',') + "\n";
+        }
+        line += result->failed ? CsvField("failed: " + FailureReason(*result)) : std::string("completed");
+        const TransformerChoice& t = result->transformer;
+        const bool known = !result->sizing || !result->sizing->failed;
+        for (const double value : {t.va, t.secondaryVoltage, t.regulationPercent, t.windingResistance, t.emfRms})
+            line += "," + (known ? CsvNumber(value) : std::string());
+        line += ",";
+        if (result->sizing && !result->sizing->failed)
+            line += result->sizing->meets ? "true" : "false";
+        for (const std::string_view corner : Corners) {
+            const PointResult* run = nullptr;
+            for (const PointResult& c : result->corners)
+                if (c.corner == corner) {
+                    run = &c;
+                    break;
+                }
+            line += ",";
+            if (run)
+                line += run->completed ? "completed" : "failed";
+            const Json f = run && run->completed ? ToJson(run->figures) : Json::object();
+            for (const std::string& key : figures_) {
+                line += ",";
+                if (f.contains(key) && f.at(key).is_number())
+                    line += CsvNumber(f.at(key).get<double>());
+            }
+        }
+        line += ",";
+        if (result->switchOn && result->switchOn->inrushPeak)
+            line += CsvNumber(*result->switchOn->inrushPeak);
+        return line + "\n";
+    }
+
+private:
+    static constexpr std::string_view Corners[] = {"low", "rated", "high"};
+    const PageDescription& page_;
+    std::optional<std::size_t> swept_;
+    std::vector<std::string> figures_;
+};
+
 }  // namespace
 
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
@@ -195,11 +366,17 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
     const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, Flags, 0});
-    const bool json = line.Has("--json");
+    if (line.Has("--json") && line.Has("--csv"))
+        throw UsageError("--json and --csv exclude each other");
+    const OutputFormat format =
+        line.Has("--json") ? OutputFormat::Json : (line.Has("--csv") ? OutputFormat::Csv : OutputFormat::Table);
+    const bool json = format == OutputFormat::Json;
 
-    const CalculationSetup setup = ReadCalculationSetup(page, line);
-    if (setup.swept)
-        throw UsageError("verify and size take single values, not a range");
+    CalculationSetup setup = ReadCalculationSetup(page, line);
+    const std::size_t rows = setup.swept ? setup.range.rows : 1;
+    if (rows > MaxVerifySweepPoints)
+        throw UsageError(std::string(page.inputs[*setup.swept].option) + ": a simulated sweep has at most " +
+                         std::to_string(MaxVerifySweepPoints) + " points, not " + std::to_string(rows));
 
     // The simulation's own choices.
     TransformerType type = TransformerType::Toroidal;
@@ -242,49 +419,9 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             throw UsageError("--report goes with verify");
         report = std::string(*text);
     }
-
-    // The quick method first, exactly as the page computes it.
-    EngineState engine;
-    PageOutcome outcome;
-    if (const InputRule* refusal = FirstRefusal(page, setup.values, setup.given))
-        Refuse(*refusal, outcome);
-    else
-        page.calculate(setup.values, page.circuitNameOf(setup.circuit), setup.diodeSelectMode,
-                       setup.diodeSeriesName, engine, outcome);
-    auto quickOutput = [&](OutputFormat format) {
-        OutputBuffer buffer;
-        OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
-        writer.Begin(setup.values);
-        writer.Write(setup.values, outcome, engine.Conduction);
-        return buffer.TakeText();
-    };
-    const std::string quickText = quickOutput(json ? OutputFormat::Json : OutputFormat::Table);
-
-    OutputBuffer out(stdout);
-    // The document heads the JSON output and the report alike.
-    Json document;
-    if (json || report) {
-        const Json quick = Json::parse(json ? quickText : quickOutput(OutputFormat::Json));
-        document["page"] = quick.at("page");
-        document["circuit"] = quick.at("circuit");
-        document["inputs"] = quick.at("inputs");
-        Json q{{"status", quick.at("status")}, {"results", quick.at("results")}};
-        if (quick.contains("DiodeDrop"))
-            q["DiodeDrop"] = quick.at("DiodeDrop");
-        q["conduction"] = quick.at("conduction");
-        q["messages"] = quick.at("messages");
-        document["quick"] = q;
-    }
-    // Without the quick method's figures there is no design to simulate.
-    if (outcome.end != CalculationEnd::Completed) {
-        if (json)
-            out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
-        else
-            out.Append(quickText);
-        out.Flush();
-        return ExitStatusOf(outcome.end);
-    }
-
+    // Both write one file of one design.
+    if (setup.swept && (waveforms || report))
+        throw UsageError(std::string(waveforms ? "--waveforms" : "--report") + " takes single values, not a range");
     SimulationChoices choices;
     choices.type = type;
     choices.mainsTolerancePercent = Number(line, "--mains-tolerance", 0.0, true);
@@ -294,66 +431,119 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
     if (choices.mainsTolerancePercent && *choices.mainsTolerancePercent >= 100.0)
         throw UsageError("--mains-tolerance: below 100 %");
-    // The core's own outcome of the same inputs, as the window holds it.
-    EngineState coreEngine;
+
+    // The quick method first, exactly as the page computes it; the points of
+    // a sweep follow each other as successive calculations do, sharing one
+    // engine state.
     const std::string circuitName = page.circuitNameOf(setup.circuit);
-    QuickFigures quickFigures;
-    DesignInputs inputs;
-    if (regulated) {
-        const RegulatedOutcome core = CalculateRegulatedSupply(RegulatedInputsOf(setup.values), circuitName,
-                                                               setup.diodeSelectMode, setup.diodeSeriesName, coreEngine);
-        inputs = RegulatedDesignInputs(circuitName, RegulatedInputsOf(setup.values), setup.diodeSelectMode,
-                                       setup.diodeSeriesName, core, choices);
-        quickFigures = QuickFiguresOf(*core.result);
-    } else {
-        const RectifierOutcome core = CalculateRectifierPower(PowerInputsOf(setup.values), circuitName,
-                                                              setup.diodeSelectMode, setup.diodeSeriesName, coreEngine);
-        inputs = PowerDesignInputs(circuitName, PowerInputsOf(setup.values), setup.diodeSelectMode,
-                                   setup.diodeSeriesName, core, choices);
-        quickFigures = QuickFiguresOf(*core.result);
-    }
-    const DesignSetup design(inputs, defaults);
-
-    WorkerPool pool(WorkerOptions{workerPath, jobs, defaults.workerSeconds, {}});
-    if (const std::string missing = pool.Unavailable(); !missing.empty()) {
-        std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());
-        return ExitSimulationFailed;
-    }
-
-    std::optional<GivenTransformer> given;
-    if (va)
-        given = GivenTransformer{type, *va, *secondary, regulation, winding};
-    const VerificationResult result =
-        mode == VerifyMode::Size ? RunSizing(design, type, pool)
-                                 : RunVerification(design, given, pool, waveforms.has_value() || report.has_value(),
-                                                   netlist.value_or(""));
-    if (waveforms) {
-        const PointResult* r = nullptr;
-        if (waveforms->first == "switchOn")
-            r = result.switchOn ? &*result.switchOn : nullptr;
+    std::vector<VerifyPoint> points(rows);
+    EngineState engine;
+    for (std::size_t row = 0; row < rows; ++row) {
+        VerifyPoint& point = points[row];
+        if (setup.swept)
+            setup.values[*setup.swept] = setup.range.ValueAt(row);
+        point.values = setup.values;
+        // The design is taken from the core's own outcome of the same
+        // calculation, from the same state.
+        EngineState before = engine;
+        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given))
+            Refuse(*refusal, point.outcome);
         else
-            for (const PointResult& c : result.corners)
-                if (c.corner == waveforms->first)
-                    r = &c;
-        if (r && r->waveforms)
-            WriteWaveforms(waveforms->second, *r->waveforms);
+            page.calculate(point.values, circuitName, setup.diodeSelectMode, setup.diodeSeriesName, engine,
+                           point.outcome);
+        if (format != OutputFormat::Csv) {
+            OutputBuffer buffer;
+            OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
+            writer.Begin(point.values);
+            writer.Write(point.values, point.outcome, engine.Conduction);
+            point.quickText = buffer.TakeText();
+        }
+        point.conduction = engine.Conduction;
+        if (point.outcome.end != CalculationEnd::Completed)
+            continue;
+        DesignInputs inputs;
+        if (regulated) {
+            const RegulatedInputs in = RegulatedInputsOf(point.values);
+            const RegulatedOutcome core = CalculateRegulatedSupply(in, circuitName, setup.diodeSelectMode,
+                                                                   setup.diodeSeriesName, before);
+            inputs = RegulatedDesignInputs(circuitName, in, setup.diodeSelectMode, setup.diodeSeriesName, core,
+                                           choices);
+            point.quickFigures = QuickFiguresOf(*core.result);
+        } else {
+            const RectifierInputs in = PowerInputsOf(point.values);
+            const RectifierOutcome core = CalculateRectifierPower(in, circuitName, setup.diodeSelectMode,
+                                                                  setup.diodeSeriesName, before);
+            inputs = PowerDesignInputs(circuitName, in, setup.diodeSelectMode, setup.diodeSeriesName, core, choices);
+            point.quickFigures = QuickFiguresOf(*core.result);
+        }
+        point.design = std::make_unique<DesignSetup>(inputs, defaults);
     }
 
-    if (json || report)
-        for (const auto& [key, value] : result.json.items())
-            document[key] = value;
-    if (report)
-        WriteVerifyReportFile(*report, document, quickFigures, design.CentreTap(), result);
-    if (json) {
-        out.Append(document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
-    } else {
-        WriteTable(out, quickText, result.sizing && !result.sizing->failed ? result.sizing : std::nullopt,
-                   result.transformer, design.CentreTap(), result.corners, result.switchOn, result.ratings,
-                   design.Assumptions());
-    }
-    out.Flush();
-    if (result.failed) {
-        // One line per distinct reason: a missing library fails every run alike.
+    std::vector<const DesignSetup*> designs;
+    std::vector<std::size_t> designRows;  // the point of each design
+    for (std::size_t row = 0; row < rows; ++row)
+        if (points[row].design) {
+            designs.push_back(points[row].design.get());
+            designRows.push_back(row);
+        }
+    const WorkerOptions workers{workerPath, jobs, defaults.workerSeconds, {}};
+    if (!designs.empty())
+        if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
+            std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());
+            return ExitSimulationFailed;
+        }
+
+    const CsvLayout csv(page, setup.circuit, setup.swept);
+    // The document of a point heads its JSON output and the report alike.
+    auto documentOf = [&](const VerifyPoint& point) {
+        const Json quick = Json::parse(json ? point.quickText : [&] {
+            OutputBuffer buffer;
+            OutcomeWriter writer(buffer, page, setup.circuit, OutputFormat::Json, std::nullopt);
+            writer.Begin(point.values);
+            writer.Write(point.values, point.outcome, point.conduction);
+            return buffer.TakeText();
+        }());
+        Json document;
+        document["page"] = quick.at("page");
+        document["circuit"] = quick.at("circuit");
+        document["inputs"] = quick.at("inputs");
+        Json q{{"status", quick.at("status")}, {"results", quick.at("results")}};
+        if (quick.contains("DiodeDrop"))
+            q["DiodeDrop"] = quick.at("DiodeDrop");
+        q["conduction"] = quick.at("conduction");
+        q["messages"] = quick.at("messages");
+        document["quick"] = q;
+        return document;
+    };
+    // The output of a point, the quick method's alone when it gave no design.
+    auto textOf = [&](const VerifyPoint& point, const VerificationResult* result) {
+        std::string text;
+        if (setup.swept && format == OutputFormat::Table) {
+            const std::size_t row = static_cast<std::size_t>(&point - points.data());
+            text += (row > 0 ? "\n" : "") + std::string("[") + std::to_string(row + 1) + "/" +
+                    std::to_string(rows) + "] " + std::string(page.inputs[*setup.swept].caption) + " " +
+                    NumberToText(point.values[*setup.swept]) + "\n";
+        }
+        if (format == OutputFormat::Csv)
+            return text + csv.Row(point, result);
+        if (json) {
+            Json document = documentOf(point);
+            if (result)
+                for (const auto& [key, value] : result->json.items())
+                    document[key] = value;
+            return text + document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        }
+        if (!result)
+            return text + point.quickText;
+        OutputBuffer table;
+        WriteTable(table, point.quickText,
+                   result->sizing && !result->sizing->failed ? result->sizing : std::nullopt, result->transformer,
+                   point.design->CentreTap(), result->corners, result->switchOn, result->ratings,
+                   point.design->Assumptions());
+        return text + table.TakeText();
+    };
+    // One line per distinct reason: a missing library fails every run alike.
+    auto tellFailures = [&](const VerifyPoint& point, const VerificationResult& result) {
         std::vector<std::pair<std::string, std::string>> reasons;  // reason, the runs it ended
         auto tell = [&reasons](const std::string& run, const std::vector<std::string>& messages) {
             if (messages.empty())
@@ -370,9 +560,79 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
                 tell(c.corner, c.messages);
         if (result.switchOn && !result.switchOn->completed)
             tell("switchOn", result.switchOn->messages);
+        const std::string where =
+            setup.swept ? std::string(page.inputs[*setup.swept].option.substr(2)) + " " +
+                              NumberToText(point.values[*setup.swept]) + ": "
+                        : std::string();
         for (const auto& [reason, runs] : reasons)
-            std::fprintf(stderr, "volmira-calc: the simulation failed (%s): %s\n", runs.c_str(), reason.c_str());
-        return ExitSimulationFailed;
-    }
-    return ExitResults;
+            std::fprintf(stderr, "volmira-calc: %sthe simulation failed (%s): %s\n", where.c_str(), runs.c_str(),
+                         reason.c_str());
+    };
+
+    // The points go out in input order, each as soon as it and all before it
+    // have ended.
+    OutputBuffer out(stdout);
+    std::mutex outMutex;
+    std::vector<std::optional<std::string>> ready(rows);
+    std::vector<std::optional<VerificationResult>> failures(rows);
+    std::size_t nextRow = 0;
+    int worst = ExitResults;
+    auto sendReady = [&] {
+        while (nextRow < rows && ready[nextRow]) {
+            out.Append(*ready[nextRow]);
+            ready[nextRow].reset();
+            if (failures[nextRow])
+                tellFailures(points[nextRow], *failures[nextRow]);
+            ++nextRow;
+            out.Flush();
+        }
+    };
+    if (format == OutputFormat::Csv)
+        out.Append(csv.Header());
+    for (std::size_t row = 0; row < rows; ++row)
+        if (!points[row].design) {
+            ready[row] = textOf(points[row], nullptr);
+            if (Severity(ExitStatusOf(points[row].outcome.end)) > Severity(worst))
+                worst = ExitStatusOf(points[row].outcome.end);
+        }
+    sendReady();
+
+    VerificationSweepOptions options;
+    if (va)
+        options.given = GivenTransformer{type, *va, *secondary, regulation, winding};
+    options.sizeOnly = mode == VerifyMode::Size;
+    options.wantWaveforms = waveforms.has_value() || report.has_value();
+    options.netlistCorner = netlist.value_or("");
+    RunVerificationSweep(designs, options, workers, [&](std::size_t index, const VerificationResult& result) {
+        const std::size_t row = designRows[index];
+        const VerifyPoint& point = points[row];
+        // Only a single point writes these, so they run on the caller's thread.
+        if (waveforms) {
+            const PointResult* r = nullptr;
+            if (waveforms->first == "switchOn")
+                r = result.switchOn ? &*result.switchOn : nullptr;
+            else
+                for (const PointResult& c : result.corners)
+                    if (c.corner == waveforms->first)
+                        r = &c;
+            if (r && r->waveforms)
+                WriteWaveforms(waveforms->second, *r->waveforms);
+        }
+        if (report) {
+            Json document = documentOf(point);
+            for (const auto& [key, value] : result.json.items())
+                document[key] = value;
+            WriteVerifyReportFile(*report, document, point.quickFigures, point.design->CentreTap(), result);
+        }
+        std::string text = textOf(point, &result);
+        const std::lock_guard lock(outMutex);
+        ready[row] = std::move(text);
+        if (result.failed) {
+            failures[row] = result;
+            worst = ExitSimulationFailed;
+        }
+        sendReady();
+    });
+    out.Flush();
+    return worst;
 }

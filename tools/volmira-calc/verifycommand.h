@@ -9,5 +9,7 @@ enum class VerifyMode {
 };
 
 // `verify` and `size`: the arguments after the command name, the page name
-// first; returns the exit status. Throws UsageError.
+// first; one input may be swept, each of its points a whole verify or size,
+// run side by side and written in input order. Returns the exit status, the
+// worst of the points'. Throws UsageError.
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments);

@@ -1,0 +1,331 @@
+// Swept `verify` and `size`: each simulated point against a single run of
+// the same inputs, refused and failed points in place, the point limit.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clirunner.h"
+#include "sim/simmodel.h"
+#include "tests/settings/tempfolder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::vector<std::string> RegulatedBridge = {
+    "regulated",       "--circuit", "0",        "--rated-voltage", "220", "--lowest-voltage", "198",
+    "--frequency",     "50",        "--diode-drop", "0.7",         "--regulator-drop", "2",
+    "--output-voltage", "12",       "--capacitance", "4700",       "--jobs", "2"};
+// The half-wave capacitor circuit refuses 1000 μF at 1 A as too small.
+const std::vector<std::string> HalfWave = {
+    "power",           "--circuit", "2",        "--rated-voltage", "220", "--frequency", "50",
+    "--diode-drop",    "0.7",       "--output-voltage", "12",      "--output-current", "1",
+    "--va",            "30",        "--secondary", "12",           "--jobs", "2"};
+
+std::vector<std::string> With(const std::string& command, std::vector<std::string> base,
+                              const std::vector<std::string>& extra)
+{
+    base.insert(base.begin(), command);
+    base.insert(base.end(), extra.begin(), extra.end());
+    return base;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// One CSV record; quoted fields may hold commas and doubled quotes.
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            fields.back().push_back(line[++i]);
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    }
+    return fields;
+}
+
+// Each row by its header's names.
+std::vector<std::map<std::string, std::string>> CsvRecords(const std::string& text)
+{
+    const std::vector<std::string> lines = Lines(text);
+    std::vector<std::map<std::string, std::string>> records;
+    if (lines.empty())
+        return records;
+    const std::vector<std::string> header = CsvFields(lines.front());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = CsvFields(lines[i]);
+        EXPECT_EQ(fields.size(), header.size()) << lines[i];
+        std::map<std::string, std::string>& record = records.emplace_back();
+        for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k)
+            record[header[k]] = fields[k];
+    }
+    return records;
+}
+
+// Every simulated point of the sweep is the very document a single verify
+// prints for its inputs: sized, at every corner, in input order.
+TEST(VerifySweep, FivePointsEqualFiveSingleVerifies)
+{
+    const CliRun sweep = RunCli(With("verify", RegulatedBridge, {"--output-current", "0.5:2.5:0.5", "--json"}));
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 5u) << sweep.out;
+    const char* currents[] = {"0.5", "1", "1.5", "2", "2.5"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(currents[i]);
+        const CliRun single = RunCli(With("verify", RegulatedBridge, {"--output-current", currents[i], "--json"}));
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        const Json point = Json::parse(lines[i]);
+        const Json expected = Json::parse(single.out);
+        EXPECT_EQ(point.at("inputs").at("OutputCurrent"), expected.at("inputs").at("OutputCurrent"));
+        ASSERT_TRUE(point.contains("sizing"));
+        EXPECT_EQ(point.at("corners").size(), 3u);
+        EXPECT_EQ(point, expected);
+    }
+}
+
+// A point the quick method refuses keeps its place with the quick method's
+// stop, in JSON and in CSV; the other points are simulated; the sweep exits
+// as the stop does.
+TEST(VerifySweep, ARefusedPointStaysInPlaceWithItsMessage)
+{
+    const CliRun json = RunCli(With("verify", HalfWave, {"--capacitance", "1000:3000:1000", "--json"}));
+    EXPECT_EQ(json.exitCode, 2) << json.err;
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 3u) << json.out;
+    const Json refused = Json::parse(lines[0]);
+    EXPECT_EQ(refused.at("quick").at("status"), "stopped");
+    EXPECT_EQ(refused.at("quick").at("messages")[0].at("text"), "滤波电容太小！");
+    EXPECT_FALSE(refused.contains("corners"));
+    std::vector<Json> simulated;
+    for (std::size_t i = 1; i < 3; ++i) {
+        simulated.push_back(Json::parse(lines[i]));
+        EXPECT_EQ(simulated.back().at("quick").at("status"), "completed");
+        for (const Json& corner : simulated.back().at("corners"))
+            EXPECT_EQ(corner.at("status"), "completed");
+    }
+
+    // The CSV row of each point carries the figures its JSON object holds.
+    const CliRun csv = RunCli(With("verify", HalfWave, {"--capacitance", "1000:3000:1000", "--csv"}));
+    EXPECT_EQ(csv.exitCode, 2) << csv.err;
+    const auto records = CsvRecords(csv.out);
+    ASSERT_EQ(records.size(), 3u) << csv.out;
+    EXPECT_EQ(records[0].at("Capacitance"), "1000");
+    EXPECT_EQ(records[0].at("status"), "stopped: 滤波电容太小！");
+    EXPECT_EQ(records[0].at("rated.outputDc"), "");
+    EXPECT_EQ(records[0].at("transformerVa"), "");
+    for (std::size_t i = 1; i < 3; ++i) {
+        const auto& row = records[i];
+        const Json& doc = simulated[i - 1];
+        EXPECT_EQ(std::stod(row.at("Capacitance")), doc.at("inputs").at("Capacitance").get<double>());
+        EXPECT_EQ(row.at("status"), "completed");
+        EXPECT_EQ(std::stod(row.at("transformerVa")), doc.at("transformer").at("va").get<double>());
+        EXPECT_EQ(std::stod(row.at("windingResistance")),
+                  doc.at("transformer").at("windingResistance").get<double>());
+        for (const Json& corner : doc.at("corners")) {
+            const std::string name = corner.at("name");
+            EXPECT_EQ(row.at(name + ".status"), "completed");
+            for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "secondaryRms", "transformerVA"}) {
+                const double value = corner.at("figures").at(key).get<double>();
+                EXPECT_NEAR(std::stod(row.at(name + "." + key)), value, 1e-9 * std::abs(value)) << name << key;
+            }
+        }
+        const double inrush = doc.at("switchOn").at("inrushPeak").get<double>();
+        EXPECT_NEAR(std::stod(row.at("switchOn.inrushPeak")), inrush, 1e-9 * inrush);
+    }
+}
+
+// The quick calculations of the points follow each other as the quick
+// sweep's rows do: at 1 Hz the solver starts from the conduction time the
+// 50 Hz point left and completes, so the point is simulated, while the same
+// 1 Hz verify alone finds no conduction point and faults.
+TEST(VerifySweep, PointsShareOneConductionState)
+{
+    const std::vector<std::string> bridge = {
+        "power",          "--circuit", "4",        "--rated-voltage", "220", "--diode-drop", "0.8",
+        "--output-voltage", "12",      "--output-current", "1",       "--capacitance", "47000",
+        "--va",           "30",        "--secondary", "12",           "--jobs", "2"};
+    const CliRun sweep = RunCli(With("verify", bridge, {"--frequency", "50:1:-49", "--json"}));
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 2u) << sweep.out;
+    const Json slow = Json::parse(lines[1]);
+    EXPECT_EQ(slow.at("inputs").at("SupplyFrequency"), 1);
+    EXPECT_EQ(slow.at("quick").at("status"), "completed");
+    EXPECT_EQ(slow.at("corners")[1].at("model").at("frequency"), 1);
+    EXPECT_EQ(slow.at("corners")[1].at("status"), "completed");
+    // The quick part is the quick sweep's own row.
+    const CliRun quick = RunCli({"power", "--circuit", "4", "--rated-voltage", "220", "--diode-drop", "0.8",
+                                 "--output-voltage", "12", "--output-current", "1", "--capacitance", "47000",
+                                 "--frequency", "50:1:-49", "--json"});
+    const std::vector<std::string> rows = Lines(quick.out);
+    ASSERT_EQ(rows.size(), 2u) << quick.out;
+    const Json row = Json::parse(rows[1]);
+    EXPECT_EQ(slow.at("quick").at("results"), row.at("results"));
+    EXPECT_EQ(slow.at("quick").at("conduction"), row.at("conduction"));
+
+    const CliRun alone = RunCli(With("verify", bridge, {"--frequency", "1", "--json"}));
+    EXPECT_EQ(alone.exitCode, 3) << alone.err;
+    EXPECT_EQ(Json::parse(alone.out).at("quick").at("status"), "faulted");
+}
+
+// A simulation that fails every try fails its point only; the sweep exits
+// with 4, above the stop of a refused point, and says which point failed.
+TEST(VerifySweep, AFailedSimulationIsTheWorstExit)
+{
+    setenv("VOLMIRA_SIM_FAIL_ATTEMPTS", "99", 1);
+    const CliRun run = RunCli(With("verify", HalfWave, {"--capacitance", "1000:2000:1000", "--csv"}));
+    unsetenv("VOLMIRA_SIM_FAIL_ATTEMPTS");
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (low, rated, high, "
+                                   "switchOn): try 5"));
+    const auto records = CsvRecords(run.out);
+    ASSERT_EQ(records.size(), 2u) << run.out;
+    EXPECT_THAT(records[0].at("status"), StartsWith("stopped: "));
+    EXPECT_THAT(records[1].at("status"), StartsWith("failed: try 5"));
+    EXPECT_THAT(records[1].at("status"), HasSubstr("nosuchsubcircuit"));
+    EXPECT_EQ(records[1].at("rated.status"), "failed");
+    EXPECT_EQ(records[1].at("rated.outputDc"), "");
+}
+
+// size takes the same sweep: one sizing per point, as size alone gives it.
+TEST(VerifySweep, SizeSweepsOneSizingPerPoint)
+{
+    const CliRun sweep = RunCli(With("size", RegulatedBridge, {"--output-current", "0.5:1:0.5", "--json"}));
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const std::vector<std::string> lines = Lines(sweep.out);
+    ASSERT_EQ(lines.size(), 2u) << sweep.out;
+    const char* currents[] = {"0.5", "1"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CliRun single = RunCli(With("size", RegulatedBridge, {"--output-current", currents[i], "--json"}));
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        const Json point = Json::parse(lines[i]);
+        EXPECT_TRUE(point.contains("sizing"));
+        EXPECT_FALSE(point.contains("ratings"));
+        EXPECT_EQ(point, Json::parse(single.out)) << currents[i];
+    }
+}
+
+struct WorkerLimit {
+    const char* name;
+    const char* capacitance;
+    int points;
+};
+
+void PrintTo(const WorkerLimit& c, std::ostream* os) { *os << c.name; }
+
+class VerifySweepWorkers : public ::testing::TestWithParam<WorkerLimit> {};
+
+// The points share the --jobs workers: never more run at once, and all of
+// them do. A probe in front of the worker counts the probes alive as each
+// starts; each lingers a little so that the workers overlap.
+TEST_P(VerifySweepWorkers, NeverMoreThanJobsAtOnceAndAllOfThemUsed)
+{
+    TempFolder folder;
+    const std::string running = folder.File("running");
+    ASSERT_EQ(mkdir(running.c_str(), 0700), 0);
+    const std::string probe = folder.File("probe.sh");
+    {
+        std::ofstream script(probe);
+        script << "#!/bin/sh\n"
+                  "touch \"$VOLMIRA_PROBE_FOLDER/running/$$\"\n"
+                  "ls \"$VOLMIRA_PROBE_FOLDER/running\" | wc -l >> \"$VOLMIRA_PROBE_FOLDER/counts\"\n"
+                  "sleep 0.2\n"
+                  "\"$VOLMIRA_PROBE_WORKER\"\n"
+                  "status=$?\n"
+                  "rm -f \"$VOLMIRA_PROBE_FOLDER/running/$$\"\n"
+                  "exit $status\n";
+    }
+    ASSERT_EQ(chmod(probe.c_str(), 0700), 0);
+    setenv("VOLMIRA_PROBE_FOLDER", folder.Path().c_str(), 1);
+    setenv("VOLMIRA_PROBE_WORKER", VOLMIRA_SIM_PROGRAM, 1);
+    std::vector<std::string> inputs = HalfWave;
+    *(std::find(inputs.begin(), inputs.end(), "--jobs") + 1) = "3";
+    const CliRun run =
+        RunCli(With("verify", inputs, {"--capacitance", GetParam().capacitance, "--worker", probe, "--json"}));
+    unsetenv("VOLMIRA_PROBE_FOLDER");
+    unsetenv("VOLMIRA_PROBE_WORKER");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), static_cast<std::size_t>(GetParam().points));
+    std::ifstream counts(folder.File("counts"));
+    std::vector<int> alive;
+    for (int n; counts >> n;)
+        alive.push_back(n);
+    // Three corners and the switch-on run per point.
+    EXPECT_EQ(alive.size(), 4u * static_cast<std::size_t>(GetParam().points));
+    ASSERT_FALSE(alive.empty());
+    EXPECT_EQ(*std::max_element(alive.begin(), alive.end()), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs3, VerifySweepWorkers,
+                         ::testing::Values(WorkerLimit{"OnePoint", "2000", 1},
+                                           WorkerLimit{"TwoPointsShareThree", "2000:3000:1000", 2},
+                                           WorkerLimit{"FourPoints", "2000:5000:1000", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SweepUsage {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* message;
+};
+
+void PrintTo(const SweepUsage& c, std::ostream* os) { *os << c.name; }
+
+class VerifySweepUsage : public ::testing::TestWithParam<SweepUsage> {};
+
+TEST_P(VerifySweepUsage, IsRefusedBeforeAnySimulation)
+{
+    const CliRun run = RunCli(With("verify", HalfWave, GetParam().extra));
+    EXPECT_EQ(run.exitCode, 64) << run.out;
+    EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerifySweepUsage,
+    ::testing::Values(
+        SweepUsage{"OverTwoHundredPoints", {"--capacitance", "100:20100:100"},
+                   "--capacitance: a simulated sweep has at most 200 points, not 201"},
+        SweepUsage{"WaveformsOfASweep", {"--capacitance", "2000:3000:1000", "--waveforms", "rated:x.csv"},
+                   "--waveforms takes single values, not a range"},
+        SweepUsage{"ReportOfASweep", {"--capacitance", "2000:3000:1000", "--report", "x.pdf"},
+                   "--report takes single values, not a range"},
+        SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 200 points pass the limit: the command goes on to start its workers.
+TEST(VerifySweep, TwoHundredPointsAreAccepted)
+{
+    const CliRun run =
+        RunCli(With("verify", HalfWave, {"--capacitance", "100:20000:100", "--worker", "/nonexistent/volmira-sim"}));
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "volmira-calc: the simulation worker volmira-sim was not found at /nonexistent/volmira-sim\n");
+}
+
+}  // namespace
