@@ -50,9 +50,9 @@ OptionsDialog::OptionsDialog(UiContext& context, OptionsHost& mainWindow)
                    Qt::WindowStaysOnTopHint);
     setFixedSize(Px(7170), Px(3465));
     setFont(PageFont());
-    setStyleSheet(CompactComboBoxStyle());
     setModal(false);
     BuildControls();
+    UseCompactComboBoxes(this);
     SetRules();
 }
 

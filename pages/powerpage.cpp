@@ -16,9 +16,9 @@ PowerPage::PowerPage(UiContext& context, QWidget* parent) : QFrame(parent), cont
 {
     setObjectName(QStringLiteral("Frame3"));
     setFont(PageFont());
-    setStyleSheet(CompactComboBoxStyle());
     resize(Px(8835), Px(5775));
     BuildControls();
+    UseCompactComboBoxes(this);
     SetRules();
 }
 

@@ -23,9 +23,9 @@ RegulatedPage::RegulatedPage(UiContext& context, QWidget* parent) : QFrame(paren
 {
     setObjectName(QStringLiteral("Frame5"));
     setFont(PageFont());
-    setStyleSheet(CompactComboBoxStyle());
     resize(Px(8835), Px(5775));
     BuildControls();
+    UseCompactComboBoxes(this);
     SetRules();
 }
 

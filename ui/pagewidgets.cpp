@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QComboBox>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+
 #include "ui/captionlabel.h"
 #include "ui/twips.h"
 
@@ -10,10 +14,40 @@ QFont PageFont()
     return QFont(QStringLiteral("宋体"), 9);
 }
 
-QString CompactComboBoxStyle()
+namespace {
+
+// A 13-pixel arrow button and the edit field 2 pixels inside the frame.
+class CompactComboBoxStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        const QRect base = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox)
+            return base;
+        constexpr int ArrowWidth = 13;
+        constexpr int Padding = 2;
+        const QRect whole = option->rect;
+        if (part == SC_ComboBoxArrow)
+            return visualRect(option->direction, whole,
+                              QRect(whole.right() - ArrowWidth + 1, whole.top(), ArrowWidth, whole.height()));
+        if (part == SC_ComboBoxEditField) {
+            const QRect field(whole.left() + Padding, base.top(), whole.width() - ArrowWidth - 2 * Padding,
+                              base.height());
+            return visualRect(option->direction, whole, field);
+        }
+        return base;
+    }
+};
+
+}  // namespace
+
+void UseCompactComboBoxes(QWidget* container)
 {
-    return QStringLiteral("QComboBox { padding-left: 2px; padding-right: 2px; } "
-                          "QComboBox::drop-down { width: 13px; }");
+    // One style for every box; a widget's style is not owned by it.
+    static QStyle* const style = new CompactComboBoxStyle;
+    for (QComboBox* box : container->findChildren<QComboBox*>())
+        box->setStyle(style);
 }
 
 QFont TitleFont()

@@ -27,4 +27,7 @@ QFont SubscriptFont();
 QFont PageFont();
 // The drop-down boxes were laid out with a narrow arrow button; Qt's wider
 // one would hide the start of values such as "0.869" in the narrow boxes.
-QString CompactComboBoxStyle();
+// Gives every drop-down box under the container that narrow button. A style,
+// not a style sheet: a style sheet would stop the container's font from
+// reaching its captions and boxes.
+void UseCompactComboBoxes(QWidget* container);
