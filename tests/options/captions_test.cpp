@@ -6,7 +6,10 @@
 #include "app/volmira.h"
 #include "options/optionsdialog.h"
 #include "tests/common/mainwindowfixture.h"
+#include "pages/powerpage.h"
+#include "pages/regulatedpage.h"
 #include "ui/captionlabel.h"
+#include "ui/pagewidgets.h"
 
 // Captions as drawn in the faces here, against the boxes beside them.
 
@@ -106,6 +109,30 @@ TEST_F(CaptionsTest, SubscriptOneStandsBeforeTheParenthesis)
     }
     EXPECT_EQ(Find<QLabel>(dialog, QStringLiteral("Label1(8)"))->text(), QStringLiteral("额定输入电压U(V)"))
         << "the text itself is as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// The pages' and the dialog's own face reaches every caption and box that
+// sets none of its own (a style sheet on the container would stop it).
+TEST_F(CaptionsTest, CaptionsAndBoxesTakeTheirWindowsFace)
+{
+    OpenAll();
+    const QString song = QFontInfo(PageFont()).family();
+    int checked = 0;
+    for (QWidget* root : {static_cast<QWidget*>(window->Power()), static_cast<QWidget*>(window->Regulated()),
+                          static_cast<QWidget*>(dialog)}) {
+        for (QWidget* control : root->findChildren<QWidget*>()) {
+            const bool caption = qobject_cast<CaptionLabel*>(control) != nullptr;
+            if (!(caption || qobject_cast<QComboBox*>(control)) || control->testAttribute(Qt::WA_SetFont))
+                continue;
+            ++checked;
+            EXPECT_EQ(QFontInfo(control->font()).family(), song) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 40);
 }
 
 }  // namespace
