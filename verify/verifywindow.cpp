@@ -341,12 +341,7 @@ void VerifyWindow::cmdRun_Click()
 {
     if (job_->Running())
         return;
-    // A field still being typed in is checked as leaving it would.
-    for (CheckedField* field : findChildren<CheckedField*>())
-        if (field->isEnabled())
-            field->Check();
-    TakeSetup();
-    setup_.Save();
+    TakeFields();
     ranWith_ = CurrentInputs();
     outOfDate_ = false;
     status_->setText(QStringLiteral("正在仿真…"));
@@ -355,13 +350,19 @@ void VerifyWindow::cmdRun_Click()
     job_->Start(ranWith_);
 }
 
-void VerifyWindow::StartCurves()
+void VerifyWindow::TakeFields()
 {
+    // A field still being typed in is checked as leaving it would.
     for (CheckedField* field : findChildren<CheckedField*>())
         if (field->isEnabled())
             field->Check();
     TakeSetup();
     setup_.Save();
+}
+
+void VerifyWindow::StartCurves()
+{
+    TakeFields();
     const VerifyInputs inputs = CurrentInputs();
     SweepBase base;
     base.regulated = inputs.regulatedPage;
@@ -377,7 +378,8 @@ void VerifyWindow::StartCurves()
     // The transformer of the first tab: given, or the one the last run sized
     // for these same inputs; otherwise the curve sizes it first.
     std::optional<GivenTransformer> held = GivenOf(setup_);
-    if (!held && haveOutput_ && !outOfDate_ && ranWith_.setup.core == setup_.core) {
+    if (!held && haveOutput_ && !outOfDate_ && ranWith_.setup.core == setup_.core &&
+        ranWith_.regulatedPage == inputs.regulatedPage && ranWith_.circuitIndex == inputs.circuitIndex) {
         const QJsonObject t = output_.result.value(QStringLiteral("transformer")).toObject();
         if (t.value(QStringLiteral("va")).toDouble() > 0) {
             held = GivenTransformer{};

@@ -62,6 +62,8 @@ private:
     void BuildControls();
     void ShowSetup();
     void TakeSetup();
+    // Checks the fields as leaving them would, takes and saves the setup.
+    void TakeFields();
     void SetRunning(bool running);
     void ShowOutput(const VerifyOutput& output);
     void ShowFailure(const QString& message);
