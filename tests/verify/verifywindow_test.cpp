@@ -97,9 +97,8 @@ protected:
     QString Status() { return Control<QLabel>("lblStatus")->text(); }
 };
 
-// The menu on the power page, F5 on the regulated page: each verifies its
-// own page, and the rated column is what the command line computes for the
-// same settings.
+// The menu and F5 on each page: each verifies its own page, and the rated
+// column is what the command line computes for the same settings.
 TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
 {
     struct Case {
@@ -107,7 +106,8 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
         const char* page;
         bool byKey;
     };
-    for (const Case& c : {Case{1, "power", false}, Case{0, "regulated", true}}) {
+    for (const Case& c :
+         {Case{1, "power", false}, Case{0, "regulated", true}, Case{1, "power", true}, Case{0, "regulated", false}}) {
         SCOPED_TRACE(c.page);
         OpenOn(c.applicationType);
         if (c.byKey) {
