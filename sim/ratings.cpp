@@ -35,8 +35,9 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
     if (setup.CircuitTopology() != Topology::Direct) {
         r.diodeAverage = d.diodeAverageMargin * Highest(corners, &Figures::diodeAverage);
         r.diodeRepetitivePeak = d.diodeRepetitivePeakMargin * Highest(corners, &Figures::diodePeak);
+        // A diode that passes the repetitive peak carries at least as much once.
         if (switchOn.inrushPeak)
-            r.diodeSurge = d.diodeSurgeMargin * *switchOn.inrushPeak;
+            r.diodeSurge = std::max(d.diodeSurgeMargin * *switchOn.inrushPeak, *r.diodeRepetitivePeak);
         r.diodeReverseVoltage =
             NextInSeries(d.diodeReverseSeries, d.diodeReverseMargin * Highest(corners, &Figures::diodeReverse));
     }

@@ -5,20 +5,22 @@
 
 #include <QSettings>
 
+#include "sim/inputlimits.h"
+
 namespace {
 
 const FieldLimits Limits[] = {
-    {"txtSecondary", 1, 1000, false, "次级电压应在 1 V 到 1000 V 之间。"},
-    {"txtVA", 1, 5000, false, "变压器容量应在 1 VA 到 5000 VA 之间。"},
-    {"txtRegulation", 0, 60, false, "电压调整率应在 0% 到 60% 之间。"},
-    {"txtResistance", 0, 100, false, "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
-    {"txtTolerance", 0, 30, false, "电网电压容差应在 0% 到 30% 之间。"},
-    {"txtCopperRise", 0, 120, false, "铜温升应在 0 K 到 120 K 之间。"},
-    {"txtEsr", 0, 10, true, "电容 ESR 应在 0 Ω 到 10 Ω 之间；不填则按电容量取典型值。"},
+    {"txtSecondary", SimulationLimits::SecondaryVoltage.low, SimulationLimits::SecondaryVoltage.high, false, "次级电压应在 1 V 到 1000 V 之间。"},
+    {"txtVA", SimulationLimits::Va.low, SimulationLimits::Va.high, false, "变压器容量应在 1 VA 到 5000 VA 之间。"},
+    {"txtRegulation", SimulationLimits::Regulation.low, SimulationLimits::Regulation.high, false, "电压调整率应在 0% 到 60% 之间。"},
+    {"txtResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, false, "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
+    {"txtTolerance", SimulationLimits::MainsTolerance.low, SimulationLimits::MainsTolerance.high, false, "电网电压容差应在 0% 到 30% 之间。"},
+    {"txtCopperRise", SimulationLimits::CopperRise.low, SimulationLimits::CopperRise.high, false, "铜温升应在 0 K 到 120 K 之间。"},
+    {"txtEsr", SimulationLimits::Esr.low, SimulationLimits::Esr.high, true, "电容 ESR 应在 0 Ω 到 10 Ω 之间；不填则按电容量取典型值。"},
     {"txtCurveStart", 0, 1000000, false, "起点应在 0 到 1000000 之间。"},
     {"txtCurveStop", 0, 1000000, false, "终点应在 0 到 1000000 之间。"},
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
-    {"txtInductorResistance", 0, 100, true, "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
+    {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true, "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
 };
 
 QSettings Store()

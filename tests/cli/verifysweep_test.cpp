@@ -316,7 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "--waveforms takes single values, not a range"},
         SweepUsage{"ReportOfASweep", {"--capacitance", "2000:3000:1000", "--report", "x.pdf"},
                    "--report takes single values, not a range"},
-        SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"}),
+        SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"},
+        // The window's own ranges hold here too (the base gives 30 VA and 12 V).
+        SweepUsage{"RegulationAboveSixty", {"--capacitance", "2000", "--regulation", "70"},
+                   "--regulation: '70' is out of range (0 to 60)"},
+        SweepUsage{"WindingResistanceAboveHundred", {"--capacitance", "2000", "--winding-resistance", "200"},
+                   "--winding-resistance: '200' is out of range (0 to 100)"},
+        SweepUsage{"ToleranceAboveThirty", {"--capacitance", "2000", "--mains-tolerance", "50"},
+                   "--mains-tolerance: '50' is out of range (0 to 30)"},
+        SweepUsage{"RiseAboveHundredTwenty", {"--capacitance", "2000", "--copper-rise", "200"},
+                   "--copper-rise: '200' is out of range (0 to 120)"},
+        SweepUsage{"EsrAboveTen", {"--capacitance", "2000", "--esr", "20"}, "--esr: '20' is out of range (0 to 10)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 200 points pass the limit: the command goes on to start its workers.

@@ -19,6 +19,7 @@
 #include "outcomewriter.h"
 #include "outputbuffer.h"
 #include "sim/designsetup.h"
+#include "sim/inputlimits.h"
 #include "sim/ratings.h"
 #include "sim/simdefaults.h"
 #include "sim/sizing.h"
@@ -48,6 +49,18 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
     const double value = std::stod(std::string(*text));
     if (!std::isfinite(value) || value < minimum || (!inclusive && value == minimum))
         throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is out of range");
+    return value;
+}
+
+// A simulation choice within the range the window accepts too.
+std::optional<double> NumberIn(const CommandLine& line, std::string_view option, InputLimit limit)
+{
+    const std::optional<double> value = Number(line, option, limit.low, true);
+    if (value && *value > limit.high) {
+        char range[64];
+        std::snprintf(range, sizeof range, " (%g to %g)", limit.low, limit.high);
+        throw UsageError(std::string(option) + ": '" + Echo(*line.Value(option)) + "' is out of range" + range);
+    }
     return value;
 }
 
@@ -386,10 +399,10 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         else if (*text != "toroidal")
             throw UsageError("--transformer: '" + Echo(*text) + "' is not toroidal or ei");
     }
-    const auto va = Number(line, "--va", 0.0, false);
-    const auto secondary = Number(line, "--secondary", 0.0, false);
-    const auto regulation = Number(line, "--regulation", 0.0, true);
-    const auto winding = Number(line, "--winding-resistance", 0.0, true);
+    const auto va = NumberIn(line, "--va", SimulationLimits::Va);
+    const auto secondary = NumberIn(line, "--secondary", SimulationLimits::SecondaryVoltage);
+    const auto regulation = NumberIn(line, "--regulation", SimulationLimits::Regulation);
+    const auto winding = NumberIn(line, "--winding-resistance", SimulationLimits::Resistance);
     if (va.has_value() != secondary.has_value())
         throw UsageError("--va and --secondary go together");
     if ((regulation || winding) && !va)
@@ -424,13 +437,11 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         throw UsageError(std::string(waveforms ? "--waveforms" : "--report") + " takes single values, not a range");
     SimulationChoices choices;
     choices.type = type;
-    choices.mainsTolerancePercent = Number(line, "--mains-tolerance", 0.0, true);
-    choices.copperRise = Number(line, "--copper-rise", 0.0, true);
-    choices.esr = Number(line, "--esr", 0.0, true);
-    choices.inductorResistance = Number(line, "--inductor-resistance", 0.0, true);
+    choices.mainsTolerancePercent = NumberIn(line, "--mains-tolerance", SimulationLimits::MainsTolerance);
+    choices.copperRise = NumberIn(line, "--copper-rise", SimulationLimits::CopperRise);
+    choices.esr = NumberIn(line, "--esr", SimulationLimits::Esr);
+    choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::Resistance);
     choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
-    if (choices.mainsTolerancePercent && *choices.mainsTolerancePercent >= 100.0)
-        throw UsageError("--mains-tolerance: below 100 %");
 
     // The quick method first, exactly as the page computes it; the points of
     // a sweep follow each other as successive calculations do, sharing one
