@@ -38,7 +38,7 @@ QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool reg
         lines << QStringLiteral("容量按整个次级绕组（两个半绕组）计");
     // The sizing's own reason is for scripts; the user reads what was asked.
     if (sizing.isEmpty())
-        lines << QStringLiteral("未选型：按指定的变压器校核，结果见上表");
+        lines << QStringLiteral("未选型：按指定的变压器校核");
     else if (!sizing.value(QStringLiteral("meets")).toBool())
         lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是试过的最大规格");
     else if (regulated)

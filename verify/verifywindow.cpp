@@ -1,5 +1,7 @@
 #include "verify/verifywindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -17,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
@@ -111,8 +115,17 @@ void VerifyWindow::BuildControls()
     connect(curves_, &CurvesPanel::runRequested, this, &VerifyWindow::StartCurves);
 
     auto* outer = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    outer->addLayout(left, 0);
+    // The left column scrolls when a long status or many ratings outgrow it,
+    // so nothing in it is ever squeezed or cut off.
+    auto* leftScroll = new QScrollArea(page);
+    leftScroll->setObjectName(QStringLiteral("scrVerifyLeft"));
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* leftPanel = new QWidget(leftScroll);
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(leftScroll, 0);
 
     auto* transformer = new QGroupBox(QStringLiteral("变压器"), this);
     auto* transformerForm = new QFormLayout(transformer);
@@ -209,6 +222,8 @@ void VerifyWindow::BuildControls()
     exportRow->addWidget(netlist_);
     left->addLayout(exportRow);
     left->addStretch(1);
+    leftScroll->setWidget(leftPanel);
+    leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
 
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
