@@ -1,8 +1,10 @@
 #include "verify/curvedata.h"
 
+#include <cmath>
 #include <cstring>
 
-std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level)
+std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
+                              bool logarithmic)
 {
     std::vector<double> found;
     const std::size_t count = std::min(x.size(), y.size());
@@ -12,8 +14,12 @@ std::vector<double> Crossings(const std::vector<double>& x, const std::vector<st
         const double a = *y[i] - level, b = *y[i + 1] - level;
         if (a == 0 && (i == 0 || !y[i - 1] || *y[i - 1] != level))
             found.push_back(x[i]);
-        else if (a != 0 && b != 0 && (a < 0) != (b < 0))
-            found.push_back(x[i] + (x[i + 1] - x[i]) * a / (a - b));
+        else if (a != 0 && b != 0 && (a < 0) != (b < 0)) {
+            const double share = a / (a - b);
+            found.push_back(logarithmic && x[i] > 0 && x[i + 1] > 0
+                                ? x[i] * std::pow(x[i + 1] / x[i], share)
+                                : x[i] + (x[i + 1] - x[i]) * share);
+        }
     }
     if (count > 0 && y[count - 1] && *y[count - 1] == level && (count == 1 || !y[count - 2] || *y[count - 2] != level))
         found.push_back(x[count - 1]);

@@ -7,8 +7,10 @@
 #include "sim/sweep.h"
 
 // Where a curve crosses a level, found between the two points that straddle
-// it by straight-line interpolation; points without a value break the curve.
-std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level);
+// it by straight-line interpolation, in log x on a logarithmic axis (where
+// the drawn line is straight); points without a value break the curve.
+std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
+                              bool logarithmic = false);
 
 // A result of a finished point at one of its corners ("low", "rated",
 // "high"); none when the point or that corner has no such figure.

@@ -50,12 +50,12 @@ const CurveResult* CurveResultOf(const QString& key)
 const std::vector<CurveInput>& CurveInputs()
 {
     static const std::vector<CurveInput> inputs = {
-        {SweepInput::Capacitance, "capacitance", "滤波电容 C", "μF"},
-        {SweepInput::OutputCurrent, "outputCurrent", "输出电流 Io", "A"},
-        {SweepInput::OutputVoltage, "outputVoltage", "输出电压 Uo", "V"},
-        {SweepInput::MainsVoltage, "mains", "电网电压", "V"},
-        {SweepInput::WindingResistance, "windingResistance", "绕组电阻", "Ω"},
-        {SweepInput::Regulation, "regulation", "电压调整率", "%"},
+        {SweepInput::Capacitance, "capacitance", "滤波电容 C", "μF", 470, 10000},
+        {SweepInput::OutputCurrent, "outputCurrent", "输出电流 Io", "A", 0.1, 3},
+        {SweepInput::OutputVoltage, "outputVoltage", "输出电压 Uo", "V", 5, 24},
+        {SweepInput::MainsVoltage, "mains", "电网电压", "V", 180, 250},
+        {SweepInput::WindingResistance, "windingResistance", "绕组电阻", "Ω", 0.1, 3},
+        {SweepInput::Regulation, "regulation", "电压调整率", "%", 5, 30},
     };
     return inputs;
 }

@@ -21,6 +21,7 @@ struct CurveInput {
     const char* key;
     const char* label;
     const char* unit;
+    double start, stop;  // the range a new choice of this input starts with
 };
 const std::vector<CurveInput>& CurveInputs();
 const CurveInput& CurveInputOf(SweepInput input);

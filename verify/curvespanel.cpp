@@ -118,7 +118,8 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
     connect(job_, &CurveJob::pointDone, this, [this](const SweepPointResult& point) {
         if (point.index < points_.size())
             points_[point.index] = point;
-        progress_->setValue(++done_);
+        if (point.failure != CancelledMessage)
+            progress_->setValue(++done_);
         Redraw();
     });
     connect(job_, &CurveJob::finished, this, [this](bool cancelled) {
@@ -223,6 +224,13 @@ void CurvesPanel::BuildControls()
     right->addWidget(cursor_);
 
     connect(run_, &QPushButton::clicked, this, &CurvesPanel::runRequested);
+    // A new input gets a range of its own size; 0.1 to 3 means nothing in μF.
+    connect(input_, &QComboBox::activated, this, [this](int index) {
+        const CurveInput& entry = CurveInputs()[static_cast<std::size_t>(index)];
+        start_->SetValue(entry.start);
+        stop_->SetValue(entry.stop);
+        spacing_->setCurrentIndex(entry.input == SweepInput::Capacitance ? 1 : 0);
+    });
     connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
     connect(chart_, &CurveChart::pointerAt, this, &CurvesPanel::ShowCursorAt);
     connect(png_, &QPushButton::clicked, this, [this] {
@@ -271,6 +279,12 @@ void CurvesPanel::TakeSetup()
     setup_.Save();
 }
 
+void CurvesPanel::MarkOutOfDate()
+{
+    if (!prepared_.empty() && !job_->Running())
+        status_->setText(QStringLiteral("页面输入已改变，曲线已过时；请重新画。"));
+}
+
 void CurvesPanel::SetJobs(int jobs)
 {
     job_->SetJobs(jobs);
@@ -303,6 +317,8 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
     const int circuit =
         base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
     centreTap_ = base.regulated ? RegulatorCircuitIsCentreTapped(circuit) : RectifierCircuitIsCentreTapped(circuit);
+    regulated_ = base.regulated;
+    cursor_->clear();
     transformer_ = setup_.resize ? std::nullopt : held;
     SweepOptions options;
     options.input = setup_.input;
@@ -323,11 +339,34 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
     }
 }
 
+QString CurvesPanel::QuickLabel(const QString& key)
+{
+    // The quick method chooses no transformer: it gives what one must supply.
+    if (key == QLatin1String("transformerRatingVA"))
+        return QStringLiteral("所需变压器功率 (VA)（快速估算）");
+    if (key == QLatin1String("transformerRatingVoltage"))
+        return QStringLiteral("次级电压 U2 (V)（快速估算）");
+    return QStringLiteral("%1（快速估算）").arg(U(CurveResultOf(key)->label));
+}
+
+bool CurvesPanel::Logarithmic() const
+{
+    if (ranWith_.spacing == SweepSpacing::Linear || prepared_.empty())
+        return false;
+    for (const PreparedPoint& point : prepared_)
+        if (!(point.x > 0))
+            return false;
+    return true;
+}
+
 std::vector<QString> CurvesPanel::DrawnResults() const
 {
     std::vector<QString> keys;
-    auto take = [&keys](const QString& key) {
-        if (!key.isEmpty() && CurveResultOf(key) && std::find(keys.begin(), keys.end(), key) == keys.end())
+    auto take = [&](const QString& key) {
+        // The power page has no regulator: its headroom and loss do not exist.
+        const bool regulatorOnly = key == QLatin1String("headroom") || key == QLatin1String("regulatorLoss");
+        if (!key.isEmpty() && CurveResultOf(key) && (regulated_ || !regulatorOnly) &&
+            std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
     };
     for (const QString& key : ranWith_.results)
@@ -372,7 +411,7 @@ std::vector<double> CurvesPanel::CrossingsOf(const QString& key, const char* cor
         x.push_back(prepared_[i].x);
         y.push_back(points_[i] ? PointValue(*points_[i], key, corner) : std::nullopt);
     }
-    return Crossings(x, y, *level);
+    return Crossings(x, y, *level, Logarithmic());
 }
 
 void CurvesPanel::Redraw()
@@ -386,11 +425,12 @@ void CurvesPanel::Redraw()
     if (prepared_.empty())
         return;
     const CurveInput& input = CurveInputOf(ranWith_.input);
+    chart->setTitle(ranWith_.allCorners ? QStringLiteral("设计曲线：线为额定电网，带为最低至最高电网")
+                                        : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）"));
     std::vector<double> xs;
     for (const PreparedPoint& point : prepared_)
         xs.push_back(point.x);
-    const bool logarithmic = ranWith_.spacing != SweepSpacing::Linear &&
-                             *std::min_element(xs.begin(), xs.end()) > 0;
+    const bool logarithmic = Logarithmic();
     QAbstractAxis* xAxis = nullptr;
     if (logarithmic) {
         auto* axis = new QLogValueAxis;
@@ -502,8 +542,7 @@ void CurvesPanel::Redraw()
                 dots->append(point);
         attach(dots, axis, false);
         if (HasQuickCounterpart(keys[k]))
-            lines(quick, QStringLiteral("%1（快速估算）").arg(U(result.label)), colour.lighter(130), Qt::DashLine,
-                  axis, span);
+            lines(quick, QuickLabel(keys[k]), colour.lighter(130), Qt::DashLine, axis, span);
         // A requirement is drawn where its result is: the power page has no headroom.
         const std::optional<double> level = simulated ? RequirementLevel(keys[k]) : std::nullopt;
         if (level) {
@@ -521,11 +560,13 @@ void CurvesPanel::Redraw()
             attach(line, axis, true);
             // Rated, and with all corners also the lowest mains, where a regulator drops out first.
             std::vector<std::pair<double, QString>> marks;
+            const QString what = keys[k] == QLatin1String("headroom") ? QStringLiteral("稳压余量 0")
+                                                                       : QStringLiteral("额定电流");
             for (const double x : CrossingsOf(keys[k]))
-                marks.emplace_back(x, InputText(x));
+                marks.emplace_back(x, QStringLiteral("%1：%2").arg(what, InputText(x)));
             if (ranWith_.allCorners)
                 for (const double x : CrossingsOf(keys[k], "low"))
-                    marks.emplace_back(x, QStringLiteral("最低电网 %1").arg(InputText(x)));
+                    marks.emplace_back(x, QStringLiteral("%1（最低电网）：%2").arg(what, InputText(x)));
             for (const auto& [x, text] : marks) {
                 auto* mark = new QScatterSeries;
                 mark->setObjectName(QStringLiteral("crossing"));
@@ -610,14 +651,23 @@ void CurvesPanel::ShowCursorAt(double x)
         }
     }
     QStringList parts;
+    const PreparedPoint& prepared = prepared_[nearest];
+    const std::optional<SweepPointResult>& point = points_[nearest];
     for (const QString& key : DrawnResults()) {
         const CurveResult& result = *CurveResultOf(key);
-        std::optional<double> value;
-        if (points_[nearest])
-            value = PointValue(*points_[nearest], key, "rated");
-        parts << QStringLiteral("%1 %2").arg(U(result.label), value ? ThreeSignificant(value) : QStringLiteral("—"));
+        const std::optional<double> value = point ? PointValue(*point, key, "rated") : std::nullopt;
+        QString part = QStringLiteral("%1 %2").arg(U(result.label), value ? ThreeSignificant(value) : QStringLiteral("—"));
+        if (prepared.quick && HasQuickCounterpart(key))
+            if (const std::optional<double> quick = QuickValue(*prepared.quick, key))
+                part += QStringLiteral("（快速 %1）").arg(ThreeSignificant(quick));
+        parts << part;
     }
-    cursor_->setText(InputText(prepared_[nearest].x) + QStringLiteral("：") + parts.join(QStringLiteral("；")));
+    QString text = InputText(prepared.x) + QStringLiteral("：") + parts.join(QStringLiteral("；"));
+    if (!prepared.design)
+        text += QStringLiteral("　快速估算不能计算：") + QString::fromStdString(prepared.refusal).trimmed();
+    else if (point && !point->failure.empty())
+        text += QStringLiteral("　没有仿真结果：") + QString::fromStdString(point->failure).trimmed();
+    cursor_->setText(text);
 }
 
 void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
@@ -679,7 +729,8 @@ bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
         return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
     };
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        QStringList row{number(prepared_[i].x)};
+        // The swept value as it was entered, not as a float widened to double.
+        QStringList row{QString::number(prepared_[i].x, 'g', 7)};
         for (const QString& key : keys) {
             for (const char* corner : {"low", "rated", "high"})
                 row << (points_[i] ? number(PointValue(*points_[i], key, corner)) : QString());
@@ -732,10 +783,11 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
                 return points_[i] ? PointValue(*points_[i], key, corners[c]) : std::nullopt;
             });
         if (HasQuickCounterpart(key))
-            series(QStringLiteral("快速估算"), [&](std::size_t i) {
+            series(QuickLabel(key), [&](std::size_t i) {
                 return prepared_[i].quick ? QuickValue(*prepared_[i].quick, key) : std::nullopt;
             });
-        if (const std::optional<double> level = RequirementLevel(key)) {
+        const std::optional<double> level = plot.series.empty() ? std::nullopt : RequirementLevel(key);
+        if (level) {
             series(QStringLiteral("要求"), [&](std::size_t) { return level; });
             for (const double x : CrossingsOf(key))
                 plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));

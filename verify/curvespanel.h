@@ -45,6 +45,8 @@ public:
     void Cancel();
     bool Running() const;
     void SetJobs(int jobs);
+    // A page input changed: the curves drawn are of the old design.
+    void MarkOutOfDate();
     const CurveSetup& Setup() const { return setup_; }
     // Reads the controls into the setup (and saves it).
     void TakeSetup();
@@ -75,6 +77,8 @@ private:
     std::optional<double> RequirementLevel(const QString& key) const;
     QString InputText(double x) const;
     std::vector<QString> DrawnResults() const;
+    bool Logarithmic() const;
+    static QString QuickLabel(const QString& key);
 
     MessageBoxes& messages_;
     CurveJob* job_ = nullptr;
@@ -85,6 +89,7 @@ private:
     std::vector<std::optional<SweepPointResult>> points_;
     int done_ = 0;
     bool centreTap_ = false;
+    bool regulated_ = false;
 
     QComboBox* input_ = nullptr;
     CheckedField* start_ = nullptr;

@@ -508,6 +508,7 @@ void VerifyWindow::ShowFailure(const QString& message)
 
 void VerifyWindow::MarkOutOfDate()
 {
+    curves_->MarkOutOfDate();
     if (!haveOutput_ || outOfDate_)
         return;
     outOfDate_ = true;

@@ -54,6 +54,8 @@ TEST(Crossings, AreFoundBetweenTheTwoPointsThatStraddleTheLevel)
     };
     for (const Case& c : cases)
         EXPECT_THAT(Crossings(x, c.y, 0), ::testing::Pointwise(::testing::DoubleNear(1e-12), c.expected));
+    // On a log axis halfway between 100 and 10000 in value is 1000 in x.
+    EXPECT_THAT(Crossings({100, 10000}, {1, -1}, 0, true), ::testing::ElementsAre(::testing::DoubleNear(1000, 1e-9)));
 }
 
 class CurvesTest : public MainWindowFixture {
