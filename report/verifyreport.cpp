@@ -15,7 +15,7 @@ struct InputLabel {
 };
 const InputLabel InputLabels[] = {
     {"RatedInputVoltage", "额定输入电压 (V)"}, {"LowestInputVoltage", "最低输入电压 (V)"},
-    {"SupplyFrequency", "电源频率 (Hz)"},     {"DiodeDrop", "整流管压降 (V)"},
+    {"SupplyFrequency", "频率 (Hz)"},     {"DiodeDrop", "整流管压降 (V)"},
     {"RegulatorDropout", "稳压器最小压差 (V)"}, {"OutputVoltage", "输出电压 Uo (V)"},
     {"OutputCurrent", "输出电流 Io (A)"},     {"Capacitance", "滤波电容 C (μF)"},
 };
@@ -44,15 +44,125 @@ QString ValueText(const QJsonValue& value)
     return {};
 }
 
-// "key = value" rows, one per member.
-ReportTable KeyValueTable(const QJsonObject& object, const QString& keyHeader, const QString& valueHeader)
+// A model or default value in words a designer reads: Chinese label, the
+// unit a datasheet uses.
+struct ModelKey {
+    const char* key;
+    const char* label;
+    double scale;  // from the JSON's SI value to the unit shown
+    const char* unit;
+};
+const ModelKey ModelKeys[] = {
+    {"topology", "电路结构", 1, ""},
+    {"filter", "滤波", 1, ""},
+    {"polarity", "输出极性", 1, ""},
+    {"frequency", "频率", 1, "Hz"},
+    {"mainsScale", "电网电压 / 额定值", 1, ""},
+    {"emfRms", "电动势有效值（每半绕组）", 1, "V"},
+    {"switchOnPhase", "接通相位", 1, "°"},
+    {"windingResistance", "绕组电阻（折算到次级，每半绕组）", 1, "Ω"},
+    {"leakageInductance", "漏感", 1e3, "mH"},
+    {"leakageDamping", "漏感阻尼电阻", 1, "Ω"},
+    {"diode", "整流管模型", 1, ""},
+    {"capacitance", "滤波电容", 1e6, "μF"},
+    {"esr", "电容 ESR", 1, "Ω"},
+    {"precharge", "电容初始电压", 1, "V"},
+    {"inductance", "电感", 1e3, "mH"},
+    {"inductorResistance", "电感电阻", 1, "Ω"},
+    {"inductorPrecharge", "电感初始电流", 1, "A"},
+    {"loads", "负载", 1, ""},
+    {"maxStep", "最大时间步长", 1e6, "μs"},
+    {"method", "积分方法", 1, ""},
+    {"reltol", "相对容差", 1, ""},
+    {"cycles", "仿真的电网周期数", 1, ""},
+    {"window", "取值的时间区间", 1e3, "ms"},
+    {"retries", "重试次数", 1, ""},
+    {"transformerType", "铁芯类型", 1, ""},
+    {"mainsTolerancePercent", "电网电压容差", 1, "%"},
+    {"copperRiseKelvin", "铜温升", 1, "K"},
+    {"diodeSource", "整流管模型来源", 1, ""},
+    {"esrSource", "ESR 来源", 1, ""},
+    {"inductorResistanceSource", "电感电阻来源", 1, ""},
+};
+
+const std::pair<const char*, const char*> ValueWords[] = {
+    {"direct", "无整流"},          {"half-wave", "半波"},
+    {"bridge", "桥式"},            {"centre-tap", "中心抽头全波"},
+    {"bridge-centre-tap", "桥式中心抽头（±）"},
+    {"none", "无"},                {"capacitor", "电容"},
+    {"lc", "电感电容"},            {"positive", "正"},
+    {"negative", "负"},            {"dual", "正负双路"},
+    {"toroidal", "环形"},          {"ei", "EI 型(叠片)"},
+    {"table", "按表取典型值"},     {"given", "指定"},
+    {"trap", "梯形法 (trap)"},     {"gear", "Gear 法"},
+};
+
+QString Scaled(const QJsonValue& value, double scale)
+{
+    return QString::fromStdString(NumberToText(static_cast<float>(value.toDouble() * scale)));
+}
+
+QString ModelValueText(const QString& key, const QJsonValue& value, const ModelKey* entry)
+{
+    if (key == QLatin1String("diode") && value.isObject()) {
+        const QJsonObject d = value.toObject();
+        return QStringLiteral("IS %1 A，N %2，RS %3 Ω，CJO %4 pF，BV %5 V，%6 °C")
+            .arg(QString::number(d.value(QStringLiteral("IS")).toDouble(), 'g', 4),
+                 QString::number(d.value(QStringLiteral("N")).toDouble(), 'g', 4),
+                 QString::number(d.value(QStringLiteral("RS")).toDouble(), 'g', 4),
+                 Scaled(d.value(QStringLiteral("CJO")), 1e12), Scaled(d.value(QStringLiteral("BV")), 1),
+                 Scaled(d.value(QStringLiteral("TNOM")), 1));
+    }
+    if (key == QLatin1String("loads") && value.isArray()) {
+        QStringList loads;
+        for (const QJsonValue load : value.toArray()) {
+            const QJsonObject l = load.toObject();
+            const bool current = l.value(QStringLiteral("kind")).toString() == QLatin1String("current");
+            loads << (current ? QStringLiteral("恒流 %1 A") : QStringLiteral("电阻 %1 Ω"))
+                         .arg(Scaled(l.value(QStringLiteral("value")), 1));
+        }
+        return loads.join(QStringLiteral("，"));
+    }
+    if (key == QLatin1String("window") && value.isArray()) {
+        const QJsonArray span = value.toArray();
+        return QStringLiteral("%1 – %2 ms").arg(Scaled(span.at(0), 1e3), Scaled(span.at(1), 1e3));
+    }
+    if (value.isString()) {
+        QString text = value.toString();
+        for (const auto& [word, chinese] : ValueWords)
+            if (text == QLatin1String(word))
+                return QString::fromUtf8(chinese);
+        text.replace(QStringLiteral("least-squares fit to the "), QStringLiteral("按最小二乘法拟合"));
+        text.replace(QStringLiteral(" table"), QStringLiteral("压降表"));
+        return text;
+    }
+    if (value.isDouble() && entry)
+        return Scaled(value, entry->scale) + (*entry->unit ? QStringLiteral(" ") + QString::fromUtf8(entry->unit)
+                                                           : QString());
+    return ValueText(value);
+}
+
+// One row per known key, in the table's order, then any others as they are;
+// the standard lists and typical-value tables stay in the JSON.
+ReportTable ModelTable(const QJsonObject& object)
 {
     ReportTable table;
-    table.header = {keyHeader, valueHeader};
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        table.rows.push_back({it.key(), ValueText(it.value())});
+    table.header = {QStringLiteral("参数"), QStringLiteral("数值")};
+    QStringList shown;
+    auto add = [&](const QString& label, const QString& text) {
+        table.rows.push_back({label, text});
         table.flagged.push_back(false);
+    };
+    for (const ModelKey& entry : ModelKeys) {
+        const QString key = QString::fromLatin1(entry.key);
+        if (!object.contains(key))
+            continue;
+        shown << key;
+        add(QString::fromUtf8(entry.label), ModelValueText(key, object.value(key), &entry));
     }
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!shown.contains(it.key()) && it.key() != QLatin1String("tables"))
+            add(it.key(), ModelValueText(it.key(), it.value(), nullptr));
     return table;
 }
 
@@ -80,6 +190,13 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         if (value.isUndefined())
             continue;
         inputs.table.rows.push_back({QString::fromUtf8(label.label), ValueText(value)});
+        inputs.table.flagged.push_back(false);
+    }
+    // With the diode chosen from the tables, the quick method and the
+    // simulation used the drop of the table, not the one typed in.
+    const QJsonObject usedDrop = result.value(QStringLiteral("quick")).toObject().value(QStringLiteral("DiodeDrop")).toObject();
+    if (usedDrop.contains(QStringLiteral("text"))) {
+        inputs.table.rows.push_back({QStringLiteral("所用整流管压降 (V，按整流管表)"), usedDrop.value(QStringLiteral("text")).toString()});
         inputs.table.flagged.push_back(false);
     }
     content.sections.push_back(inputs);
@@ -134,8 +251,7 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         const QJsonObject object = corner.toObject();
         if (object.value(QStringLiteral("name")).toString() == QLatin1String("rated")) {
             model.paragraphs.push_back(QStringLiteral("额定电网下的模型："));
-            model.table = KeyValueTable(object.value(QStringLiteral("model")).toObject(), QStringLiteral("参数"),
-                                        QStringLiteral("数值"));
+            model.table = ModelTable(object.value(QStringLiteral("model")).toObject());
         }
     }
     content.sections.push_back(model);
@@ -143,7 +259,9 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
     if (!defaults.isEmpty()) {
         ReportSection section;
         section.heading = QStringLiteral("所用默认值");
-        section.table = KeyValueTable(defaults, QStringLiteral("项目"), QStringLiteral("数值"));
+        section.table = ModelTable(defaults);
+        section.paragraphs.push_back(
+            QStringLiteral("标准容量和电压系列、典型电压调整率和 ESR 等表格见 volmira-calc verify --json 的 defaults。"));
         content.sections.push_back(section);
     }
 

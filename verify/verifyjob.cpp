@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "calc/circuitcatalogue.h"
+#include "calc/numbertext.h"
 #include "report/waveformdata.h"
 #include "sim/netlist.h"
 #include "sim/verification.h"
@@ -62,6 +63,19 @@ QJsonObject InputsJson(const VerifyInputs& in)
         inputs.insert(QStringLiteral("Capacitance"), p.Capacitance);
     }
     return inputs;
+}
+
+// The drop the quick method took from the diode tables, as the command line
+// gives it.
+template <typename Outcome>
+QJsonObject QuickJson(const Outcome& outcome)
+{
+    QJsonObject quick{{QStringLiteral("status"), QStringLiteral("completed")}};
+    if (outcome.newDiodeDrop)
+        quick.insert(QStringLiteral("DiodeDrop"),
+                     QJsonObject{{QStringLiteral("value"), *outcome.newDiodeDrop},
+                                 {QStringLiteral("text"), Q(FormatNumber(*outcome.newDiodeDrop, "#0.0##"))}});
+    return quick;
 }
 
 }  // namespace
@@ -148,6 +162,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 emit failed(FirstMessage(quick.messages));
                 return;
             }
+            head.insert(QStringLiteral("quick"), QuickJson(quick));
             design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
                                            inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
         } else {
@@ -157,6 +172,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 emit failed(FirstMessage(quick.messages));
                 return;
             }
+            head.insert(QStringLiteral("quick"), QuickJson(quick));
             design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
                                        quick, ChoicesOf(inputs.setup));
         }
