@@ -150,6 +150,9 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
     if (secondary || quick.secondaryVoltage) {
         const std::optional<double> values[3] = {std::nullopt, secondary, std::nullopt};
         addRow(QStringLiteral("次级电压 U2 (V)"), quick.secondaryVoltage, values, {});
+        // Per half, as the page writes it for a centre-tapped secondary.
+        if (transformer.centreTap && secondary)
+            out.table.rows.back()[3].prepend(QStringLiteral("2×"));
     }
 
     for (const FigureRow& row : Rows) {

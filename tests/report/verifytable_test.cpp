@@ -116,7 +116,11 @@ TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
     const QJsonObject result = Parse(R"({"corners": [
         {"name": "low", "status": "completed", "figures": {"headroom": 0.2,
           "rails": [{"headroom": 0.4}, {"headroom": -0.1}]}}]})");
-    const VerifyTable table = BuildVerifyTable(result, {}, {});
+    const VerifyTable table = BuildVerifyTable(result, {}, {15, 50, true});
+    // The transformer's voltage per half, written as the page writes it.
+    const auto* u2 = RowOf(table, QStringLiteral("次级电压 U2 (V)"));
+    ASSERT_NE(u2, nullptr);
+    EXPECT_EQ((*u2)[3], QStringLiteral("2×15.0"));
     std::size_t plus = 0, minus = 0;
     ASSERT_NE(RowOf(table, QStringLiteral("稳压余量 + 轨 (V)"), &plus), nullptr);
     ASSERT_NE(RowOf(table, QStringLiteral("稳压余量 − 轨 (V)"), &minus), nullptr);
