@@ -262,6 +262,17 @@ void VerifyWindow::BuildControls()
     connect(netlist_, &QPushButton::clicked, this, &VerifyWindow::cmdNetlist_Click);
     connect(corner_, &QComboBox::currentIndexChanged, this, &VerifyWindow::ShowCorner);
     connect(autoSize_, &QRadioButton::toggled, this, &VerifyWindow::TakeSetup);
+    // Going from a sized transformer to a given one starts from the sized one.
+    connect(autoSize_, &QRadioButton::toggled, this, [this](bool sized) {
+        const QJsonObject sizing = output_.result.value(QStringLiteral("sizing")).toObject();
+        if (sized || !haveOutput_ || sizing.value(QStringLiteral("va")).toDouble() <= 0)
+            return;
+        secondary_->SetValue(sizing.value(QStringLiteral("secondaryVoltage")).toDouble());
+        va_->SetValue(sizing.value(QStringLiteral("va")).toDouble());
+        regulation_->SetValue(sizing.value(QStringLiteral("regulationPercent")).toDouble());
+        resistance_->SetValue(sizing.value(QStringLiteral("windingResistance")).toDouble());
+        TakeSetup();
+    });
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     connect(lossKind_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
@@ -484,6 +495,12 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     transformer_->setText(
         TransformerLines(output.result, rating.centreTap, ranWith_.regulatedPage).join(QLatin1Char('\n')));
     ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
+    if (ratings_->text().isEmpty())
+        ratings_->setText(output.result.value(QStringLiteral("circuit")).toObject().value(QStringLiteral("index")).toInt() ==
+                                      0 &&
+                                  !ranWith_.regulatedPage
+                              ? QStringLiteral("（这个电路没有整流管和滤波电容）")
+                              : QStringLiteral("（有仿真没有完成，没有额定值）"));
     ShowCorner();
     const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));
     if (switchOn != output.waveforms.end())

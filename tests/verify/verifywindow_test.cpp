@@ -195,6 +195,19 @@ TEST_F(VerifyWindowTest, ARefusedValueShowsItsMessageAndKeepsThePreviousOne)
     EXPECT_EQ(verify.CurrentInputs().setup.va, 35.5);
 }
 
+// After a sized run, choosing a given transformer starts from the one sized.
+TEST_F(VerifyWindowTest, AGivenTransformerStartsFromTheSizedOne)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    const QJsonObject sizing = Verify()->LastOutput().result.value(QStringLiteral("sizing")).toObject();
+    ASSERT_GT(sizing.value(QStringLiteral("va")).toDouble(), 0);
+    QTest::mouseClick(Control<QWidget>("optGiven"), Qt::LeftButton);
+    EXPECT_EQ(Verify()->CurrentInputs().setup.va, sizing.value(QStringLiteral("va")).toDouble());
+    EXPECT_EQ(Control<CheckedField>("txtSecondary")->Value(), sizing.value(QStringLiteral("secondaryVoltage")).toDouble());
+}
+
 TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
 {
     OpenOn(1);
