@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QValueAxis>
 
 WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidget* parent) : QChartView(parent)
@@ -19,6 +20,9 @@ WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidg
     voltAxis_->setTitleText(QStringLiteral("V"));
     ampereAxis_ = new QValueAxis;
     ampereAxis_->setTitleText(QStringLiteral("A"));
+    // Zoomed ranges keep tidy labels.
+    for (QValueAxis* axis : {xAxis_, voltAxis_, ampereAxis_})
+        axis->setLabelFormat(QStringLiteral("%.4g"));
     chart->addAxis(xAxis_, Qt::AlignBottom);
     chart->addAxis(voltAxis_, Qt::AlignLeft);
     chart->addAxis(ampereAxis_, Qt::AlignRight);
@@ -75,10 +79,13 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
                                                                                                       : 10 * power;
             axes[axis]->setRange(-2 * step, 2 * step);
             axes[axis]->setTickCount(5);
-            axes[axis]->setLabelFormat(QStringLiteral("%g"));
         }
     }
     xAxis_->setRange(data_.time.front() * timeScale_, data_.time.back() * timeScale_);
+    for (int axis = 0; axis < 3; ++axis) {
+        const QValueAxis* a = axis == 0 ? xAxis_ : axis == 1 ? voltAxis_ : ampereAxis_;
+        fullRange_[axis] = {a->min(), a->max()};
+    }
     redrawing_ = false;
     Redraw();
 }
@@ -98,6 +105,22 @@ void WaveformChart::Redraw()
         static_cast<QLineSeries*>(series[i])->replace(QList<QPointF>(points.begin(), points.end()));
     }
     redrawing_ = false;
+}
+
+void WaveformChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A right-click goes back to the whole waveform at once, not half a zoom.
+    if (event->button() == Qt::RightButton && !data_.time.empty()) {
+        redrawing_ = true;
+        QValueAxis* axes[3] = {xAxis_, voltAxis_, ampereAxis_};
+        for (int axis = 0; axis < 3; ++axis)
+            axes[axis]->setRange(fullRange_[axis].first, fullRange_[axis].second);
+        redrawing_ = false;
+        Redraw();
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
 }
 
 void WaveformChart::resizeEvent(QResizeEvent* event)

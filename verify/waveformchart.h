@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include <QChartView>
@@ -10,7 +11,7 @@
 class QValueAxis;
 
 // A zoomable chart of waveforms: drag a rectangle to zoom in, right-click
-// to zoom out; each zoom redraws from the full data.
+// to see it all again; each zoom redraws from the full data.
 class WaveformChart : public QChartView {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void Redraw();
@@ -32,4 +34,6 @@ private:
     QValueAxis* voltAxis_ = nullptr;
     QValueAxis* ampereAxis_ = nullptr;
     bool redrawing_ = false;
+    std::pair<double, double> fullRange_[3];  // x, volts, amperes as set
+
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QValueAxis>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -19,6 +20,7 @@
 #include "tests/common/mainwindowfixture.h"
 #include "verify/checkedfield.h"
 #include "verify/verifywindow.h"
+#include "verify/waveformchart.h"
 
 namespace {
 
@@ -206,6 +208,25 @@ TEST_F(VerifyWindowTest, AGivenTransformerStartsFromTheSizedOne)
     QTest::mouseClick(Control<QWidget>("optGiven"), Qt::LeftButton);
     EXPECT_EQ(Verify()->CurrentInputs().setup.va, sizing.value(QStringLiteral("va")).toDouble());
     EXPECT_EQ(Control<CheckedField>("txtSecondary")->Value(), sizing.value(QStringLiteral("secondaryVoltage")).toDouble());
+}
+
+// A zoom redraws the chosen span; a right-click brings the whole waveform back.
+TEST_F(VerifyWindowTest, ARightClickUndoesAZoom)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    auto* chart = Control<WaveformChart>("chtWaveforms");
+    auto* time = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    const double start = time->min(), end = time->max();
+    const QRectF plot = chart->chart()->plotArea();
+    chart->chart()->zoomIn(QRectF(plot.left() + plot.width() / 4, plot.top(), plot.width() / 4, plot.height()));
+    EXPECT_GT(time->min(), start);
+    EXPECT_LT(time->max(), end);
+    QTest::mouseClick(chart->viewport(), Qt::RightButton, {}, chart->viewport()->rect().center());
+    EXPECT_DOUBLE_EQ(time->min(), start);
+    EXPECT_DOUBLE_EQ(time->max(), end);
 }
 
 TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
