@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
 #include "verify/curvejob.h"
+#include "verify/verifysetup.h"
 
 namespace {
 
@@ -673,7 +673,7 @@ void CurvesPanel::ShowCursorAt(double x)
 void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
                          bool (CurvesPanel::*write)(const QString&, QString&) const)
 {
-    const QString path = QFileDialog::getSaveFileName(this, title, suggested, filter);
+    const QString path = AskSavePath(this, title, suggested, filter);
     if (path.isEmpty())
         return;
     QString error;

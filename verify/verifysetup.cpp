@@ -3,6 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "sim/inputlimits.h"
@@ -46,6 +49,17 @@ const FieldLimits& LimitsOf(const char* name)
         if (std::strcmp(limits.name, name) == 0)
             return limits;
     throw std::logic_error(std::string("no limits for ") + name);
+}
+
+QString AskSavePath(QWidget* parent, const QString& title, const QString& fileName, const QString& filter)
+{
+    QSettings store = Store();
+    const QString folder = store.value(QStringLiteral("saveFolder")).toString();
+    const QString suggested = folder.isEmpty() || !QDir(folder).exists() ? fileName : QDir(folder).filePath(fileName);
+    const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    if (!path.isEmpty())
+        store.setValue(QStringLiteral("saveFolder"), QFileInfo(path).absolutePath());
+    return path;
 }
 
 void VerifySetup::Load()

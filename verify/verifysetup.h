@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // What the verification window adds to a page's inputs. Kept per user in the
 // window's own settings, never in Cini.dat, whose layout is fixed.
 struct VerifySetup {
@@ -24,6 +26,10 @@ struct VerifySetup {
     void Load();
     void Save() const;
 };
+
+// Asks where to save an export, in the folder the last export went to (kept
+// with the window's settings); empty when the user cancels.
+QString AskSavePath(QWidget* parent, const QString& title, const QString& fileName, const QString& filter);
 
 // The limits a value of the window is checked against when it is left.
 struct FieldLimits {

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -577,11 +576,6 @@ void VerifyWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-QString VerifyWindow::AskSavePath(const QString& title, const QString& suggested, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(this, title, suggested, filter);
-}
-
 QString VerifyWindow::CornerKey() const
 {
     return QString::fromLatin1(CornerKeys[corner_->currentIndex()]);
@@ -590,7 +584,7 @@ QString VerifyWindow::CornerKey() const
 void VerifyWindow::Export(const QString& title, const QString& suggested, const QString& filter,
                           bool (VerifyWindow::*write)(const QString&, QString&) const)
 {
-    const QString path = AskSavePath(title, suggested, filter);
+    const QString path = AskSavePath(this, title, suggested, filter);
     if (path.isEmpty())
         return;
     QString error;

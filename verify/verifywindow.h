@@ -70,7 +70,6 @@ private:
     void ShowCorner();
     void MarkOutOfDate();
     void CopyTable();
-    QString AskSavePath(const QString& title, const QString& suggested, const QString& filter);
     void Export(const QString& title, const QString& suggested, const QString& filter,
                 bool (VerifyWindow::*write)(const QString&, QString&) const);
     QString CornerKey() const;
