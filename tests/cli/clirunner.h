@@ -17,3 +17,8 @@ struct CliRun {
 // whatever the test process did with it.
 CliRun RunCli(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr,
               std::optional<rlim_t> fileSizeLimit = std::nullopt);
+
+// The lines of an output, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// One CSV record; quoted fields may hold commas and doubled quotes.
+std::vector<std::string> CsvFields(const std::string& line);

@@ -27,16 +27,6 @@ std::string_view IconName(MessageIcon icon)
     return "information";
 }
 
-std::string_view EndName(CalculationEnd end)
-{
-    switch (end) {
-    case CalculationEnd::Completed: return "completed";
-    case CalculationEnd::Stopped: return "stopped";
-    case CalculationEnd::Faulted: return "faulted";
-    }
-    return "completed";
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\r' || c == '\n' || c == '\t';
@@ -70,6 +60,16 @@ bool IsTransformerResult(ResultField field)
 }
 
 }  // namespace
+
+std::string_view EndName(CalculationEnd end)
+{
+    switch (end) {
+    case CalculationEnd::Completed: return "completed";
+    case CalculationEnd::Stopped: return "stopped";
+    case CalculationEnd::Faulted: return "faulted";
+    }
+    return "completed";
+}
 
 void AppendJsonMessages(OutputBuffer& out, const std::vector<UserMessage>& messages)
 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/conductionstate.h"
@@ -14,6 +15,9 @@ enum class OutputFormat { Table, Json, Csv };
 
 // The message boxes as a JSON array of {icon, title, text}.
 void AppendJsonMessages(OutputBuffer& out, const std::vector<UserMessage>& messages);
+
+// How a calculation ended, as the JSON and CSV outputs name it.
+std::string_view EndName(CalculationEnd end);
 
 // Writes the runs of one command in the chosen format: a single run, or the
 // rows of a sweep of the input in slot `sweptInput`.

@@ -212,16 +212,6 @@ struct VerifyPoint {
     QuickFigures quickFigures;
 };
 
-std::string_view EndName(CalculationEnd end)
-{
-    switch (end) {
-    case CalculationEnd::Completed: return "completed";
-    case CalculationEnd::Stopped: return "stopped";
-    case CalculationEnd::Faulted: return "faulted";
-    }
-    return "completed";
-}
-
 // The exit statuses by how bad they are: a failed simulation above a fault
 // above a stop.
 int Severity(int status)
