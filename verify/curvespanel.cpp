@@ -88,6 +88,11 @@ CurveChart::CurveChart(QWidget* parent) : QChartView(parent)
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
     chart()->legend()->setAlignment(Qt::AlignBottom);
+    // Up to five results with their quick curves and bands: a smaller legend
+    // keeps their names whole.
+    QFont legend = chart()->legend()->font();
+    legend.setPointSizeF(legend.pointSizeF() * 0.85);
+    chart()->legend()->setFont(legend);
     chart()->setTitle(QStringLiteral("设计曲线"));
 }
 
