@@ -81,7 +81,11 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
             axes[axis]->setTickCount(5);
         }
     }
-    xAxis_->setRange(data_.time.front() * timeScale_, data_.time.back() * timeScale_);
+    // A run that starts a step after zero is shown from zero, so the first
+    // tick reads 0 rather than a fraction of a step.
+    const double span = data_.time.back() - data_.time.front();
+    const double start = data_.time.front() > 0 && data_.time.front() < span * 1e-3 ? 0.0 : data_.time.front();
+    xAxis_->setRange(start * timeScale_, data_.time.back() * timeScale_);
     for (int axis = 0; axis < 3; ++axis) {
         const QValueAxis* a = axis == 0 ? xAxis_ : axis == 1 ? voltAxis_ : ampereAxis_;
         fullRange_[axis] = {a->min(), a->max()};
