@@ -17,3 +17,7 @@ inline constexpr int RegulatorDiagramOf(int index) { return 201 + index; }
 // Whether the secondary is centre-tapped: its voltage is per half, shown "2×".
 inline constexpr bool RectifierCircuitIsCentreTapped(int index) { return index >= 6 && index <= 8; }
 inline constexpr bool RegulatorCircuitIsCentreTapped(int index) { return index >= 2 && index <= 4; }
+inline constexpr bool CircuitIsCentreTapped(bool regulatedPage, int index)
+{
+    return regulatedPage ? RegulatorCircuitIsCentreTapped(index) : RectifierCircuitIsCentreTapped(index);
+}

@@ -282,6 +282,14 @@ constexpr std::pair<const char*, FigureField> FigureFields[] = {
 
 }  // namespace
 
+std::optional<double> FigureNamed(const Figures& figures, std::string_view name)
+{
+    for (const auto& [key, field] : FigureFields)
+        if (name == key)
+            return figures.*field;
+    return std::nullopt;
+}
+
 Json ToJson(const Figures& figures)
 {
     Json json = Json::object();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/netlist.h"
@@ -68,5 +69,7 @@ double PeakCapacitorVoltage(const SimModel& model, const VectorSource& vectors);
 
 // The figures without the rails; the rails as an array of their own.
 Json ToJson(const Figures& figures);
+// A figure by its JSON name; none when it was not computed or has no such name.
+std::optional<double> FigureNamed(const Figures& figures, std::string_view name);
 Json RailsToJson(const Figures& figures);
 Figures FiguresFromJson(const Json& figures, const Json& rails);

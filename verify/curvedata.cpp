@@ -1,7 +1,6 @@
 #include "verify/curvedata.h"
 
 #include <cmath>
-#include <cstring>
 
 std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
                               bool logarithmic)
@@ -38,11 +37,7 @@ std::optional<double> PointValue(const SweepPointResult& point, const QString& k
         return point.transformer ? std::optional<double>(point.transformer->va) : std::nullopt;
     if (key == QLatin1String("transformerRatingVoltage"))
         return point.transformer ? std::optional<double>(point.transformer->secondaryVoltage) : std::nullopt;
-    const Json figures = ToJson(run->figures);
-    const auto found = figures.find(key.toStdString());
-    if (found == figures.end() || !found->is_number())
-        return std::nullopt;
-    return found->get<double>();
+    return FigureNamed(run->figures, key.toStdString());
 }
 
 std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key)

@@ -321,7 +321,7 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
     done_ = 0;
     const int circuit =
         base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
-    centreTap_ = base.regulated ? RegulatorCircuitIsCentreTapped(circuit) : RectifierCircuitIsCentreTapped(circuit);
+    centreTap_ = CircuitIsCentreTapped(base.regulated, circuit);
     regulated_ = base.regulated;
     cursor_->clear();
     transformer_ = setup_.resize ? std::nullopt : held;

@@ -201,7 +201,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
         QMetaObject::invokeMethod(
             self.data(), [self, count] {
                 if (self)
-                    emit self->progress(count, 0);
+                    emit self->progress(count);
             },
             Qt::QueuedConnection);
     };

@@ -55,7 +55,8 @@ public:
     bool Running() const;
 
 signals:
-    void progress(int done, int total);
+    // Runs finished so far; a sizing makes their number unknown beforehand.
+    void progress(int done);
     void finished(const VerifyOutput& output);
     void failed(const QString& message);
 

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,14 +21,12 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include "calc/circuitcatalogue.h"
 #include "help/helpviewer.h"
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
-#include "report/reportwriter.h"
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
@@ -47,10 +44,6 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-bool CircuitIsCentreTapped(bool regulatedPage, int index)
-{
-    return regulatedPage ? RegulatorCircuitIsCentreTapped(index) : RectifierCircuitIsCentreTapped(index);
-}
 
 bool WriteText(const QString& path, const QString& text, QString& error)
 {
@@ -81,15 +74,10 @@ VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& 
     ShowSetup();
     SetRunning(false);
 
-    connect(job_, &VerifyJob::progress, this, [this](int done, int total) {
-        progress_->setRange(0, total);
-        progress_->setValue(done);
+    connect(job_, &VerifyJob::progress, this, [this](int done) {
         status_->setText(QStringLiteral("正在仿真…（已完成 %1 次）").arg(done));
     });
-    connect(job_, &VerifyJob::finished, this, [this](const VerifyOutput& output) {
-        SetRunning(false);
-        ShowOutput(output);
-    });
+    connect(job_, &VerifyJob::finished, this, &VerifyWindow::ShowOutput);
     connect(job_, &VerifyJob::failed, this, [this](const QString& message) {
         SetRunning(false);
         ShowFailure(message);

@@ -129,9 +129,7 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
 
         const QJsonObject expected = CommandLineVerify(QString::fromLatin1(c.page),
                                                        QString::fromStdString(test.FilePath("Cini.dat")));
-        const bool centreTap = c.applicationType == 0
-                                   ? RegulatorCircuitIsCentreTapped(Verify()->CurrentInputs().circuitIndex)
-                                   : RectifierCircuitIsCentreTapped(Verify()->CurrentInputs().circuitIndex);
+        const bool centreTap = CircuitIsCentreTapped(c.applicationType == 0, Verify()->CurrentInputs().circuitIndex);
         const VerifyTable table = BuildVerifyTable(expected, {}, RatingOf(expected, centreTap));
         std::vector<QString> expectedRated;
         for (const auto& row : table.table.rows)
