@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "--mains-tolerance: '50' is out of range (0 to 30)"},
         SweepUsage{"RiseAboveHundredTwenty", {"--capacitance", "2000", "--copper-rise", "200"},
                    "--copper-rise: '200' is out of range (0 to 120)"},
-        SweepUsage{"EsrAboveTen", {"--capacitance", "2000", "--esr", "20"}, "--esr: '20' is out of range (0 to 10)"}),
+        SweepUsage{"EsrAboveTen", {"--capacitance", "2000", "--esr", "20"}, "--esr: '20' is out of range (0 to 10)"},
+        SweepUsage{"EsrBeyondDouble", {"--capacitance", "2000", "--esr", "1e999"},
+                   "--esr: '1e999' is out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 200 points pass the limit: the command goes on to start its workers.

@@ -69,8 +69,8 @@ order; the table form one block per point. A point the quick method refuses
 keeps its place with its message. --waveforms and --report take single values.
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
-fault, 64 a usage error, 74 the output could not be written, 4 a simulation that failed after
-all its tries or could not run. A sweep exits 3
+fault, 64 a usage error, 70 an internal error, 74 the output could not be
+written, 4 a simulation that failed after all its tries or could not run. A sweep exits 3
 when a row faulted, else 2 when a row stopped, else 0; a sweep of verify or
 size exits 4 first when a point's simulation failed.
 )";
@@ -133,5 +133,10 @@ int main(int argc, char** argv)
     } catch (const OutputError& error) {
         std::fprintf(stderr, "volmira-calc: %s\n", error.what());
         return ExitOutput;
+    } catch (const std::exception& error) {
+        // A fault of this program, not of its input: said, never an abort.
+        std::fflush(stdout);
+        std::fprintf(stderr, "volmira-calc: internal error: %s\n", error.what());
+        return ExitInternal;
     }
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,9 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
         return std::nullopt;
     if (!IsNumericText(*text))
         throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not a number");
-    const double value = std::stod(std::string(*text));
+    // strtod, not stod: a value beyond double's range is out of range here,
+    // never an exception that ends the program.
+    const double value = std::strtod(std::string(*text).c_str(), nullptr);
     if (!std::isfinite(value) || value < minimum || (!inclusive && value == minimum))
         throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is out of range");
     return value;
