@@ -30,6 +30,7 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "ui/numericinputbox.h"
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
 #include "verify/curvespanel.h"
@@ -365,6 +366,12 @@ void VerifyWindow::cmdRun_Click()
 
 void VerifyWindow::TakeFields()
 {
+    // The page's boxes are read next: one still holding a lone "-" or "."
+    // gets its replacement first, as for the page's own calculation.
+    if (context_.state.Settings.ApplicationType == 0)
+        FinishUnfinishedNumbers(&regulated_);
+    else
+        FinishUnfinishedNumbers(&power_);
     // A field still being typed in is checked as leaving it would.
     for (CheckedField* field : findChildren<CheckedField*>())
         if (field->isEnabled())

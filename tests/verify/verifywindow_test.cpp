@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include "calc/circuitcatalogue.h"
+#include "calc/numbertext.h"
 #include "pages/powerpage.h"
 #include "report/verifytable.h"
 #include "settings/settingsfile.h"
@@ -225,6 +226,22 @@ TEST_F(VerifyWindowTest, ARightClickUndoesAZoom)
     QTest::mouseClick(chart->viewport(), Qt::RightButton, {}, chart->viewport()->rect().center());
     EXPECT_DOUBLE_EQ(time->min(), start);
     EXPECT_DOUBLE_EQ(time->max(), end);
+}
+
+// A page box left with a lone "-" gets its replacement before the run reads it,
+// as the page's own calculation does.
+TEST_F(VerifyWindowTest, AnUnfinishedNumberOnThePageIsFinishedBeforeTheRun)
+{
+    OpenOn(1);
+    NumericInputBox* current = Box(6);
+    current->setFocus(Qt::TabFocusReason);
+    current->lineEdit()->selectAll();
+    QTest::keyClicks(current, QStringLiteral("-"));
+    ASSERT_EQ(current->currentText(), QStringLiteral("-"));
+    window->mnuCalcVerify_Click();
+    EXPECT_NE(current->currentText(), QStringLiteral("-"));
+    EXPECT_EQ(Verify()->CurrentInputs().power.OutputCurrent, TextToNumber(current->currentText().toStdString()));
+    ASSERT_TRUE(WaitForRun());
 }
 
 TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
