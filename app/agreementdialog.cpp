@@ -86,7 +86,7 @@ Volmira 整流变压器计算器（以下简称“本软件”）是一款免费
 UserMessage AgreementDialog::MarkerNotWrittenMessage()
 {
     return {MessageIcon::Warning, "Volmira 提示",
-            "无法在程序文件夹中保存您接受本协议的记录（Protocol.dat）。\n"
+            "无法保存您接受本协议的记录（Protocol.dat）。\n"
             "本次可以照常使用程序，下次启动时将再次显示本协议。"};
 }
 

@@ -424,7 +424,12 @@ SettingsFileResult WriteSettingsFile(const std::string& folder, const SettingsRe
     if (fd < 0)
         return Failure(SettingsFileStatus::WriteFailed, path, FileErrorReason(errno));
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (fstat(fd, &opened) != 0) {
+        const int error = errno;
+        close(fd);
+        return Failure(SettingsFileStatus::WriteFailed, path, FileErrorReason(error));
+    }
+    if (!S_ISREG(opened.st_mode)) {
         // Swapped since it was looked at.
         close(fd);
         return NotAFileResult(path, KindWords(opened.st_mode));
