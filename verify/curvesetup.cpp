@@ -2,13 +2,9 @@
 
 #include <QSettings>
 
-namespace {
+#include "verify/verifysetup.h"
 
-// Beside the verification window's own values, in a group of their own.
-QSettings Store()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Volmira"), QStringLiteral("verify"));
-}
+namespace {
 
 const char* SpacingKey(SweepSpacing spacing)
 {
@@ -70,7 +66,7 @@ const CurveInput& CurveInputOf(SweepInput input)
 
 void CurveSetup::Load()
 {
-    QSettings store = Store();
+    QSettings store = VerifyStore();
     store.beginGroup(QStringLiteral("curves"));
     const CurveSetup defaults;
     const QString inputKey = store.value(QStringLiteral("input")).toString();
@@ -78,14 +74,16 @@ void CurveSetup::Load()
     for (const CurveInput& entry : CurveInputs())
         if (inputKey == QLatin1String(entry.key))
             input = entry.input;
-    auto number = [&](const char* key, double fallback, double low, double high) {
+    // A value outside its field's limits (a hand-edited file) falls back to the default.
+    auto number = [&](const char* key, const char* field, double fallback) {
         bool ok = false;
         const double value = store.value(QString::fromLatin1(key), fallback).toDouble(&ok);
-        return ok && value >= low && value <= high ? value : fallback;
+        const FieldLimits& limits = LimitsOf(field);
+        return ok && value >= limits.low && value <= limits.high ? value : fallback;
     };
-    start = number("start", defaults.start, 0, 1e6);
-    stop = number("stop", defaults.stop, 0, 1e6);
-    points = static_cast<int>(number("points", defaults.points, 2, 200));
+    start = number("start", "txtCurveStart", defaults.start);
+    stop = number("stop", "txtCurveStop", defaults.stop);
+    points = static_cast<int>(number("points", "txtCurvePoints", defaults.points));
     const QString spacingKey = store.value(QStringLiteral("spacing")).toString();
     spacing = defaults.spacing;
     for (const SweepSpacing candidate : {SweepSpacing::Linear, SweepSpacing::Logarithmic, SweepSpacing::E12})
@@ -102,7 +100,7 @@ void CurveSetup::Load()
 
 void CurveSetup::Save() const
 {
-    QSettings store = Store();
+    QSettings store = VerifyStore();
     store.beginGroup(QStringLiteral("curves"));
     store.setValue(QStringLiteral("input"), QString::fromLatin1(CurveInputOf(input).key));
     store.setValue(QStringLiteral("start"), start);

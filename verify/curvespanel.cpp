@@ -678,13 +678,8 @@ void CurvesPanel::ShowCursorAt(double x)
 void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
                          bool (CurvesPanel::*write)(const QString&, QString&) const)
 {
-    const QString path = AskSavePath(this, title, suggested, filter);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!(this->*write)(path, error))
-        messages_.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
-                                         QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
+    ExportTo(this, messages_, title, suggested, filter,
+             [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
 bool CurvesPanel::WritePng(const QString& path, QString& error) const
@@ -748,12 +743,7 @@ bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
         row << note.trimmed();
         text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteText(path, text, error);
 }
 
 std::vector<ReportPlot> CurvesPanel::ReportPlots() const

@@ -4,33 +4,45 @@
 #include <stdexcept>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 
 #include "sim/inputlimits.h"
+#include "ui/messageboxes.h"
 
 namespace {
 
 const FieldLimits Limits[] = {
-    {"txtSecondary", SimulationLimits::SecondaryVoltage.low, SimulationLimits::SecondaryVoltage.high, false, "次级电压应在 1 V 到 1000 V 之间。"},
+    {"txtSecondary", SimulationLimits::SecondaryVoltage.low, SimulationLimits::SecondaryVoltage.high, false,
+     "次级电压应在 1 V 到 1000 V 之间。"},
     {"txtVA", SimulationLimits::Va.low, SimulationLimits::Va.high, false, "变压器容量应在 1 VA 到 5000 VA 之间。"},
-    {"txtRegulation", SimulationLimits::Regulation.low, SimulationLimits::Regulation.high, false, "电压调整率应在 0% 到 60% 之间。"},
-    {"txtResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, false, "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
-    {"txtTolerance", SimulationLimits::MainsTolerance.low, SimulationLimits::MainsTolerance.high, false, "电网电压容差应在 0% 到 30% 之间。"},
-    {"txtCopperRise", SimulationLimits::CopperRise.low, SimulationLimits::CopperRise.high, false, "铜温升应在 0 K 到 120 K 之间。"},
+    {"txtRegulation", SimulationLimits::Regulation.low, SimulationLimits::Regulation.high, false,
+     "电压调整率应在 0% 到 60% 之间。"},
+    {"txtResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, false,
+     "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
+    {"txtTolerance", SimulationLimits::MainsTolerance.low, SimulationLimits::MainsTolerance.high, false,
+     "电网电压容差应在 0% 到 30% 之间。"},
+    {"txtCopperRise", SimulationLimits::CopperRise.low, SimulationLimits::CopperRise.high, false,
+     "铜温升应在 0 K 到 120 K 之间。"},
     {"txtEsr", SimulationLimits::Esr.low, SimulationLimits::Esr.high, true, "电容 ESR 应在 0 Ω 到 10 Ω 之间；不填则按电容量取典型值。"},
     {"txtCurveStart", 0, 1000000, false, "起点应在 0 到 1000000 之间。"},
     {"txtCurveStop", 0, 1000000, false, "终点应在 0 到 1000000 之间。"},
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
-    {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true, "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
+    {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true,
+      "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
 };
 
-QSettings Store()
+}  // namespace
+
+QSettings VerifyStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Volmira"),
                      QStringLiteral("verify"));
 }
+
+namespace {
 
 std::optional<double> OptionalNumber(const QVariant& value)
 {
@@ -51,20 +63,40 @@ const FieldLimits& LimitsOf(const char* name)
     throw std::logic_error(std::string("no limits for ") + name);
 }
 
-QString AskSavePath(QWidget* parent, const QString& title, const QString& fileName, const QString& filter)
+void ExportTo(QWidget* parent, MessageBoxes& messages, const QString& title, const QString& fileName,
+              const QString& filter, const std::function<bool(const QString&, QString&)>& write)
 {
-    QSettings store = Store();
+    QSettings store = VerifyStore();
     const QString folder = store.value(QStringLiteral("saveFolder")).toString();
     const QString suggested = folder.isEmpty() || !QDir(folder).exists() ? fileName : QDir(folder).filePath(fileName);
     const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
-    if (!path.isEmpty())
-        store.setValue(QStringLiteral("saveFolder"), QFileInfo(path).absolutePath());
-    return path;
+    if (path.isEmpty())
+        return;
+    store.setValue(QStringLiteral("saveFolder"), QFileInfo(path).absolutePath());
+    QString error;
+    if (!write(path, error))
+        messages.Show(parent, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
+                                          QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
+}
+
+bool WriteText(const QString& path, const QString& text, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void VerifySetup::Load()
 {
-    QSettings store = Store();
+    QSettings store = VerifyStore();
     const VerifySetup defaults;
     // A value outside its limits (a hand-edited file) falls back to the default.
     auto number = [&](const char* key, const char* field, double fallback) {
@@ -96,7 +128,7 @@ void VerifySetup::Load()
 
 void VerifySetup::Save() const
 {
-    QSettings store = Store();
+    QSettings store = VerifyStore();
     store.setValue(QStringLiteral("core"), core == Core::Laminated ? QStringLiteral("ei") : QStringLiteral("toroidal"));
     store.setValue(QStringLiteral("autoSize"), autoSize);
     store.setValue(QStringLiteral("secondaryVoltage"), secondaryVoltage);

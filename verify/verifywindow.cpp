@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,22 +42,6 @@ const char* const CornerKeys[] = {"low", "rated", "high"};
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-
-bool WriteText(const QString& path, const QString& text, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -579,13 +562,8 @@ QString VerifyWindow::CornerKey() const
 void VerifyWindow::Export(const QString& title, const QString& suggested, const QString& filter,
                           bool (VerifyWindow::*write)(const QString&, QString&) const)
 {
-    const QString path = AskSavePath(this, title, suggested, filter);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!(this->*write)(path, error))
-        context_.messages.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
-                                                 QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
+    ExportTo(this, context_.messages, title, suggested, filter,
+             [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
 void VerifyWindow::cmdReport_Click()
