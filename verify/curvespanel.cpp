@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSvgGenerator>
+#include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -109,6 +110,10 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
 {
     setObjectName(QStringLiteral("tabCurves"));
     job_ = new CurveJob(std::move(workerPath), this);
+    redrawSoon_ = new QTimer(this);
+    redrawSoon_->setSingleShot(true);
+    redrawSoon_->setInterval(100);
+    connect(redrawSoon_, &QTimer::timeout, this, &CurvesPanel::Redraw);
     setup_.Load();
     BuildControls();
     ShowSetup();
@@ -125,9 +130,13 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
             points_[point.index] = point;
         if (point.failure != CancelledMessage)
             progress_->setValue(++done_);
-        Redraw();
+        // Points arrive faster than a chart of 200 points is rebuilt.
+        if (!redrawSoon_->isActive())
+            redrawSoon_->start();
     });
     connect(job_, &CurveJob::finished, this, [this](bool cancelled) {
+        redrawSoon_->stop();
+        Redraw();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
         int gaps = 0;
@@ -312,7 +321,7 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
     TakeSetup();
     const std::vector<double> values = CurveValues(setup_);
     if (values.empty()) {
-        status_->setText(QStringLiteral("没有可计算的点：对数步长和 E12 系列需要大于零的起点和终点。"));
+        status_->setText(QStringLiteral("没有可计算的点：E12 系列需要大于零的起点和终点。"));
         return;
     }
     ranWith_ = setup_;
@@ -644,7 +653,8 @@ void CurvesPanel::ShowCursorAt(double x)
 {
     if (prepared_.empty())
         return;
-    const bool logarithmic = ranWith_.spacing != SweepSpacing::Linear && x > 0;
+    // Nearest as the axis measures distance.
+    const bool logarithmic = Logarithmic() && x > 0;
     std::size_t nearest = 0;
     double best = INFINITY;
     for (std::size_t i = 0; i < prepared_.size(); ++i) {

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 // The chart of the curves; tells where the pointer is, in chart values.
 class CurveChart : public QChartView {
@@ -108,4 +109,5 @@ private:
     QLabel* status_ = nullptr;
     QLabel* cursor_ = nullptr;
     CurveChart* chart_ = nullptr;
+    QTimer* redrawSoon_ = nullptr;
 };

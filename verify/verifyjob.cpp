@@ -147,6 +147,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
     // page keeps its own conduction state and the design matches its figures.
     EngineState engine = inputs.engine;
     DesignInputs design;
+    QuickFigures quickFigures;
     QJsonObject head;
     head.insert(QStringLiteral("page"), inputs.regulatedPage ? QStringLiteral("regulated") : QStringLiteral("power"));
     const std::string circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
@@ -163,6 +164,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 return;
             }
             head.insert(QStringLiteral("quick"), QuickJson(quick));
+            quickFigures = QuickFiguresOf(*quick.result);
             design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
                                            inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
         } else {
@@ -173,6 +175,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 return;
             }
             head.insert(QStringLiteral("quick"), QuickJson(quick));
+            quickFigures = QuickFiguresOf(*quick.result);
             design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
                                        quick, ChoicesOf(inputs.setup));
         }
@@ -206,8 +209,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             Qt::QueuedConnection);
     };
     const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
-    run->thread = std::thread([run, self, design, given, head] {
+    run->thread = std::thread([run, self, design, given, head, quickFigures] {
         VerifyOutput output;
+        output.quick = quickFigures;
         QString failure;
         try {
             const DesignSetup setup(design, DefaultSimDefaults());

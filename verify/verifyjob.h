@@ -12,6 +12,7 @@
 #include "calc/enginestate.h"
 #include "calc/regulatedcalculation.h"
 #include "verify/verifysetup.h"
+#include "report/verifytable.h"
 #include "report/waveformdata.h"
 #include "sim/verification.h"
 
@@ -37,6 +38,7 @@ std::optional<GivenTransformer> GivenOf(const VerifySetup& setup);
 // ("switchOn").
 struct VerifyOutput {
     QJsonObject result;
+    QuickFigures quick;  // the page's method on the same inputs, for the table
     std::map<QString, WaveformData> waveforms;
     std::map<QString, QString> netlists;
 };

@@ -318,22 +318,6 @@ VerifyInputs VerifyWindow::CurrentInputs() const
     return inputs;
 }
 
-QuickFigures VerifyWindow::QuickFiguresOf(const VerifyInputs& inputs) const
-{
-    // The copy of the engine state in the inputs: the page's conduction state
-    // and error code stay as its own calculations left them.
-    EngineState engine = inputs.engine;
-    if (inputs.regulatedPage) {
-        const RegulatedOutcome outcome =
-            CalculateRegulatedSupply(inputs.regulated, RegulatorCircuitNameOf(inputs.circuitIndex),
-                                     inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-        return outcome.result ? ::QuickFiguresOf(*outcome.result) : QuickFigures{};
-    }
-    const RectifierOutcome outcome = CalculateRectifierPower(inputs.power, RectifierCircuitNameOf(inputs.circuitIndex),
-                                                             inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-    return outcome.result ? ::QuickFiguresOf(*outcome.result) : QuickFigures{};
-}
-
 void VerifyWindow::cmdRun_Click()
 {
     if (job_->Running())
@@ -432,7 +416,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     SetRunning(false);
     const TransformerRating rating =
         RatingOf(output.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
-    const VerifyTable table = BuildVerifyTable(output.result, QuickFiguresOf(ranWith_), rating);
+    const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
     QStringList failures;
     for (std::size_t r = 0; r < table.table.rows.size(); ++r) {
@@ -590,7 +574,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.result, QuickFiguresOf(ranWith_),
+    return WriteVerifyReport(output_.result, output_.quick,
                              CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex), output_.waveforms,
                              path, error, curves_->ReportPlots());
 }

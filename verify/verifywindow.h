@@ -38,8 +38,6 @@ public:
 
     // The inputs the next run reads (the page's, the options', the window's).
     VerifyInputs CurrentInputs() const;
-    // The quick method's figures for those inputs, without touching the page.
-    QuickFigures QuickFiguresOf(const VerifyInputs& inputs) const;
 
     // The exports behind the buttons, to a path; false with the reason in
     // error when nothing could be written.
