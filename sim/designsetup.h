@@ -57,14 +57,9 @@ public:
     const SimDefaults& Defaults() const { return defaults_; }
     Topology CircuitTopology() const { return topology_; }
     FilterKind Filter() const { return filter_; }
-    bool Negative() const { return negative_; }
     bool CentreTap() const { return topology_ == Topology::CentreTap || topology_ == Topology::BridgeCentreTap; }
     bool Regulated() const { return in_.page == SimPage::Regulated; }
     const DiodeModel& Diode() const { return diode_; }
-    double Capacitance() const { return capacitance_; }  // F, nominal
-    double Esr() const { return esr_; }
-    double Inductance() const { return inductance_; }  // H
-    double InductorResistance() const { return inductorResistance_; }
     int Halves() const { return CentreTap() ? 2 : 1; }
 
     // The transformer of a nameplate: regulation from the table unless given,

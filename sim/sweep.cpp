@@ -54,12 +54,6 @@ std::string FirstMessage(const PointResult& result)
 
 }  // namespace
 
-bool IsPageInput(SweepInput input)
-{
-    return input == SweepInput::Capacitance || input == SweepInput::OutputCurrent ||
-           input == SweepInput::OutputVoltage;
-}
-
 std::vector<PreparedPoint> PrepareSweep(const SweepBase& base, SweepInput input, const std::vector<double>& values)
 {
     std::vector<PreparedPoint> points;

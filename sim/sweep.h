@@ -20,7 +20,6 @@ enum class SweepInput {
     WindingResistance,  // Ω, of the fixed transformer
     Regulation,         // %, of the fixed transformer
 };
-bool IsPageInput(SweepInput input);
 
 // A page's design as the sweep starts from it.
 struct SweepBase {

@@ -101,8 +101,7 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
     Figures f;
 
     // Windings: the current along each EMF, the input power, the losses.
-    double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0,
-           currentSquares = 0.0;
+    double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0;
     std::vector<double> ampereTurns(window.Time().size(), 0.0);
     double dampingLoss = 0.0;
     for (const WindingProbe& w : probes.windings) {
@@ -111,7 +110,6 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
         const std::vector<double> u = Voltage(window, vectors, w.terminalPlus, w.terminalMinus);
         inputPower += window.Mean(Product(e, i));
         const double rms = window.Rms(i);
-        currentSquares += rms * rms;
         windingLoss += model.windingResistance * rms * rms;
         secondaryRms = std::max(secondaryRms, rms);
         secondaryPeak = std::max(secondaryPeak, MaxAbs(i));
@@ -127,7 +125,6 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
             dampingLoss += window.Mean(Product(across, across)) / model.leakageDamping;
         }
     }
-    (void)currentSquares;
     f.inputPower = inputPower;
     f.windingLoss = windingLoss;
     f.secondaryRms = secondaryRms;

@@ -280,9 +280,10 @@ TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
     auto* table = Control<QTableWidget>("tblVerify");
     for (int row = 0; row < table->rowCount(); ++row)
         for (int column = 2; column < 5; ++column)
-            if (table->item(row, column) && !table->item(row, column)->text().isEmpty())
+            if (table->item(row, column) && !table->item(row, column)->text().isEmpty()) {
                 EXPECT_TRUE(report.contains(table->item(row, column)->text()))
                     << table->item(row, column)->text().toStdString();
+            }
 
     const QString csv = folder.filePath(QStringLiteral("rated.csv"));
     ASSERT_TRUE(Verify()->WriteCsv(csv, error)) << error.toStdString();

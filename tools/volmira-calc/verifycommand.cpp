@@ -89,6 +89,8 @@ void WriteWaveforms(const std::string& path, const Waveforms& w)
     const std::string text = out.TakeText();
     std::ofstream file(path, std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // A full disk may show only when the last of it is written out.
+    file.close();
     if (!file)
         throw OutputError("cannot write " + Echo(path));
 }

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include "outputbuffer.h"
+#include "utf8text.h"
 #include "report/verifyreport.h"
 #include "report/waveformdata.h"
 
@@ -48,5 +49,5 @@ void WriteVerifyReportFile(const std::string& path, const Json& document, const 
         waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
     if (!WriteVerifyReport(json, quick, centreTap, waveforms, QString::fromStdString(path), error))
-        throw OutputError("cannot write " + path + ": " + error.toStdString());
+        throw OutputError("cannot write " + Echo(path) + ": " + error.toStdString());
 }

@@ -29,5 +29,4 @@ private:
     bool started_ = false;  // bg_run done for the loaded circuit
     bool loaded_ = false;
     std::vector<std::string> errors_;
-    std::string lastLine_;
 };
