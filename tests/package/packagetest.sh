@@ -8,7 +8,7 @@
 #   packagetest.sh CPACK CPACK_CONFIG START_HOOK WITH_SIM VERSION
 set -Eeuo pipefail
 
-cpack=$1 config=$2 hook=$3 with_sim=$4 version=$5
+cpack=$1 config=$2 hook=$3 version=$4
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,14 +53,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # By hand: what the program needs but does not link. From dpkg-shlibdeps: the
 # libraries the binaries do link.
-for dependency in fonts-noto-cjk qt6-translations-l10n fonts-dejavu-core libqt6widgets6 libqt6core6 libchm1 libc6; do
+for dependency in fonts-noto-cjk qt6-translations-l10n fonts-dejavu-core libqt6widgets6 libqt6core6 libchm1 libc6 \
+  libqt6charts6 libqt6svg6 libngspice0; do
   [[ ", $depends," == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $depends"
 done
 
 # --- files -----------------------------------------------------------------
 lib="$root/usr/lib/volmira"
-programs=(volmira volmira-calc)
-if [[ $with_sim == 1 ]]; then programs+=(volmira-sim); fi
+programs=(volmira volmira-calc volmira-sim)
 for program in "${programs[@]}"; do
   [[ -f $lib/$program && -x $lib/$program ]] || { fail "no program $program in /usr/lib/volmira"; continue; }
   sections=$(readelf -S --wide "$lib/$program")
@@ -68,7 +68,6 @@ for program in "${programs[@]}"; do
     fail "$program is not stripped"
   fi
 done
-[[ $with_sim == 1 || ! -e $lib/volmira-sim ]] || fail "volmira-sim shipped without its target"
 for command in volmira volmira-calc; do
   link="$root/usr/bin/$command"
   [[ -L $link && $(readlink "$link") != /* && $(realpath "$link") == "$lib/$command" ]] ||
@@ -200,6 +199,11 @@ grep -Eq '^RatedVoltageList +230 ' <<<"$table" ||
 # A folder named on the command line means the file in it.
 shown=$(first_line as_user "$calc" settings "$lib")
 [[ $shown == *" $lib/Cini.dat" ]] || fail "volmira-calc settings $lib shows: $shown"
+
+# The installed command finds its worker beside it and simulates.
+verified=$(as_user "$calc" verify power --settings "$lib" --va 30 --secondary 12 --jobs 1 --json) ||
+  fail "volmira-calc verify from the package failed"
+grep -q '"status":"completed"' <<<"$verified" || fail "volmira-calc verify from the package completed no corner"
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
