@@ -5,7 +5,7 @@
 
 #include "app/volmira.h"
 #include "options/optionsdialog.h"
-#include "tests/common/mainwindowfixture.h"
+#include "tests/options/optionsfixture.h"
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
 #include "ui/captionlabel.h"
@@ -15,18 +15,8 @@
 
 namespace {
 
-class CaptionsTest : public MainWindowFixture {
-protected:
-    void OpenAll()
-    {
-        Open();
-        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        dialog = window->Options();
-        ASSERT_NE(dialog, nullptr);
-    }
-
-    OptionsDialog* dialog = nullptr;
-};
+// The main window and the options dialog, both open.
+using CaptionsTest = OptionsDialogFixture;
 
 // Where a caption's text ends, in its parent's pixels.
 int TextEnd(const CaptionLabel* caption)
@@ -36,7 +26,7 @@ int TextEnd(const CaptionLabel* caption)
 
 TEST_F(CaptionsTest, EveryCaptionEndsClearOfTheBoxesOfItsRow)
 {
-    OpenAll();
+    OpenDialog();
     // These ran under their boxes; they now end clear of them. The others
     // may end right at a box: the last letter's own margin keeps it clear.
     const std::pair<QWidget*, QStringList> fitted[] = {
@@ -84,7 +74,7 @@ TEST_F(CaptionsTest, EveryCaptionEndsClearOfTheBoxesOfItsRow)
 // options dialog, whose caption text has no blank there.
 TEST_F(CaptionsTest, SubscriptOneStandsBeforeTheParenthesis)
 {
-    OpenAll();
+    OpenDialog();
     const struct {
         QWidget* root;
         const char* caption;
@@ -119,7 +109,7 @@ namespace {
 // sets none of its own (a style sheet on the container would stop it).
 TEST_F(CaptionsTest, CaptionsAndBoxesTakeTheirWindowsFace)
 {
-    OpenAll();
+    OpenDialog();
     const QString song = QFontInfo(PageFont()).family();
     int checked = 0;
     for (QWidget* root : {static_cast<QWidget*>(window->Power()), static_cast<QWidget*>(window->Regulated()),
