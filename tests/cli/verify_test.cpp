@@ -16,6 +16,7 @@
 
 #include "clirunner.h"
 #include "sim/simmodel.h"
+#include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
 
 namespace {
@@ -188,9 +189,10 @@ TEST(Verify, AGivenTransformerIsVerifiedWithoutSizingAndItsWaveformsWritten)
 
 TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
 {
-    setenv("VOLMIRA_SIM_FAIL_ATTEMPTS", "99", 1);
-    const CliRun run = RunCli(Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json"}));
-    unsetenv("VOLMIRA_SIM_FAIL_ATTEMPTS");
+    const CliRun run = [] {
+        const ScopedEnvironment failing("VOLMIRA_SIM_FAIL_ATTEMPTS", "99");
+        return RunCli(Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json"}));
+    }();
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high, switchOn): try 5"));
     EXPECT_THAT(run.err, HasSubstr("nosuchsubcircuit"));

@@ -17,6 +17,7 @@
 
 #include "clirunner.h"
 #include "sim/simmodel.h"
+#include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
 
 namespace {
@@ -171,9 +172,10 @@ TEST(VerifySweep, PointsShareOneConductionState)
 // with 4, above the stop of a refused point, and says which point failed.
 TEST(VerifySweep, AFailedSimulationIsTheWorstExit)
 {
-    setenv("VOLMIRA_SIM_FAIL_ATTEMPTS", "99", 1);
-    const CliRun run = RunCli(With("verify", HalfWave, {"--capacitance", "1000:2000:1000", "--csv"}));
-    unsetenv("VOLMIRA_SIM_FAIL_ATTEMPTS");
+    const CliRun run = [] {
+        const ScopedEnvironment failing("VOLMIRA_SIM_FAIL_ATTEMPTS", "99");
+        return RunCli(With("verify", HalfWave, {"--capacitance", "1000:2000:1000", "--csv"}));
+    }();
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (low, rated, high, "
                                    "switchOn): try 5"));
@@ -235,14 +237,13 @@ TEST_P(VerifySweepWorkers, NeverMoreThanJobsAtOnceAndAllOfThemUsed)
                   "exit $status\n";
     }
     ASSERT_EQ(chmod(probe.c_str(), 0700), 0);
-    setenv("VOLMIRA_PROBE_FOLDER", folder.Path().c_str(), 1);
-    setenv("VOLMIRA_PROBE_WORKER", VOLMIRA_SIM_PROGRAM, 1);
     std::vector<std::string> inputs = HalfWave;
     *(std::find(inputs.begin(), inputs.end(), "--jobs") + 1) = "3";
-    const CliRun run =
-        RunCli(With("verify", inputs, {"--capacitance", GetParam().capacitance, "--worker", probe, "--json"}));
-    unsetenv("VOLMIRA_PROBE_FOLDER");
-    unsetenv("VOLMIRA_PROBE_WORKER");
+    const CliRun run = [&] {
+        const ScopedEnvironment probeFolder("VOLMIRA_PROBE_FOLDER", folder.Path().c_str());
+        const ScopedEnvironment probeWorker("VOLMIRA_PROBE_WORKER", VOLMIRA_SIM_PROGRAM);
+        return RunCli(With("verify", inputs, {"--capacitance", GetParam().capacitance, "--worker", probe, "--json"}));
+    }();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out).size(), static_cast<std::size_t>(GetParam().points));
     std::ifstream counts(folder.File("counts"));

@@ -18,6 +18,7 @@
 #include "sim/sizing.h"
 #include "sim/verification.h"
 #include "simhelpers.h"
+#include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
 
 namespace {
@@ -127,12 +128,11 @@ TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
 
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
-    setenv("HOME", folder.Path().c_str(), 1);
-    WorkerPool pool(TestWorkers());
-    const PointResult r = pool.Run({request}).front();
-    setenv("HOME", savedHome.c_str(), 1);
+    const PointResult r = [&] {
+        const ScopedEnvironment home("HOME", folder.Path().c_str());
+        WorkerPool pool(TestWorkers());
+        return pool.Run({request}).front();
+    }();
     std::filesystem::current_path(before);
     EXPECT_TRUE(r.completed);
     EXPECT_FALSE(std::filesystem::exists(marker));
