@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include "calc/numbertext.h"
+#include "sim/designsetup.h"
 
 namespace {
 
@@ -101,9 +102,7 @@ QString ThreeSignificant(std::optional<double> value)
 
 double TransformerRating::RatedCurrent() const
 {
-    if (secondaryVoltage <= 0 || va <= 0)
-        return 0;
-    return (centreTap ? va / 2 : va) / secondaryVoltage;
+    return RatedWindingCurrent(va, secondaryVoltage, centreTap ? 2 : 1);
 }
 
 VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quick,

@@ -89,8 +89,7 @@ TransformerChoice DesignSetup::Transformer(TransformerType type, double va, doub
     t.type = type;
     t.va = va;
     t.secondaryVoltage = secondaryVoltage;
-    // Each half of a centre-tapped winding is rated for half the VA.
-    const double ratedCurrent = va / Halves() / secondaryVoltage;
+    const double ratedCurrent = RatedWindingCurrent(va, secondaryVoltage, Halves());
     if (windingResistance) {
         t.windingResistance = *windingResistance;
         t.regulationPercent = 100.0 * ratedCurrent * *windingResistance / secondaryVoltage;

@@ -36,6 +36,13 @@ struct DesignInputs {
 };
 
 // A transformer as bought: its nameplate and what follows from it.
+// The rms current one winding of a nameplate may carry: each half of a
+// centre-tapped secondary is rated for half the VA. 0 for an unknown rating.
+inline double RatedWindingCurrent(double va, double secondaryVoltage, int halves)
+{
+    return va > 0 && secondaryVoltage > 0 ? va / halves / secondaryVoltage : 0.0;
+}
+
 struct TransformerChoice {
     TransformerType type = TransformerType::Toroidal;
     double va = 0.0;                // whole secondary

@@ -127,7 +127,7 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
         }
         e.meets = MeetsRequirement(setup_, e.points.front());
         e.current = e.points.back().figures.secondaryRms.value_or(0.0);
-        e.ratedCurrent = e.transformer.va / setup_.Halves() / e.transformer.secondaryVoltage;
+        e.ratedCurrent = RatedWindingCurrent(e.transformer.va, e.transformer.secondaryVoltage, setup_.Halves());
         e.currentFits = e.current <= e.ratedCurrent;
         known_[todo[k]] = std::move(e);
     }

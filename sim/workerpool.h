@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "sim/pointrunner.h"
+#include "sim/simdefaults.h"
 
 struct WorkerOptions {
     std::string workerPath;   // the volmira-sim executable
     int jobs = 1;             // workers at once
-    double timeLimitSeconds = 120.0;  // one worker; then it is killed
+    double timeLimitSeconds = DefaultSimDefaults().workerSeconds;  // one worker; then it is killed
     // Extra NAME=VALUE entries for the workers' environment.
     std::vector<std::string> environment;
 };
