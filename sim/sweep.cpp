@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "sim/designsetup.h"
 #include "sim/simdefaults.h"
@@ -54,45 +55,64 @@ std::string FirstMessage(const PointResult& result)
 
 }  // namespace
 
+namespace {
+
+// The quick calculation of one design, and the simulation's design from it;
+// `change` sets one page input first. The engine state carries on.
+PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput, double>> change, EngineState& engine)
+{
+    PreparedPoint point;
+    if (change)
+        point.x = change->second;
+    try {
+        if (base.regulated) {
+            RegulatedInputs in = base.regulatedInputs;
+            if (change)
+                SetPageInput(change->first, change->second, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
+            const RegulatedOutcome outcome =
+                CalculateRegulatedSupply(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
+            if (outcome.result) {
+                point.quick = NumbersOf(*outcome.result);
+                point.design = RegulatedDesignInputs(base.circuitName, in, base.diodeSelectMode, base.diodeSeriesName,
+                                                     outcome, base.choices);
+            } else {
+                point.refusal = RefusalOf(outcome);
+            }
+        } else {
+            RectifierInputs in = base.power;
+            if (change)
+                SetPageInput(change->first, change->second, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
+            const RectifierOutcome outcome =
+                CalculateRectifierPower(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
+            if (outcome.result) {
+                point.quick = NumbersOf(*outcome.result);
+                point.design = PowerDesignInputs(base.circuitName, in, base.diodeSelectMode, base.diodeSeriesName,
+                                                 outcome, base.choices);
+            } else {
+                point.refusal = RefusalOf(outcome);
+            }
+        }
+    } catch (const std::exception& error) {
+        point.design.reset();
+        point.refusal = error.what();
+    }
+    return point;
+}
+
+}  // namespace
+
+PreparedPoint PreparePage(const SweepBase& base)
+{
+    EngineState engine = base.engine;
+    return Prepare(base, std::nullopt, engine);
+}
+
 std::vector<PreparedPoint> PrepareSweep(const SweepBase& base, SweepInput input, const std::vector<double>& values)
 {
     std::vector<PreparedPoint> points;
     EngineState engine = base.engine;
-    for (const double x : values) {
-        PreparedPoint point;
-        point.x = x;
-        try {
-            if (base.regulated) {
-                RegulatedInputs in = base.regulatedInputs;
-                SetPageInput(input, x, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
-                const RegulatedOutcome outcome = CalculateRegulatedSupply(
-                    in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
-                if (outcome.result) {
-                    point.quick = NumbersOf(*outcome.result);
-                    point.design = RegulatedDesignInputs(base.circuitName, in, base.diodeSelectMode,
-                                                         base.diodeSeriesName, outcome, base.choices);
-                } else {
-                    point.refusal = RefusalOf(outcome);
-                }
-            } else {
-                RectifierInputs in = base.power;
-                SetPageInput(input, x, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
-                const RectifierOutcome outcome =
-                    CalculateRectifierPower(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
-                if (outcome.result) {
-                    point.quick = NumbersOf(*outcome.result);
-                    point.design = PowerDesignInputs(base.circuitName, in, base.diodeSelectMode,
-                                                     base.diodeSeriesName, outcome, base.choices);
-                } else {
-                    point.refusal = RefusalOf(outcome);
-                }
-            }
-        } catch (const std::exception& error) {
-            point.design.reset();
-            point.refusal = error.what();
-        }
-        points.push_back(std::move(point));
-    }
+    for (const double x : values)
+        points.push_back(Prepare(base, std::pair{input, x}, engine));
     return points;
 }
 

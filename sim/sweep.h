@@ -46,6 +46,9 @@ struct PreparedPoint {
     std::string refusal;  // the quick method's message
 };
 
+// The page's design as it stands, from the engine state the base holds.
+PreparedPoint PreparePage(const SweepBase& base);
+
 // The points in input order, each quick calculation after the one before,
 // as successive calculations share their conduction state.
 std::vector<PreparedPoint> PrepareSweep(const SweepBase& base, SweepInput input, const std::vector<double>& values);

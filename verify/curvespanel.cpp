@@ -314,7 +314,7 @@ void CurvesPanel::Cancel()
     job_->Cancel();
 }
 
-void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<GivenTransformer> held)
+void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> held)
 {
     if (job_->Running())
         return;
@@ -339,7 +339,7 @@ void CurvesPanel::Start(const SweepBase& base, double baseValue, std::optional<G
     options.transformer = transformer_;
     options.resize = setup_.resize;
     options.allCorners = setup_.allCorners;
-    std::optional<DesignInputs> sizingDesign = PrepareSweep(base, setup_.input, {baseValue}).front().design;
+    std::optional<DesignInputs> sizingDesign = PreparePage(base).design;
     progress_->setRange(0, static_cast<int>(prepared_.size()));
     progress_->setValue(0);
     run_->setEnabled(false);

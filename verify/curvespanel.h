@@ -42,7 +42,7 @@ public:
 
     // Starts the curve from the page's design; `held` is the transformer of
     // the first tab, none when it is still to be sized.
-    void Start(const SweepBase& base, double baseValue, std::optional<GivenTransformer> held);
+    void Start(const SweepBase& base, std::optional<GivenTransformer> held);
     void Cancel();
     bool Running() const;
     void SetJobs(int jobs);

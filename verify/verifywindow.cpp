@@ -376,20 +376,7 @@ void VerifyWindow::StartCurves()
             held->regulationPercent = t.value(QStringLiteral("regulationPercent")).toDouble();
         }
     }
-    double baseValue = 0;
-    const bool regulated = inputs.regulatedPage;
-    curves_->TakeSetup();
-    switch (curves_->Setup().input) {
-    case SweepInput::Capacitance: baseValue = regulated ? inputs.regulated.Capacitance : inputs.power.Capacitance; break;
-    case SweepInput::OutputCurrent:
-        baseValue = regulated ? inputs.regulated.OutputCurrent : inputs.power.OutputCurrent;
-        break;
-    case SweepInput::OutputVoltage:
-        baseValue = regulated ? inputs.regulated.OutputVoltage : inputs.power.OutputVoltage;
-        break;
-    default: break;
-    }
-    curves_->Start(base, baseValue, held);
+    curves_->Start(base, held);
 }
 
 void VerifyWindow::cmdCancel_Click()
