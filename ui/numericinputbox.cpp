@@ -54,9 +54,8 @@ void NumericInputBox::SetText(const std::string& text)
 
 void NumericInputBox::OnChange()
 {
-    if (onChange_)
-        onChange_();
-    // "１２．５" from a Chinese input method is shown and read as "12.5".
+    // "１２．５" from a Chinese input method is shown and read as "12.5"; the
+    // change that rewrite makes is the one the page hears of.
     const std::string ascii = WithAsciiNumberForms(Text());
     if (ascii != Text()) {
         const int cursor = lineEdit()->cursorPosition();  // each form is one character, as is its ASCII
@@ -64,6 +63,8 @@ void NumericInputBox::OnChange()
         lineEdit()->setCursorPosition(cursor);
         return;
     }
+    if (onChange_)
+        onChange_();
     // "-" or "." typed as the first key of "-50" or ".5" waits for the digits.
     if (IsUnfinishedNumber(Text()))
         return;
