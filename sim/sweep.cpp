@@ -225,11 +225,42 @@ void SweepRunner::Cancel()
         pool->Cancel();
 }
 
+namespace {
+
+// Runs work(0) on the calling thread and work(1) … work(threads - 1) on threads
+// of their own, and waits for all; the first exception any of them threw is
+// thrown here once every thread has ended.
+void RunOnThreads(int threads, const std::function<void(int)>& work)
+{
+    std::mutex errorMutex;
+    std::exception_ptr error;
+    auto guarded = [&](int thread) {
+        try {
+            work(thread);
+        } catch (...) {
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> running;
+    for (int t = 1; t < threads; ++t)
+        running.emplace_back(guarded, t);
+    if (threads > 0)
+        guarded(0);
+    for (std::thread& thread : running)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+}  // namespace
+
 void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
                       const std::function<void(const SweepPointResult&)>& onPoint)
 {
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
+    auto work = [&](int) {
         WorkerOptions one = options_;
         one.jobs = 1;  // the sweep's parallelism is across points
         WorkerPool pool(one);
@@ -239,6 +270,16 @@ void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptio
                 pool.Cancel();
             pools_.push_back(&pool);
         }
+        // Off the list however this thread ends: Cancel() must never see a pool that is gone.
+        struct Unlist {
+            SweepRunner& runner;
+            WorkerPool* pool;
+            ~Unlist()
+            {
+                const std::lock_guard lock(runner.poolsMutex_);
+                std::erase(runner.pools_, pool);
+            }
+        } unlist{*this, &pool};
         for (std::size_t i = next++; i < points.size(); i = next++) {
             SweepPointResult result;
             if (cancelled_) {
@@ -258,17 +299,8 @@ void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptio
             }
             onPoint(result);
         }
-        const std::lock_guard lock(poolsMutex_);
-        std::erase(pools_, &pool);
     };
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), points.size()));
-    std::vector<std::thread> running;
-    for (int t = 1; t < threads; ++t)
-        running.emplace_back(work);
-    if (threads > 0)
-        work();
-    for (std::thread& thread : running)
-        thread.join();
+    RunOnThreads(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), points.size())), work);
 }
 
 void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
@@ -279,9 +311,7 @@ void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const 
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), designs.size()));
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
-    std::mutex errorMutex;
-    std::exception_ptr error;
-    auto work = [&](int thread) {
+    RunOnThreads(threads, [&](int thread) {
         try {
             // The workers shared out so that their sum is the limit.
             WorkerOptions share = workers;
@@ -296,19 +326,8 @@ void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const 
                 onPoint(i, result);
             }
         } catch (...) {
-            stop = true;
-            const std::lock_guard lock(errorMutex);
-            if (!error)
-                error = std::current_exception();
+            stop = true;  // the other threads take no further design
+            throw;
         }
-    };
-    std::vector<std::thread> running;
-    for (int t = 1; t < threads; ++t)
-        running.emplace_back(work, t);
-    if (threads > 0)
-        work(0);
-    for (std::thread& thread : running)
-        thread.join();
-    if (error)
-        std::rethrow_exception(error);
+    });
 }
