@@ -55,11 +55,10 @@ void TakeCommon(PageOutcome& outcome, Outcome& engineOutcome)
         result.reset();
 }
 
-void CalculatePower(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
-                    std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+}  // namespace
+
+void TakeOutcome(RectifierOutcome result, PageOutcome& outcome)
 {
-    const RectifierInputs inputs = PowerInputsOf(v);
-    RectifierOutcome result = CalculateRectifierPower(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
     TakeCommon(outcome, result);
     if (!result.result)
         return;
@@ -73,11 +72,8 @@ void CalculatePower(const InputValues& v, std::string_view circuitName, std::int
     Take(outcome, ResultField::CapacitanceAt3Lc, r.CapacitanceAt3Lc);
 }
 
-void CalculateRegulated(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
-                        std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+void TakeOutcome(RegulatedOutcome result, PageOutcome& outcome)
 {
-    const RegulatedInputs inputs = RegulatedInputsOf(v);
-    RegulatedOutcome result = CalculateRegulatedSupply(inputs, circuitName, diodeSelectMode, diodeSeriesName, engine);
     TakeCommon(outcome, result);
     if (!result.result)
         return;
@@ -88,6 +84,22 @@ void CalculateRegulated(const InputValues& v, std::string_view circuitName, std:
     Take(outcome, ResultField::RippleVoltage, r.RippleVoltage);
     Take(outcome, ResultField::RippleAtLowC, r.RippleAtLowC);
     Take(outcome, ResultField::RippleAtHighC, r.RippleAtHighC);
+}
+
+namespace {
+
+void CalculatePower(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
+                    std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+{
+    TakeOutcome(CalculateRectifierPower(PowerInputsOf(v), circuitName, diodeSelectMode, diodeSeriesName, engine),
+                outcome);
+}
+
+void CalculateRegulated(const InputValues& v, std::string_view circuitName, std::int16_t diodeSelectMode,
+                        std::string_view diodeSeriesName, EngineState& engine, PageOutcome& outcome)
+{
+    TakeOutcome(CalculateRegulatedSupply(RegulatedInputsOf(v), circuitName, diodeSelectMode, diodeSeriesName, engine),
+                outcome);
 }
 
 // Capacitor filters (2, 4, 7) add the ripple and the time-constant ratio,

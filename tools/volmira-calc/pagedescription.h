@@ -96,6 +96,10 @@ enum RegulatedInput : std::size_t {
 };
 
 // The core's input records of a page's input slots.
+// A page's outcome from the engine's own, for a caller that needs both.
+void TakeOutcome(RectifierOutcome result, PageOutcome& outcome);
+void TakeOutcome(RegulatedOutcome result, PageOutcome& outcome);
+
 RectifierInputs PowerInputsOf(const InputValues& values);
 RegulatedInputs RegulatedInputsOf(const InputValues& values);
 

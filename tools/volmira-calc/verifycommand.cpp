@@ -451,12 +451,20 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         point.values = setup.values;
         // The design is taken from the core's own outcome of the same
         // calculation, from the same state.
-        EngineState before = engine;
-        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given))
+        // One calculation gives both the page's outcome and the design's.
+        std::optional<RegulatedOutcome> regulatedCore;
+        std::optional<RectifierOutcome> powerCore;
+        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
             Refuse(*refusal, point.outcome);
-        else
-            page.calculate(point.values, circuitName, setup.diodeSelectMode, setup.diodeSeriesName, engine,
-                           point.outcome);
+        } else if (regulated) {
+            regulatedCore = CalculateRegulatedSupply(RegulatedInputsOf(point.values), circuitName,
+                                                     setup.diodeSelectMode, setup.diodeSeriesName, engine);
+            TakeOutcome(*regulatedCore, point.outcome);
+        } else {
+            powerCore = CalculateRectifierPower(PowerInputsOf(point.values), circuitName, setup.diodeSelectMode,
+                                                setup.diodeSeriesName, engine);
+            TakeOutcome(*powerCore, point.outcome);
+        }
         if (format != OutputFormat::Csv) {
             OutputBuffer buffer;
             OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
@@ -468,19 +476,14 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         if (point.outcome.end != CalculationEnd::Completed)
             continue;
         DesignInputs inputs;
-        if (regulated) {
-            const RegulatedInputs in = RegulatedInputsOf(point.values);
-            const RegulatedOutcome core = CalculateRegulatedSupply(in, circuitName, setup.diodeSelectMode,
-                                                                   setup.diodeSeriesName, before);
-            inputs = RegulatedDesignInputs(circuitName, in, setup.diodeSelectMode, setup.diodeSeriesName, core,
-                                           choices);
-            point.quickFigures = QuickFiguresOf(*core.result);
+        if (regulatedCore) {
+            inputs = RegulatedDesignInputs(circuitName, RegulatedInputsOf(point.values), setup.diodeSelectMode,
+                                           setup.diodeSeriesName, *regulatedCore, choices);
+            point.quickFigures = QuickFiguresOf(*regulatedCore->result);
         } else {
-            const RectifierInputs in = PowerInputsOf(point.values);
-            const RectifierOutcome core = CalculateRectifierPower(in, circuitName, setup.diodeSelectMode,
-                                                                  setup.diodeSeriesName, before);
-            inputs = PowerDesignInputs(circuitName, in, setup.diodeSelectMode, setup.diodeSeriesName, core, choices);
-            point.quickFigures = QuickFiguresOf(*core.result);
+            inputs = PowerDesignInputs(circuitName, PowerInputsOf(point.values), setup.diodeSelectMode,
+                                       setup.diodeSeriesName, *powerCore, choices);
+            point.quickFigures = QuickFiguresOf(*powerCore->result);
         }
         point.design = std::make_unique<DesignSetup>(inputs, defaults);
     }
