@@ -30,20 +30,6 @@ QString BuildFile(const char* name)
     return QStringLiteral(VOLMIRA_BUILD_DIR "/") + QLatin1String(name);
 }
 
-// The window's settings go to a folder of the test's own, never the user's.
-class PrivateConfig : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder_.isValid());
-        qputenv("XDG_CONFIG_HOME", folder_.path().toUtf8());
-    }
-
-private:
-    QTemporaryDir folder_;
-};
-const auto* const privateConfig = ::testing::AddGlobalTestEnvironment(new PrivateConfig);
-
 QJsonObject CommandLineVerify(const QString& page, const QString& settingsFile)
 {
     QProcess calc;
