@@ -146,10 +146,14 @@ std::vector<double> SweepValues(double start, double stop, int count, SweepSpaci
     if (count == 1)
         return {start};
     const bool logarithmic = spacing == SweepSpacing::Logarithmic && start > 0 && stop > 0;
+    // Even steps are start + i × step, rounded to the decimals start and step
+    // need: 0.1 to 0.5 in five points is 0.1, 0.2, 0.3 …, not 0.30000000000000004.
+    const double step = (stop - start) / (count - 1);
+    const int decimals = std::max(DecimalPlaces(start), DecimalPlaces(step));
     for (int i = 0; i < count; ++i) {
         const double share = static_cast<double>(i) / (count - 1);
         values.push_back(logarithmic ? std::exp(std::log(start) + share * (std::log(stop) - std::log(start)))
-                                     : start + share * (stop - start));
+                                     : RoundedToDecimals(start + i * step, decimals));
     }
     values.back() = stop;
     return values;

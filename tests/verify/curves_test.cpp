@@ -27,6 +27,14 @@ TEST(SweepValues, SpanTheirRangeAsAsked)
 {
     EXPECT_THAT(SweepValues(1, 3, 5, SweepSpacing::Linear), ::testing::ElementsAre(1, 1.5, 2, 2.5, 3));
     EXPECT_THAT(SweepValues(3, 1, 3, SweepSpacing::Linear), ::testing::ElementsAre(3, 2, 1));
+    // Even steps of decimal size land on the decimals themselves.
+    EXPECT_THAT(SweepValues(0.1, 0.5, 5, SweepSpacing::Linear), ::testing::ElementsAre(0.1, 0.2, 0.3, 0.4, 0.5));
+    EXPECT_THAT(SweepValues(0.7, 0.1, 7, SweepSpacing::Linear),
+                ::testing::ElementsAre(0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1));
+    const std::vector<double> thirds = SweepValues(0, 1, 4, SweepSpacing::Linear);
+    ASSERT_EQ(thirds.size(), 4u);
+    EXPECT_NEAR(thirds[1], 1.0 / 3.0, 1e-14) << "a step with no short decimal keeps its fifteen digits";
+    EXPECT_NEAR(thirds[2], 2.0 / 3.0, 1e-14);
     const std::vector<double> log = SweepValues(100, 10000, 3, SweepSpacing::Logarithmic);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NEAR(log[1], 1000, 1e-9);
