@@ -22,24 +22,6 @@ double ReadPart(std::string_view option, std::string_view part, const char* what
     return value;
 }
 
-// The number of whole steps from start to stop. Counted on the decimals as
-// typed where double holds them as whole numbers, so that 0.1:0.3:0.1 reaches
-// 0.3; otherwise in double with a hair of slack for steps not exact in binary.
-double WholeSteps(double start, double stop, double step, int decimals)
-{
-    if (decimals <= 15) {
-        double power = 1.0;  // exact: 10^15 is a whole double
-        for (int i = 0; i < decimals; ++i)
-            power *= 10.0;
-        const double from = std::round(start * power), to = std::round(stop * power), by = std::round(step * power);
-        constexpr double Exact = 9007199254740992.0;  // 2^53
-        if (std::max({std::fabs(from), std::fabs(to), std::fabs(by)}) < Exact && by != 0.0)
-            return std::floor((to - from) / by);
-    }
-    const double steps = (stop - start) / step;
-    return std::floor(steps + 1e-9 * std::fmax(1.0, steps));
-}
-
 }  // namespace
 
 double SweepRange::ValueAt(std::size_t row) const
@@ -65,8 +47,21 @@ SweepRange ParseSweepRange(std::string_view option, std::string_view text)
     if (range.step == 0.0 || !((stop - range.start) / range.step >= 0.0))
         throw UsageError(std::string(option) + ": STEP must lead from START to STOP");
     range.decimals = std::max(DecimalPlaces(range.start), DecimalPlaces(range.step));
-    const double whole =
-        WholeSteps(range.start, stop, range.step, std::max(range.decimals, DecimalPlaces(stop)));
+    // The last row is the last value that does not pass STOP, the values as
+    // ValueAt makes them: the division alone may fall a hair short of a step
+    // that is not exact in binary (0.1:0.3:0.1), or reach one that lies a hair
+    // beyond STOP.
+    double whole = std::floor((stop - range.start) / range.step);
+    if (whole <= static_cast<double>(MaxSweepRows)) {
+        auto passes = [&](double row) {
+            const double value = range.ValueAt(static_cast<std::size_t>(row));
+            return range.step > 0.0 ? value > stop : value < stop;
+        };
+        if (!passes(whole + 1))
+            whole += 1;
+        else if (whole > 0 && passes(whole))
+            whole -= 1;
+    }
     if (!(whole < static_cast<double>(MaxSweepRows)))
         throw UsageError(std::string(option) + ": a sweep has at most " + std::to_string(MaxSweepRows) + " rows");
     range.rows = static_cast<std::size_t>(whole) + 1;
