@@ -1,5 +1,6 @@
 #include "calc/numbertext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -118,8 +119,35 @@ Decimal RoundedSignificant(float magnitude, int count)
     return d;
 }
 
-// Powers of ten that keep float × 10^n exact in double (n ≤ 12).
-constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+// The powers of ten that double holds exactly; a float times one of the
+// first 13 is exact in double as well.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MostExactDecimals = 22;
+constexpr int FloatPatternDecimals = 12;
+
+// The shortest text that reads back as the value, as significant digits.
+template <typename Number>
+Decimal ShortestDecimal(Number magnitude)
+{
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    return FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+}
+
+// A double's shortest digits, cut to 15 significant ones: beyond those lies
+// only the noise of binary arithmetic.
+Decimal DoubleDecimal(double magnitude)
+{
+    Decimal shortest = ShortestDecimal(magnitude);
+    if (shortest.digits.size() > 15) {
+        char buffer[64];
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+        shortest = FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+    }
+    return shortest;
+}
 
 }  // namespace
 
@@ -169,6 +197,11 @@ bool IsNumericText(std::string_view text)
 
 float TextToNumber(std::string_view text)
 {
+    return RoundToSingle(TextToDouble(text));
+}
+
+double TextToDouble(std::string_view text)
+{
     constexpr long long ExponentCap = 1'000'000'000'000'000LL;
     std::string s;
     s.reserve(text.size());
@@ -194,7 +227,7 @@ float TextToNumber(std::string_view text)
         fraction = std::string_view(s.data() + fractionStart, i - fractionStart);
     }
     if (whole.empty() && fraction.empty())
-        return 0.0f;
+        return 0.0;
     std::string_view exponent;  // digits with their sign
     long long exponentValue = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -237,8 +270,7 @@ float TextToNumber(std::string_view text)
             power = -static_cast<long long>(firstFraction) - 1;
         value = power + exponentValue >= 0 ? HUGE_VAL : 0.0;
     }
-    const float single = RoundToSingle(value);
-    return negative ? -single : single;
+    return negative ? -value : value;
 }
 
 std::string NumberToText(float value)
@@ -249,14 +281,52 @@ std::string NumberToText(float value)
         return "0";
     const bool negative = value < 0.0f;
     const float magnitude = std::fabs(value);
-    // The shortest text that reads back as the value; more than 7 significant
-    // digits are cut to 7.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    Decimal shortest = FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+    // More than 7 significant digits are cut to 7.
+    Decimal shortest = ShortestDecimal(magnitude);
     if (shortest.digits.size() > 7)
         shortest = RoundedSignificant(magnitude, 7);
     return Positional(negative, shortest);
+}
+
+std::string DoubleToText(double value)
+{
+    if (!std::isfinite(value))
+        return NonFiniteText(static_cast<float>(value));
+    if (value == 0.0)
+        return "0";
+    return Positional(value < 0.0, DoubleDecimal(std::fabs(value)));
+}
+
+double DecimalValue(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double decimal = 0.0;
+    std::from_chars(buffer, written.ptr, decimal);
+    return decimal;
+}
+
+int DecimalPlaces(double value)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return 0;
+    const Decimal d = DoubleDecimal(std::fabs(value));
+    return std::max(0, static_cast<int>(d.digits.size()) - 1 - d.exponent);
+}
+
+double RoundedToDecimals(double value, int decimals)
+{
+    if (decimals < 0 || decimals > MostExactDecimals)
+        return value;
+    const double power = PowersOfTen[decimals];
+    const double scaled = value * power;
+    // Past 2^53 a double has no digits after the point left to round.
+    if (!(std::fabs(scaled) < 9007199254740992.0))
+        return value;
+    // Both parts exact, so the division gives the double nearest the decimal.
+    return std::round(scaled) / power;
 }
 
 std::string FormatNumber(float value, std::string_view pattern)
@@ -281,8 +351,8 @@ std::string FormatNumber(float value, std::string_view pattern)
                 minDecimals = maxDecimals;
         }
     }
-    if (maxDecimals > 12)
-        maxDecimals = 12;
+    if (maxDecimals > FloatPatternDecimals)
+        maxDecimals = FloatPatternDecimals;
     if (minDecimals > maxDecimals)
         minDecimals = maxDecimals;
 

@@ -205,7 +205,7 @@ std::optional<QuickFigure> QuickOf(const std::optional<ResultValue>& value)
 {
     if (!value)
         return std::nullopt;
-    return QuickFigure{value->value, QString::fromStdString(value->text)};
+    return QuickFigure{DecimalValue(value->value), QString::fromStdString(value->text)};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "calc/numbertext.h"
 #include "sim/designsetup.h"
 #include "sim/simdefaults.h"
 
@@ -30,11 +31,12 @@ std::string RefusalOf(const CalculationOutcome<Result>& outcome)
     return "快速计算没有结果";
 }
 
+// The quick figures as their shortest texts read, as the page shows them.
 std::optional<double> ValueOf(const std::optional<ResultValue>& value)
 {
     if (!value)
         return std::nullopt;
-    return value->value;
+    return DecimalValue(value->value);
 }
 
 QuickNumbers NumbersOf(const RectifierResult& r)
@@ -45,7 +47,8 @@ QuickNumbers NumbersOf(const RectifierResult& r)
 
 QuickNumbers NumbersOf(const RegulatedResult& r)
 {
-    return {r.SecondaryVoltage.value, r.SecondaryCurrent.value, r.TransformerPower.value, r.RippleVoltage.value};
+    return {DecimalValue(r.SecondaryVoltage.value), DecimalValue(r.SecondaryCurrent.value),
+            DecimalValue(r.TransformerPower.value), DecimalValue(r.RippleVoltage.value)};
 }
 
 std::string FirstMessage(const PointResult& result)
@@ -120,16 +123,18 @@ std::vector<double> SweepValues(double start, double stop, int count, SweepSpaci
 {
     std::vector<double> values;
     if (spacing == SweepSpacing::E12) {
-        static constexpr double Series[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
+        // The series' two digits; a value is these times a power of ten.
+        static constexpr int Series[] = {10, 12, 15, 18, 22, 27, 33, 39, 47, 56, 68, 82};
         const double low = std::min(start, stop), high = std::max(start, stop);
         if (!(low > 0))
             return values;
-        for (int decade = static_cast<int>(std::floor(std::log10(low))) - 1;
-             decade <= static_cast<int>(std::ceil(std::log10(high))); ++decade)
-            for (const double mantissa : Series) {
-                // Rounded to the series' own digits, so 4.7 × 10 is 47 exactly.
-                const double value = std::round(mantissa * 10.0) * std::pow(10.0, decade - 1);
-                if (value >= low * (1 - 1e-9) && value <= high * (1 + 1e-9))
+        for (int power = static_cast<int>(std::floor(std::log10(low))) - 2;
+             power < static_cast<int>(std::ceil(std::log10(high))); ++power)
+            for (const int digits : Series) {
+                // The double nearest the series' own number (0.12, not 0.12000000000000001), so
+                // that limits typed as series values are among them.
+                const double value = RoundedToDecimals(digits * std::pow(10.0, power), std::max(0, -power));
+                if (value >= low && value <= high)
                     values.push_back(value);
             }
         if (start > stop)
@@ -141,10 +146,14 @@ std::vector<double> SweepValues(double start, double stop, int count, SweepSpaci
     if (count == 1)
         return {start};
     const bool logarithmic = spacing == SweepSpacing::Logarithmic && start > 0 && stop > 0;
+    // Even steps are start + i × step, rounded to the decimals start and step
+    // need: 0.1 to 0.5 in five points is 0.1, 0.2, 0.3 …, not 0.30000000000000004.
+    const double step = (stop - start) / (count - 1);
+    const int decimals = std::max(DecimalPlaces(start), DecimalPlaces(step));
     for (int i = 0; i < count; ++i) {
         const double share = static_cast<double>(i) / (count - 1);
         values.push_back(logarithmic ? std::exp(std::log(start) + share * (std::log(stop) - std::log(start)))
-                                     : start + share * (stop - start));
+                                     : RoundedToDecimals(start + i * step, decimals));
     }
     values.back() = stop;
     return values;

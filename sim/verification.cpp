@@ -4,6 +4,7 @@
 
 #include "calc/circuitcatalogue.h"
 #include "calc/diodeselection.h"
+#include "calc/numbertext.h"
 
 namespace {
 
@@ -49,23 +50,25 @@ DesignInputs PowerDesignInputs(std::string_view circuitName, const RectifierInpu
     if (!outcome.result)
         throw std::invalid_argument("the quick calculation gave no results");
     const RectifierResult& r = *outcome.result;
+    // Each float goes on as its shortest text reads (0.7, not 0.699999988),
+    // the number the page shows.
     DesignInputs in;
     in.page = SimPage::Power;
     in.circuit = circuit;
-    in.ratedMains = inputs.RatedInputVoltage;
-    in.frequency = inputs.SupplyFrequency;
-    in.diodeDrop = outcome.newDiodeDrop.value_or(inputs.DiodeDrop);
+    in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
+    in.frequency = DecimalValue(inputs.SupplyFrequency);
+    in.diodeDrop = DecimalValue(outcome.newDiodeDrop.value_or(inputs.DiodeDrop));
     in.diodeSeries = DiodeSeriesUsed(diodeSelectMode, diodeSeriesName, outcome.newDiodeDrop, inputs.OutputCurrent);
-    in.outputVoltage = inputs.OutputVoltage;
-    in.outputCurrent = inputs.OutputCurrent;
-    in.capacitanceMicrofarad = inputs.Capacitance;
-    in.quickSecondaryVoltage = r.SecondaryVoltage ? r.SecondaryVoltage->value : 0.0f;
-    in.quickTransformerPower = r.TransformerPower ? r.TransformerPower->value : 0.0f;
+    in.outputVoltage = DecimalValue(inputs.OutputVoltage);
+    in.outputCurrent = DecimalValue(inputs.OutputCurrent);
+    in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
+    in.quickSecondaryVoltage = r.SecondaryVoltage ? DecimalValue(r.SecondaryVoltage->value) : 0.0;
+    in.quickTransformerPower = r.TransformerPower ? DecimalValue(r.TransformerPower->value) : 0.0;
     // The LC filter the quick method designs: three times the critical
     // inductance, with the capacitance it gives for that.
     if (r.CriticalInductance) {
-        in.inductanceMillihenry = 3.0 * r.CriticalInductance->value;
-        in.capacitanceMicrofarad = r.CapacitanceAt3Lc ? r.CapacitanceAt3Lc->value : 0.0f;
+        in.inductanceMillihenry = 3.0 * DecimalValue(r.CriticalInductance->value);
+        in.capacitanceMicrofarad = r.CapacitanceAt3Lc ? DecimalValue(r.CapacitanceAt3Lc->value) : 0.0;
     }
     ApplyChoices(choices, in);
     return in;
@@ -84,17 +87,17 @@ DesignInputs RegulatedDesignInputs(std::string_view circuitName, const Regulated
     DesignInputs in;
     in.page = SimPage::Regulated;
     in.circuit = circuit;
-    in.ratedMains = inputs.RatedInputVoltage;
-    in.lowestMains = inputs.LowestInputVoltage;
-    in.frequency = inputs.SupplyFrequency;
-    in.diodeDrop = outcome.newDiodeDrop.value_or(inputs.DiodeDrop);
+    in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
+    in.lowestMains = DecimalValue(inputs.LowestInputVoltage);
+    in.frequency = DecimalValue(inputs.SupplyFrequency);
+    in.diodeDrop = DecimalValue(outcome.newDiodeDrop.value_or(inputs.DiodeDrop));
     in.diodeSeries = DiodeSeriesUsed(diodeSelectMode, diodeSeriesName, outcome.newDiodeDrop, inputs.OutputCurrent);
-    in.regulatorDropout = inputs.RegulatorDropout;
-    in.outputVoltage = inputs.OutputVoltage;
-    in.outputCurrent = inputs.OutputCurrent;
-    in.capacitanceMicrofarad = inputs.Capacitance;
-    in.quickSecondaryVoltage = r.SecondaryVoltage.value;
-    in.quickTransformerPower = r.TransformerPower.value;
+    in.regulatorDropout = DecimalValue(inputs.RegulatorDropout);
+    in.outputVoltage = DecimalValue(inputs.OutputVoltage);
+    in.outputCurrent = DecimalValue(inputs.OutputCurrent);
+    in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
+    in.quickSecondaryVoltage = DecimalValue(r.SecondaryVoltage.value);
+    in.quickTransformerPower = DecimalValue(r.TransformerPower.value);
     ApplyChoices(choices, in);
     return in;
 }

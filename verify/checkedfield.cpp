@@ -17,7 +17,7 @@ CheckedField::CheckedField(const char* objectName, MessageBoxes& messages, QWidg
 void CheckedField::SetValue(std::optional<double> value)
 {
     accepted_ = value;
-    setText(value ? QString::fromStdString(NumberToText(static_cast<float>(*value))) : QString());
+    setText(value ? QString::fromStdString(DoubleToText(*value)) : QString());
 }
 
 bool CheckedField::Check()
@@ -31,7 +31,8 @@ bool CheckedField::Check()
             emit accepted();
         return true;
     }
-    const double value = TextToNumber(text);
+    // Kept in double as typed: none of these values is stored in a page.
+    const double value = TextToDouble(text);
     if (!IsNumericText(text) || value < limits_.low || value > limits_.high) {
         messages_.Show(window(), {MessageIcon::Information, "Volmira 提示", limits_.message});
         SetValue(accepted_);
@@ -41,7 +42,7 @@ bool CheckedField::Check()
         accepted_ = value;
         emit accepted();
     }
-    setText(QString::fromStdString(NumberToText(static_cast<float>(value))));
+    setText(QString::fromStdString(DoubleToText(value)));
     return true;
 }
 

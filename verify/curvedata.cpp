@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "calc/numbertext.h"
+
 std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
                               bool logarithmic)
 {
@@ -23,6 +25,11 @@ std::vector<double> Crossings(const std::vector<double>& x, const std::vector<st
     if (count > 0 && y[count - 1] && *y[count - 1] == level && (count == 1 || !y[count - 2] || *y[count - 2] != level))
         found.push_back(x[count - 1]);
     return found;
+}
+
+QString SweptValueText(double x)
+{
+    return QString::fromStdString(DoubleToText(x));
 }
 
 std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner)

@@ -12,6 +12,9 @@
 std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
                               bool logarithmic = false);
 
+// A swept value as its decimal text: 0.1, 0.15, not the 0.100000001 of a float.
+QString SweptValueText(double x);
+
 // A result of a finished point at one of its corners ("low", "rated",
 // "high"); none when the point or that corner has no such figure.
 std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner);

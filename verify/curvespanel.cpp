@@ -739,8 +739,7 @@ bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
         return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
     };
     for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        // The swept value as it was entered, not as a float widened to double.
-        QStringList row{QString::number(prepared_[i].x, 'g', 7)};
+        QStringList row{SweptValueText(prepared_[i].x)};
         for (const QString& key : keys) {
             for (const char* corner : {"low", "rated", "high"})
                 row << (points_[i] ? number(PointValue(*points_[i], key, corner)) : QString());

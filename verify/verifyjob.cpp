@@ -39,28 +39,28 @@ QString FirstMessage(const std::vector<UserMessage>& messages)
     return messages.empty() ? QStringLiteral("快速计算没有结果。") : Q(messages.front().text).trimmed();
 }
 
-// The inputs as the document names them.
+// The inputs as the document names them, each as its shortest text reads.
 QJsonObject InputsJson(const VerifyInputs& in)
 {
     QJsonObject inputs;
     if (in.regulatedPage) {
         const RegulatedInputs& r = in.regulated;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), r.RatedInputVoltage);
-        inputs.insert(QStringLiteral("LowestInputVoltage"), r.LowestInputVoltage);
-        inputs.insert(QStringLiteral("SupplyFrequency"), r.SupplyFrequency);
-        inputs.insert(QStringLiteral("DiodeDrop"), r.DiodeDrop);
-        inputs.insert(QStringLiteral("RegulatorDropout"), r.RegulatorDropout);
-        inputs.insert(QStringLiteral("OutputVoltage"), r.OutputVoltage);
-        inputs.insert(QStringLiteral("OutputCurrent"), r.OutputCurrent);
-        inputs.insert(QStringLiteral("Capacitance"), r.Capacitance);
+        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
+        inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
+        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
+        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(r.DiodeDrop));
+        inputs.insert(QStringLiteral("RegulatorDropout"), DecimalValue(r.RegulatorDropout));
+        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(r.OutputVoltage));
+        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
+        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
     } else {
         const RectifierInputs& p = in.power;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), p.RatedInputVoltage);
-        inputs.insert(QStringLiteral("SupplyFrequency"), p.SupplyFrequency);
-        inputs.insert(QStringLiteral("DiodeDrop"), p.DiodeDrop);
-        inputs.insert(QStringLiteral("OutputVoltage"), p.OutputVoltage);
-        inputs.insert(QStringLiteral("OutputCurrent"), p.OutputCurrent);
-        inputs.insert(QStringLiteral("Capacitance"), p.Capacitance);
+        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
+        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
+        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
+        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(p.OutputVoltage));
+        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(p.OutputCurrent));
+        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(p.Capacitance));
     }
     return inputs;
 }
@@ -73,7 +73,7 @@ QJsonObject QuickJson(const Outcome& outcome)
     QJsonObject quick{{QStringLiteral("status"), QStringLiteral("completed")}};
     if (outcome.newDiodeDrop)
         quick.insert(QStringLiteral("DiodeDrop"),
-                     QJsonObject{{QStringLiteral("value"), *outcome.newDiodeDrop},
+                     QJsonObject{{QStringLiteral("value"), DecimalValue(*outcome.newDiodeDrop)},
                                  {QStringLiteral("text"), Q(FormatNumber(*outcome.newDiodeDrop, "#0.0##"))}});
     return quick;
 }

@@ -66,6 +66,79 @@ TEST(NumberText, NumberToText)
         EXPECT_EQ(NumberToText(r.value), r.text) << r.value;
 }
 
+// Values that are not stored in a page keep the digits as typed.
+TEST(NumberText, TextToDouble)
+{
+    struct Row {
+        const char* text;
+        double value;
+    };
+    const Row rows[] = {
+        {"0.1", 0.1},  {" 0.15 ", 0.15}, {"-0.39", -0.39}, {"2.1", 2.1},   {"1e-7", 1e-7},
+        {"1 e 3", 1000.0}, {"12abc", 12.0}, {"", 0.0},     {"1e39", 1e39}, {"1e999", HUGE_VAL},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(TextToDouble(r.text), r.value) << '"' << r.text << '"';
+    // The page's number is the same text narrowed once.
+    for (const char* text : {"0.1", "0.7", "2.1", "4700", "-0.3", "1e39", "3.4028235e38"})
+        EXPECT_EQ(TextToNumber(text), static_cast<float>(TextToDouble(text))) << text;
+}
+
+TEST(NumberText, ShortestTexts)
+{
+    struct Row {
+        double value;
+        const char* text;
+        int decimals;
+    };
+    const Row rows[] = {
+        {0.1, "0.1", 1},           {0.1 + 0.2, "0.3", 1},  {0.15, "0.15", 2},        {-0.39, "-0.39", 2},
+        {2.1, "2.1", 1},           {300.0, "300", 0},      {1e-7, "0.0000001", 7},   {0.0, "0", 0},
+        {1.0 / 3.0, "0.333333333333333", 15},              {123456.789, "123456.789", 3},
+        // A float widened to double shows the float's binary digits.
+        {static_cast<double>(0.1f), "0.100000001490116", 15},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(DoubleToText(r.value), r.text) << r.text;
+        EXPECT_EQ(DecimalPlaces(r.value), r.decimals) << r.text;
+    }
+}
+
+TEST(NumberText, DecimalValueOfAFloat)
+{
+    struct Row {
+        float value;
+        double decimal;
+    };
+    const Row rows[] = {
+        {0.7f, 0.7},    {0.1f, 0.1},       {2.1f, 2.1},     {0.3f, 0.3},       {-0.39f, -0.39},
+        {4700.0f, 4700.0}, {1.0f / 3.0f, 0.33333334}, {1e-7f, 1e-7}, {3.4028235e38f, 3.4028235e38}, {0.0f, 0.0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(DecimalValue(r.value), r.decimal) << r.value;
+        // The same float comes back: nothing of the value is lost on the way.
+        EXPECT_EQ(static_cast<float>(DecimalValue(r.value)), r.value) << r.value;
+    }
+    EXPECT_TRUE(std::isinf(DecimalValue(std::numeric_limits<float>::infinity())));
+}
+
+TEST(NumberText, RoundedToDecimals)
+{
+    struct Row {
+        double value;
+        int decimals;
+        double rounded;
+    };
+    const Row rows[] = {
+        {0.1 + 2 * 0.1, 1, 0.3},  {0.15 + 8 * 0.03, 2, 0.39}, {0.125, 2, 0.13},  {-0.125, 2, -0.13},
+        {2.5, 0, 3.0},            {1234.5678, 2, 1234.57},    {47.000000001, 0, 47.0},
+        // No room for the decimals: the value stays as it is.
+        {1e17 + 16, 3, 1e17 + 16}, {0.1, -1, 0.1},            {0.1, 23, 0.1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(RoundedToDecimals(r.value, r.decimals), r.rounded) << r.value << " to " << r.decimals;
+}
+
 TEST(NumberText, WithLeadingZeroAndTrimBlanks)
 {
     EXPECT_EQ(WithLeadingZero(".5"), "0.5");

@@ -134,6 +134,39 @@ TEST(VerifySweep, ARefusedPointStaysInPlaceWithItsMessage)
     }
 }
 
+// The swept value is echoed as typed in the CSV, the JSON and the table's
+// point heads (0.1, 0.2, 0.3, never 0.100000001), and a typed input goes into
+// the document as its shortest text (0.7, not 0.699999988).
+TEST(VerifySweep, SweptValuesAreEchoedAsTyped)
+{
+    const std::vector<std::string> given = {"--va", "30", "--secondary", "15", "--output-current", "0.1:0.3:0.1"};
+    std::vector<std::string> extra = given;
+    extra.push_back("--csv");
+    const CliRun csv = RunCli(With("verify", RegulatedBridge, extra));
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const auto records = CsvRecords(csv.out);
+    ASSERT_EQ(records.size(), 3u) << csv.out;
+    const char* currents[] = {"0.1", "0.2", "0.3"};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(records[i].at("OutputCurrent"), currents[i]);
+
+    extra.back() = "--json";
+    const CliRun json = RunCli(With("verify", RegulatedBridge, extra));
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 3u) << json.out;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Json inputs = Json::parse(lines[i]).at("inputs");
+        EXPECT_EQ(inputs.at("OutputCurrent").dump(), currents[i]);
+        EXPECT_EQ(inputs.at("DiodeDrop").dump(), "0.7");
+    }
+
+    const CliRun table = RunCli(With("verify", RegulatedBridge, given));
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_THAT(table.out, HasSubstr("[" + std::to_string(i + 1) + "/3] 输出电流 Io(A) " + currents[i] + "\n"));
+}
+
 // The quick calculations of the points follow each other as the quick
 // sweep's rows do: at 1 Hz the solver starts from the conduction time the
 // 50 Hz point left and completes, so the point is simulated, while the same

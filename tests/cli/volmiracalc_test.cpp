@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -115,11 +117,12 @@ std::string Repeated(const std::string& piece, std::size_t count)
     return text;
 }
 
+// A float as the output writes it: its shortest decimal text.
 std::string Number(float value)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, written.ptr);
 }
 
 // Terminal columns of the texts these tests look at: the CJK characters
@@ -470,7 +473,7 @@ TEST_P(CapacitanceSweep, RowsEqualSuccessiveEngineCalculations)
                                                       &r.TimeConstantRatio};
         for (std::size_t i = 0; i < 5; ++i) {
             ASSERT_TRUE(values[i]->has_value());
-            // Nine significant digits give back the very same float.
+            // The shortest text gives back the very same float.
             EXPECT_EQ(std::strtof(fields[i + 1].c_str(), nullptr), (*values[i])->value) << ResultFields[i];
         }
     }
@@ -509,6 +512,69 @@ TEST(Sweep, RowsShareOneConductionState)
     EXPECT_EQ(single.exitCode, 3);
     EXPECT_THAT(single.out, HasSubstr("\"status\":\"faulted\""));
     EXPECT_THAT(single.out, HasSubstr("\"text\":\"参数错误。错误代码 1502\""));
+}
+
+// A swept value is START + k × STEP as typed, echoed as the decimal it is:
+// 0.1, 0.2, 0.3, never 0.100000001 or 0.300000012, in every format, with
+// the end point among the rows.
+TEST(Sweep, RowsEchoTheirValuesAsTyped)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* option;
+        const char* range;
+        const char* field;  // the JSON field and CSV column of the option
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"Tenths", "power", "--output-current", "0.1:0.3:0.1", "OutputCurrent", {"0.1", "0.2", "0.3"}},
+        {"Downwards", "power", "--output-current", "0.3:0.1:-0.1", "OutputCurrent", {"0.3", "0.2", "0.1"}},
+        {"EndsOnTwoPointOne", "regulated", "--output-current", "1.5:2.1:0.3", "OutputCurrent", {"1.5", "1.8", "2.1"}},
+        {"Hundredths", "power", "--diode-drop", "0.15:0.39:0.06", "DiodeDrop", {"0.15", "0.21", "0.27", "0.33", "0.39"}},
+        {"StepWithMoreDecimals", "regulated", "--regulator-drop", "1:1.5:0.25", "RegulatorDropout",
+         {"1", "1.25", "1.5"}},
+        // STOP a hair short of a step: that step lies beyond it.
+        {"StopJustShortOfAStep", "power", "--capacitance", "1000:1999.9999999:1000", "Capacitance", {"1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Options swept = {{c.option, c.range}};
+
+        const CliRun csv = RunCli(Command(c.command, swept, {"--csv"}));
+        ASSERT_EQ(csv.exitCode, 0) << csv.err;
+        const std::vector<std::string> lines = Lines(csv.out);
+        ASSERT_EQ(lines.size(), c.values.size() + 1) << csv.out;
+        EXPECT_EQ(CsvFields(lines[0]).front(), c.field);
+        for (std::size_t row = 0; row < c.values.size(); ++row)
+            EXPECT_EQ(CsvFields(lines[row + 1]).front(), c.values[row]) << lines[row + 1];
+
+        const CliRun json = RunCli(Command(c.command, swept, {"--json"}));
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        const std::vector<std::string> records = Lines(json.out);
+        ASSERT_EQ(records.size(), c.values.size()) << json.out;
+        for (std::size_t row = 0; row < c.values.size(); ++row)
+            EXPECT_THAT(records[row], ContainsRegex("\"" + std::string(c.field) + "\":" + c.values[row] + "[,}]"));
+
+        // The table's rows follow its head, each beginning with the value.
+        const CliRun table = RunCli(Command(c.command, swept));
+        ASSERT_EQ(table.exitCode, 0) << table.err;
+        const std::vector<std::string> shown = Lines(table.out);
+        ASSERT_GE(shown.size(), c.values.size()) << table.out;
+        for (std::size_t row = 0; row < c.values.size(); ++row) {
+            const std::string& line = shown[shown.size() - c.values.size() + row];
+            EXPECT_EQ(line.substr(0, line.find(' ')), c.values[row]) << line;
+        }
+    }
+}
+
+// A single value goes into JSON as its shortest text too.
+TEST(JsonOutput, InputsAreTheirShortestTexts)
+{
+    const CliRun run = RunCli(Command("power", {{"--diode-drop", "0.7"}, {"--output-current", "2.1"}}, {"--json"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\"DiodeDrop\":0.7,"));
+    EXPECT_THAT(run.out, HasSubstr("\"OutputCurrent\":2.1,"));
 }
 
 // ---------------------------------------------------------------------------

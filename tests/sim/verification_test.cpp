@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
 #include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
 #include "sim/verification.h"
 
 namespace {
+
+// A float as the page shows it, read back in double: 0.8f gives 0.8.
+double AsShown(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::strtod(std::string(text, written.ptr).c_str(), nullptr);
+}
 
 struct HandOver {
     int circuit;
@@ -39,20 +51,23 @@ TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
         const DesignInputs in = PowerDesignInputs(name, inputs, c.diodeSelectMode, c.series, outcome, choices);
         EXPECT_EQ(in.circuit, c.circuit);
         EXPECT_EQ(in.diodeSeries, c.expectedSeries);
-        EXPECT_FLOAT_EQ(in.diodeDrop, outcome.newDiodeDrop.value_or(0.8f));
+        // Every float goes on as the page shows it, not widened: 0.8, not 0.800000012.
+        EXPECT_EQ(in.diodeDrop, AsShown(outcome.newDiodeDrop.value_or(0.8f)));
+        if (!outcome.newDiodeDrop)
+            EXPECT_EQ(in.diodeDrop, 0.8);
         EXPECT_EQ(in.type, TransformerType::Ei);
         EXPECT_EQ(in.copperRise, 40.0);
         EXPECT_EQ(in.mainsTolerancePercent, DefaultSimDefaults().mainsTolerancePercent);
         const RectifierResult& r = *outcome.result;
         if (r.CriticalInductance) {
-            EXPECT_DOUBLE_EQ(in.inductanceMillihenry, 3.0 * r.CriticalInductance->value);
-            EXPECT_DOUBLE_EQ(in.capacitanceMicrofarad, r.CapacitanceAt3Lc->value);
+            EXPECT_DOUBLE_EQ(in.inductanceMillihenry, 3.0 * AsShown(r.CriticalInductance->value));
+            EXPECT_EQ(in.capacitanceMicrofarad, AsShown(r.CapacitanceAt3Lc->value));
             EXPECT_NE(in.capacitanceMicrofarad, 4700.0);
         } else {
             EXPECT_EQ(in.inductanceMillihenry, 0.0);
             EXPECT_EQ(in.capacitanceMicrofarad, 4700.0);
         }
-        EXPECT_DOUBLE_EQ(in.quickSecondaryVoltage, r.SecondaryVoltage->value);
+        EXPECT_EQ(in.quickSecondaryVoltage, AsShown(r.SecondaryVoltage->value));
     }
 }
 
@@ -70,6 +85,8 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
     EXPECT_FLOAT_EQ(in.lowestMains, 200);
     EXPECT_FLOAT_EQ(in.frequency, 60);
     EXPECT_FLOAT_EQ(in.regulatorDropout, 2.5f);
+    EXPECT_EQ(in.diodeDrop, AsShown(*outcome.newDiodeDrop));
+    EXPECT_EQ(in.outputCurrent, 0.5);
     EXPECT_EQ(in.diodeSeries, "1N4000系列");
     const DesignSetup setup(in, DefaultSimDefaults());
     EXPECT_DOUBLE_EQ(setup.MainsScale(Corner::Low), 200.0 / 230.0);

@@ -27,16 +27,44 @@ TEST(SweepValues, SpanTheirRangeAsAsked)
 {
     EXPECT_THAT(SweepValues(1, 3, 5, SweepSpacing::Linear), ::testing::ElementsAre(1, 1.5, 2, 2.5, 3));
     EXPECT_THAT(SweepValues(3, 1, 3, SweepSpacing::Linear), ::testing::ElementsAre(3, 2, 1));
+    // Even steps of decimal size land on the decimals themselves.
+    EXPECT_THAT(SweepValues(0.1, 0.5, 5, SweepSpacing::Linear), ::testing::ElementsAre(0.1, 0.2, 0.3, 0.4, 0.5));
+    EXPECT_THAT(SweepValues(0.7, 0.1, 7, SweepSpacing::Linear),
+                ::testing::ElementsAre(0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1));
+    const std::vector<double> thirds = SweepValues(0, 1, 4, SweepSpacing::Linear);
+    ASSERT_EQ(thirds.size(), 4u);
+    EXPECT_NEAR(thirds[1], 1.0 / 3.0, 1e-14) << "a step with no short decimal keeps its fifteen digits";
+    EXPECT_NEAR(thirds[2], 2.0 / 3.0, 1e-14);
     const std::vector<double> log = SweepValues(100, 10000, 3, SweepSpacing::Logarithmic);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NEAR(log[1], 1000, 1e-9);
-    EXPECT_THAT(SweepValues(1000, 3300, 0, SweepSpacing::E12),
-                ::testing::ElementsAre(1000, 1200, 1500, 1800, 2200, 2700, 3300));
-    EXPECT_THAT(SweepValues(0.39, 0.1, 0, SweepSpacing::E12), ::testing::ElementsAre(0.39, 0.33, 0.27, 0.22, 0.18,
-                                                                                     0.15, 0.12, 0.1));
     EXPECT_TRUE(SweepValues(0, 10, 0, SweepSpacing::E12).empty());
     EXPECT_THAT(SweepValues(0, 10, 3, SweepSpacing::Logarithmic), ::testing::ElementsAre(0, 5, 10))
         << "a log scale that reaches zero falls back to even steps";
+}
+
+// E12 values are the series' own numbers (each the double nearest its
+// decimal text), and a limit that is a series value is one of them.
+TEST(SweepValues, E12ValuesAreTheSeriesNumbersEndsIncluded)
+{
+    struct Case {
+        const char* name;
+        double start, stop;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"FromATenthUp", 0.1, 3,
+         {0.1, 0.12, 0.15, 0.18, 0.22, 0.27, 0.33, 0.39, 0.47, 0.56, 0.68, 0.82, 1, 1.2, 1.5, 1.8, 2.2, 2.7}},
+        {"BothEndsSeriesValues", 0.15, 0.39, {0.15, 0.18, 0.22, 0.27, 0.33, 0.39}},
+        {"Downwards", 0.39, 0.1, {0.39, 0.33, 0.27, 0.22, 0.18, 0.15, 0.12, 0.1}},
+        {"Microfarads", 1000, 3300, {1000, 1200, 1500, 1800, 2200, 2700, 3300}},
+        {"AcrossADecade", 6.8, 12, {6.8, 8.2, 10, 12}},
+        {"Milli", 0.0047, 0.0068, {0.0047, 0.0056, 0.0068}},
+        {"EndsBetweenSeriesValues", 0.16, 0.3, {0.18, 0.22, 0.27}},
+        {"OneValue", 4.7, 4.7, {4.7}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SweepValues(c.start, c.stop, 0, SweepSpacing::E12), c.values) << c.name;
 }
 
 TEST(Crossings, AreFoundBetweenTheTwoPointsThatStraddleTheLevel)
@@ -228,6 +256,32 @@ TEST_F(CurvesTest, APointTheQuickMethodRefusesIsAGapWithItsReason)
     ASSERT_TRUE(curves->Prepared().back().quick);
     EXPECT_TRUE(curves->Prepared().back().quick->ripple.has_value());
     EXPECT_TRUE(Headroom(2).has_value());
+}
+
+// Limits typed into the tab are kept as typed: an E12 curve from 0.1 starts
+// at 0.1 (not at 0.12, as from the float 0.100000001), and the box shows what
+// was typed.
+TEST_F(CurvesTest, TypedLimitsAreKeptAsTyped)
+{
+    struct Case {
+        const char* start;
+        const char* stop;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"0.1", "3", {0.1, 0.12, 0.15, 0.18, 0.22, 0.27, 0.33, 0.39, 0.47, 0.56, 0.68, 0.82, 1, 1.2, 1.5, 1.8, 2.2, 2.7}},
+        {"0.15", "0.39", {0.15, 0.18, 0.22, 0.27, 0.33, 0.39}},
+    };
+    for (const Case& c : cases) {
+        ShowActive(verify.get());
+        Sweep(1, c.start, c.stop, "20");
+        Control<QComboBox>("cboCurveSpacing")->setCurrentIndex(2);
+        EXPECT_EQ(Control<CheckedField>("txtCurveStart")->text().toStdString(), c.start);
+        EXPECT_EQ(Control<CheckedField>("txtCurveStop")->text().toStdString(), c.stop);
+        verify->close();  // the tab takes its set-up as the window closes
+        EXPECT_EQ(CurveValues(curves->Setup()), c.values) << c.start << " to " << c.stop;
+    }
+    EXPECT_TRUE(test.messages.shown.empty());
 }
 
 // The curve set-up is kept with the window's own settings.

@@ -187,7 +187,7 @@ int RunCalculationCommand(const PageDescription& page, std::span<char* const> ar
     OutputBuffer out(stdout);
     OutcomeWriter writer(out, page, setup.circuit, format, setup.swept);
     if (setup.swept)
-        setup.values[*setup.swept] = setup.range.ValueAt(0);
+        setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(0));
     writer.Begin(setup.values);
 
     bool anyStop = false;
@@ -195,7 +195,7 @@ int RunCalculationCommand(const PageDescription& page, std::span<char* const> ar
     const std::size_t rows = setup.swept ? setup.range.rows : 1;
     for (std::size_t row = 0; row < rows; ++row) {
         if (setup.swept)
-            setup.values[*setup.swept] = setup.range.ValueAt(row);
+            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
         if (const InputRule* refusal = FirstRefusal(page, setup.values, setup.given))
             Refuse(*refusal, outcome);
         else

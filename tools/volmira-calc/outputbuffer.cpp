@@ -11,11 +11,14 @@ namespace {
 
 constexpr std::size_t FlushThreshold = 1 << 16;
 
-// Nine significant digits: to_chars with a precision is specified as printf's "%.*g".
+// The float's shortest decimal text (0.7, not 0.699999988): positional where
+// "%.9g" would be, with an exponent beyond.
 std::string_view NumberText(float value, char (&buffer)[32])
 {
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 9);
+    const float magnitude = std::fabs(value);
+    const bool positional = magnitude == 0.0f || (magnitude >= 1e-4f && magnitude < 1e9f);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       positional ? std::chars_format::fixed : std::chars_format::scientific);
     return {buffer, static_cast<std::size_t>(written.ptr - buffer)};
 }
 
@@ -26,10 +29,15 @@ std::string_view NumberText(float value, char (&buffer)[32])
 
 }  // namespace
 
-std::string JsonNumberText(float value)
+std::string NumberText(float value)
 {
     char buffer[32];
-    return std::isfinite(value) ? std::string(NumberText(value, buffer)) : std::string("null");
+    return std::string(NumberText(value, buffer));
+}
+
+std::string JsonNumberText(float value)
+{
+    return std::isfinite(value) ? NumberText(value) : std::string("null");
 }
 
 void FlushOrThrow(std::FILE* file)

@@ -16,7 +16,8 @@ public:
 // was lost.
 void FlushOrThrow(std::FILE* file);
 
-// The text AppendJsonNumber writes.
+// The texts AppendNumber and AppendJsonNumber write.
+std::string NumberText(float value);
 std::string JsonNumberText(float value);
 
 // Collects output and hands it to a stream in large pieces, so a sweep of many
@@ -36,7 +37,7 @@ public:
     void Append(char c) { data_.push_back(c); }
     void AppendRepeated(char c, std::size_t count) { data_.append(count, c); }
     void AppendInteger(long long value);
-    // Nine significant digits (as "%.9g"), which read back to the same float.
+    // The shortest decimal text that reads back as the same float.
     void AppendNumber(float value);
     // As AppendNumber; null for an infinity or a NaN, which JSON cannot hold.
     void AppendJsonNumber(float value);

@@ -1,7 +1,7 @@
 #include "sweeprange.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "calc/numbertext.h"
@@ -15,21 +15,18 @@ double ReadPart(std::string_view option, std::string_view part, const char* what
 {
     if (!IsNumericText(part))
         throw UsageError(std::string(option) + ": " + what + " '" + Echo(part) + "' is not a number");
-    // The sweep's arithmetic runs in double so that a long range of decimal
-    // steps still ends exactly at STOP; each row is then rounded to single
-    // precision as a typed value would be.
-    if (!IsFiniteSingle(TextToNumber(part)))
+    const double value = TextToDouble(part);
+    if (!IsFiniteSingle(RoundToSingle(value)))
         throw UsageError(std::string(option) + ": " + what + " '" + Echo(part) +
                          "' is beyond the single-precision range");
-    const std::string text = TrimBlanks(part);
-    return std::strtod(text.c_str(), nullptr);
+    return value;
 }
 
 }  // namespace
 
-float SweepRange::ValueAt(std::size_t row) const
+double SweepRange::ValueAt(std::size_t row) const
 {
-    return RoundToSingle(start + static_cast<double>(row) * step);
+    return RoundedToDecimals(start + static_cast<double>(row) * step, decimals);
 }
 
 bool IsSweepText(std::string_view text)
@@ -47,11 +44,24 @@ SweepRange ParseSweepRange(std::string_view option, std::string_view text)
     range.start = ReadPart(option, text.substr(0, first), "START");
     const double stop = ReadPart(option, text.substr(first + 1, second - first - 1), "STOP");
     range.step = ReadPart(option, text.substr(second + 1), "STEP");
-    const double steps = (stop - range.start) / range.step;
-    if (range.step == 0.0 || !(steps >= 0.0))
+    if (range.step == 0.0 || !((stop - range.start) / range.step >= 0.0))
         throw UsageError(std::string(option) + ": STEP must lead from START to STOP");
-    // A step that is not exact in binary would otherwise miss STOP by a hair.
-    const double whole = std::floor(steps + 1e-9 * std::fmax(1.0, steps));
+    range.decimals = std::max(DecimalPlaces(range.start), DecimalPlaces(range.step));
+    // The last row is the last value that does not pass STOP, the values as
+    // ValueAt makes them: the division alone may fall a hair short of a step
+    // that is not exact in binary (0.1:0.3:0.1), or reach one that lies a hair
+    // beyond STOP.
+    double whole = std::floor((stop - range.start) / range.step);
+    if (whole <= static_cast<double>(MaxSweepRows)) {
+        auto passes = [&](double row) {
+            const double value = range.ValueAt(static_cast<std::size_t>(row));
+            return range.step > 0.0 ? value > stop : value < stop;
+        };
+        if (!passes(whole + 1))
+            whole += 1;
+        else if (whole > 0 && passes(whole))
+            whole -= 1;
+    }
     if (!(whole < static_cast<double>(MaxSweepRows)))
         throw UsageError(std::string(option) + ": a sweep has at most " + std::to_string(MaxSweepRows) + " rows");
     range.rows = static_cast<std::size_t>(whole) + 1;

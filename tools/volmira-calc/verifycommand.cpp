@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/numbertext.h"
+#include "calc/singleprecision.h"
 #include "calculationcommand.h"
 #include "commandline.h"
 #include "exitstatus.h"
@@ -308,11 +309,8 @@ public:
     std::string Row(const VerifyPoint& point, const VerificationResult* result) const
     {
         std::string line;
-        if (swept_) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(point.values[*swept_]));
-            line += std::string(text) + ",";
-        }
+        if (swept_)
+            line += NumberText(point.values[*swept_]) + ",";
         const std::size_t cells = 6 + std::size(Corners) * (1 + figures_.size()) + 1;
         if (!result) {
             // The quick method's stop or fault, as its own CSV shows it.
@@ -447,7 +445,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     for (std::size_t row = 0; row < rows; ++row) {
         VerifyPoint& point = points[row];
         if (setup.swept)
-            setup.values[*setup.swept] = setup.range.ValueAt(row);
+            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
         point.values = setup.values;
         // The design is taken from the core's own outcome of the same
         // calculation, from the same state.
