@@ -56,7 +56,7 @@ simulation options:  --transformer toroidal|ei  --va S --secondary V
                      --mains-tolerance PCT  --copper-rise K  --esr OHM
                      --inductor-resistance OHM  --leakage-inductance H
                      --jobs N  --worker PATH
-                     --waveforms CORNER:FILE.csv  --netlist CORNER
+                     --waveforms CORNER:FILE.csv  --netlist CORNER:FILE (- standard output)
                      --report FILE.pdf (verify: the report the window writes)
                      (CORNER: low, rated, high or switchOn)
 verify and size take one swept input too, START:STOP:STEP as above, at most 200
@@ -66,7 +66,9 @@ on at most --jobs workers in all. --json writes one object per point (as verify
 alone writes it), --csv a header and one row per point (the swept input, the
 status, the transformer, each corner's main figures, the inrush), both in input
 order; the table form one block per point. A point the quick method refuses
-keeps its place with its message. --waveforms and --report take single values.
+keeps its place with its message. --waveforms, --netlist and --report take
+single values and go with verify alone; each file is written whole or not at
+all, and a verification whose runs failed gets no report.
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
 fault, 64 a usage error, 70 an internal error, 74 the output could not be
