@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "calculationcommand.h"
+#include "commandhelp.h"
 #include "diodecommand.h"
 #include "exitstatus.h"
 #include "outputbuffer.h"
@@ -31,6 +33,7 @@ constexpr std::string_view Help = R"(usage:
   volmira-calc verify    power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
   volmira-calc size      power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
   volmira-calc --help | --version
+  volmira-calc COMMAND --help    each option of the command with its unit, range and default
 
 inputs of power:     --circuit NAME|0-8 --rated-voltage V --frequency HZ --diode-drop V
                      --output-voltage V --output-current A --capacitance UF
@@ -90,7 +93,10 @@ int Run(std::span<char* const> arguments)
     if (arguments.empty())
         throw UsageError("no command given (power, regulated, diode, settings, verify or size; see --help)");
     if (AskedForHelp(arguments)) {
-        std::fwrite(Help.data(), 1, Help.size(), stdout);
+        // A command's own help, or the whole program's.
+        const std::string own = CommandHelp(arguments.front());
+        const std::string_view help = own.empty() ? Help : std::string_view(own);
+        std::fwrite(help.data(), 1, help.size(), stdout);
         return ExitResults;
     }
     const std::string_view command = arguments.front();

@@ -383,6 +383,11 @@ private:
 
 }  // namespace
 
+std::span<const std::string_view> SimulationOptionNames()
+{
+    return SimulationOptions;
+}
+
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
 {
     if (arguments.empty())
