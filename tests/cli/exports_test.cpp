@@ -33,14 +33,6 @@ std::vector<std::string> Verify(std::vector<std::string> extra)
     return args;
 }
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 std::string Text(const std::string& path)
 {
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
@@ -81,7 +73,7 @@ TEST_P(ExportFailure, ExitsWith74NamingTheFileAndLeavesWhatWasThere)
     EXPECT_EQ(run.exitCode, 74) << run.err;
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: cannot write " + path + ": "));
     EXPECT_THAT(run.err, HasSubstr(c.reason));
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"export"});
+    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"export"});
     if (c.place == Place::OldFile) {
         EXPECT_EQ(Text(path), OldText);
     }
@@ -109,7 +101,7 @@ TEST(VerifyReport, OfAFailedVerificationIsRefusedWithItsReason)
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: no report written to " + report + ": the simulation failed"));
     EXPECT_THAT(run.err, HasSubstr("this worker fails every run"));
-    EXPECT_TRUE(Names(folder.Path()).empty());
+    EXPECT_TRUE(EntryNames(folder.Path()).empty());
 }
 
 // Qt's platform would leave $TMPDIR/runtime-USER behind without a runtime
@@ -126,7 +118,7 @@ TEST(VerifyReport, LeavesNoRuntimeFolderBehind)
     }();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(std::filesystem::file_size(report), 1000u);
-    EXPECT_EQ(Names(temporary.Path()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temporary.Path()), std::vector<std::string>{});
 }
 
 // The table stays the table; the deck goes to its file, or after the table

@@ -20,15 +20,6 @@ using ::testing::Not;
 
 const std::string OldText = "the earlier export\n";
 
-// The names in a folder, to see that no temporary file stayed behind.
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 struct RefusalCase {
     const char* name;
     // Puts what lies at the path (or leaves it as it is) and returns the path.
@@ -46,7 +37,7 @@ TEST_P(WholeFileRefusal, WritesNothingAndSaysWhy)
     const RefusalCase& c = GetParam();
     TempFolder folder;
     const std::string path = c.place(folder);
-    const std::vector<std::string> before = Names(folder.Path());
+    const std::vector<std::string> before = EntryNames(folder.Path());
     QString error;
     bool saved = false;
     {
@@ -60,7 +51,7 @@ TEST_P(WholeFileRefusal, WritesNothingAndSaysWhy)
     EXPECT_FALSE(saved);
     EXPECT_THAT(error.toStdString(), HasSubstr(c.reason));
     EXPECT_THAT(error.toStdString(), Not(HasSubstr("Unknown error")));
-    EXPECT_EQ(Names(folder.Path()), before);
+    EXPECT_EQ(EntryNames(folder.Path()), before);
     if (std::filesystem::is_regular_file(path)) {
         const std::vector<std::uint8_t> kept = ReadBytes(path);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), OldText);
@@ -108,7 +99,7 @@ TEST(WholeFile, ReplacesTheOldFileAndLeavesNothingBeside)
     ASSERT_TRUE(SaveWholeFile(QString::fromStdString(path), QByteArray("new text\n"), error)) << error.toStdString();
     const std::vector<std::uint8_t> written = ReadBytes(path);
     EXPECT_EQ(std::string(written.begin(), written.end()), "new text\n");
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"export.csv"});
+    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"export.csv"});
 }
 
 }  // namespace
