@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include "report/plotpainter.h"
+#include "report/wholefile.h"
 
 namespace {
 
@@ -139,14 +140,17 @@ private:
 
 bool WriteReportPdf(const ReportContent& content, const QString& path, QString& error)
 {
-    // QPdfWriter reports no failure of its own: open the file first.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file.errorString();
+    // Refused before the pages are laid out, which takes a while.
+    error = NonFileTargetReason(path);
+    if (!error.isEmpty())
         return false;
-    }
+    // QPdfWriter reports no failure of its own: it writes to memory, and the
+    // file gets the whole document or nothing.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(Resolution);
@@ -154,7 +158,7 @@ bool WriteReportPdf(const ReportContent& content, const QString& path, QString& 
         writer.setCreator(QStringLiteral("Volmira"));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            error = QStringLiteral("the PDF page could not be started");
+            error = QStringLiteral("PDF 页面无法开始");
             return false;
         }
         painter.setRenderHint(QPainter::Antialiasing);
@@ -173,10 +177,5 @@ bool WriteReportPdf(const ReportContent& content, const QString& path, QString& 
         }
         painter.end();
     }
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }

@@ -1,5 +1,10 @@
 #include "report/verifytexts.h"
 
+#include <utility>
+#include <vector>
+
+#include <QJsonArray>
+
 #include "report/verifytable.h"
 
 namespace {
@@ -67,5 +72,24 @@ QStringList PartRatingLines(const QJsonObject& ratings)
     for (const Item& item : items)
         if (const std::optional<double> value = Number(ratings, item.key))
             lines << QString::fromUtf8(item.text).arg(ThreeSignificant(value));
+    return lines;
+}
+
+QStringList FailedRunLines(const QJsonObject& result)
+{
+    std::vector<std::pair<QString, QJsonObject>> runs;
+    for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray())
+        runs.emplace_back(corner.toObject().value(QStringLiteral("name")).toString(), corner.toObject());
+    if (result.value(QStringLiteral("switchOn")).isObject())
+        runs.emplace_back(QStringLiteral("switchOn"), result.value(QStringLiteral("switchOn")).toObject());
+    QStringList lines;
+    for (const auto& [name, run] : runs) {
+        if (run.value(QStringLiteral("status")).toString() == QLatin1String("completed"))
+            continue;
+        QStringList messages;
+        for (const QJsonValue message : run.value(QStringLiteral("messages")).toArray())
+            messages << message.toString();
+        lines << QStringLiteral("%1：仿真失败 — %2").arg(name, messages.join(QLatin1Char(' ')));
+    }
     return lines;
 }

@@ -12,3 +12,7 @@
 QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated);
 // The part ratings, from the "ratings" object.
 QStringList PartRatingLines(const QJsonObject& ratings);
+// The runs of a verification that did not complete (its corners, then the
+// switch-on run), one line each with the run's messages; empty when every
+// run completed.
+QStringList FailedRunLines(const QJsonObject& result);

@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFile>
+#include <QBuffer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +28,7 @@
 
 #include "calc/circuitcatalogue.h"
 #include "report/verifytable.h"
+#include "report/wholefile.h"
 #include "ui/messageboxes.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
@@ -694,33 +695,33 @@ void CurvesPanel::Export(const QString& title, const QString& suggested, const Q
 
 bool CurvesPanel::WritePng(const QString& path, QString& error) const
 {
-    if (!chart_->grab().save(path, "PNG")) {
-        error = QStringLiteral("图片没有写成");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!chart_->grab().save(&buffer, "PNG")) {
+        error = QStringLiteral("图片没有生成");
         return false;
     }
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }
 
 bool CurvesPanel::WriteSvg(const QString& path, QString& error) const
 {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     QSvgGenerator svg;
-    svg.setFileName(path);
+    svg.setOutputDevice(&buffer);
     svg.setSize(chart_->size());
     svg.setViewBox(QRect(QPoint(0, 0), chart_->size()));
     svg.setTitle(QStringLiteral("Volmira 设计曲线"));
     QPainter painter;
     if (!painter.begin(&svg)) {
-        error = QStringLiteral("文件打不开");
+        error = QStringLiteral("图片没有生成");
         return false;
     }
     chart_->render(&painter);
     painter.end();
-    QFile written(path);
-    if (!written.exists() || written.size() == 0) {
-        error = QStringLiteral("文件没有写成");
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }
 
 bool CurvesPanel::WriteCsv(const QString& path, QString& error) const

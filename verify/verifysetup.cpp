@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 
+#include "report/wholefile.h"
 #include "sim/inputlimits.h"
 #include "ui/messageboxes.h"
 
@@ -81,17 +81,7 @@ void ExportTo(QWidget* parent, MessageBoxes& messages, const QString& title, con
 
 bool WriteText(const QString& path, const QString& text, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0 || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, text.toUtf8(), error);
 }
 
 void VerifySetup::Load()

@@ -421,17 +421,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
             failures << table.reasons[r];
     }
     // A corner the simulator could not compute says why, never a number.
-    QStringList failedCorners;
-    for (const QJsonValue corner : output.result.value(QStringLiteral("corners")).toArray()) {
-        const QJsonObject object = corner.toObject();
-        if (object.value(QStringLiteral("status")).toString() != QLatin1String("completed")) {
-            QStringList messages;
-            for (const QJsonValue message : object.value(QStringLiteral("messages")).toArray())
-                messages << message.toString();
-            failedCorners << QStringLiteral("%1：仿真失败 — %2")
-                                 .arg(object.value(QStringLiteral("name")).toString(), messages.join(QLatin1Char(' ')));
-        }
-    }
+    const QStringList failedCorners = FailedRunLines(output.result);
     QStringList status;
     status << (failures.isEmpty() && failedCorners.isEmpty() ? QStringLiteral("仿真完成，满足要求。")
                                                               : QStringLiteral("仿真完成。"));
@@ -539,6 +529,15 @@ void VerifyWindow::Export(const QString& title, const QString& suggested, const 
 
 void VerifyWindow::cmdReport_Click()
 {
+    // A report of runs that failed would be a table without figures: refused
+    // with the reasons before a file is asked for, as volmira-calc refuses it.
+    if (const QStringList failed = FailedRunLines(output_.result); !failed.isEmpty()) {
+        context_.messages.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
+                                                 QStringLiteral("  仿真没有全部完成，不能写报告：\n%1 ")
+                                                     .arg(failed.join(QLatin1Char('\n')))
+                                                     .toStdString()});
+        return;
+    }
     Export(QStringLiteral("保存报告"), QStringLiteral("Volmira 仿真校核.pdf"), QStringLiteral("PDF 文件 (*.pdf)"),
            &VerifyWindow::WriteReport);
 }

@@ -80,7 +80,9 @@ class VerifyCircuit : public ::testing::TestWithParam<CircuitCase> {};
 TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
 {
     const CircuitCase c = GetParam();
-    const CliRun run = RunCli(Command("verify", c.regulated, c.circuit, {"--json", "--netlist", "rated"}));
+    TempFolder folder;
+    const std::string deck = folder.File("rated.cir");
+    const CliRun run = RunCli(Command("verify", c.regulated, c.circuit, {"--json", "--netlist", "rated:" + deck}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Json doc = Json::parse(run.out);
     for (const char* key : {"page", "circuit", "inputs", "quick", "defaults", "corners", "switchOn", "ratings",
@@ -141,7 +143,9 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
     EXPECT_EQ(ratings.contains("regulatorDissipation"), c.regulated);
 
     const Json& rated = doc.at("corners")[1];
-    const std::map<std::string, double> plain = RunPlainNgspice(rated.at("netlist").get<std::string>());
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    EXPECT_EQ(std::string(written.begin(), written.end()), rated.at("netlist").get<std::string>());
+    const std::map<std::string, double> plain = RunPlainNgspice(std::string(written.begin(), written.end()));
     const Json& f = rated.at("figures");
     const double output = direct ? f.at("outputRms").get<double>()
                                  : (plusMinus ? f.at("rails")[0].at("outputDc").get<double>()

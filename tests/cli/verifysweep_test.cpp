@@ -320,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--capacitance: a simulated sweep has at most 200 points, not 201"},
         SweepUsage{"WaveformsOfASweep", {"--capacitance", "2000:3000:1000", "--waveforms", "rated:x.csv"},
                    "--waveforms takes single values, not a range"},
+        SweepUsage{"NetlistOfASweep", {"--capacitance", "2000:3000:1000", "--netlist", "rated:x.cir"},
+                   "--netlist takes single values, not a range"},
         SweepUsage{"ReportOfASweep", {"--capacitance", "2000:3000:1000", "--report", "x.pdf"},
                    "--report takes single values, not a range"},
         SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"},

@@ -380,7 +380,14 @@ TEST_P(UsageErrorRun, ExitsWith64AndOneLineOfReason)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, UsageErrorRun,
     ::testing::Values(
-        UsageCase{"MissingInputIsNamed", Command("power", {{"--capacitance", ""}}), "--capacitance"},
+        UsageCase{"MissingInputIsNamed", Command("power", {{"--capacitance", ""}}),
+                  "missing --capacitance (or give --settings FILE)"},
+        UsageCase{"MissingInputsAreNamedTogether",
+                  Command("regulated", {{"--circuit", ""}, {"--frequency", ""}, {"--capacitance", ""}}),
+                  "missing --circuit, --frequency and --capacitance (or give --settings FILE)"},
+        UsageCase{"NoInputAtAll", {"power"},
+                  "missing --circuit, --rated-voltage, --frequency, --diode-drop, --output-voltage, "
+                  "--output-current and --capacitance"},
         UsageCase{"NonNumericValue", Command("regulated", {{"--frequency", "5O"}}), "--frequency"},
         UsageCase{"OptionOfTheOtherPage", Command("power", {{"--lowest-voltage", "198"}}), "--lowest-voltage"},
         UsageCase{"CircuitOutsideTheCatalogue", Command("regulated", {{"--circuit", "5"}}), "--circuit"},

@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +11,7 @@
 
 #include "report/plotpainter.h"
 #include "report/reportwriter.h"
+#include "tests/settings/filesizelimit.h"
 
 namespace {
 
@@ -93,6 +96,28 @@ TEST_F(ReportTest, AnUnwritablePathIsAFailureWithItsReason)
     QString error;
     EXPECT_FALSE(WriteReportPdf(SampleReport(1), folder.filePath(QStringLiteral("missing/report.pdf")), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The report is laid out in memory and reaches its file whole or not at all.
+TEST_F(ReportTest, AReportCutShortLeavesTheOldFile)
+{
+    {
+        QFile old(Path());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the earlier report");
+    }
+    QString error;
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        written = WriteReportPdf(SampleReport(3), Path(), error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("文件超过了系统允许的大小"))) << error.toStdString();
+    QFile old(Path());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the earlier report"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"report.pdf"});
 }
 
 TEST(NiceTicks, StepsOfOneTwoOrFiveTimesAPowerOfTen)

@@ -76,17 +76,19 @@ void ApplySettings(const PageDescription& page, const SettingsRecord& record, Ca
 void ApplyOptions(const PageDescription& page, const CommandLine& line, CalculationSetup& setup)
 {
     const bool fromSettings = line.Value(SettingsOption).has_value();
+    // Every missing input is named at once, not one per attempt.
+    std::vector<std::string_view> missing;
     if (const auto circuit = line.Value(CircuitOption))
         setup.circuit = ParseCircuit(page, *circuit);
     else if (!fromSettings)
-        throw UsageError("missing --circuit (or give --settings FILE)");
+        missing.push_back(CircuitOption);
 
     for (std::size_t i = 0; i < page.inputs.size(); ++i) {
         const PageInput& input = page.inputs[i];
         const auto text = line.Value(input.option);
         if (!text) {
             if (!fromSettings)
-                throw UsageError("missing " + std::string(input.option) + " (or give --settings FILE)");
+                missing.push_back(input.option);
             continue;
         }
         setup.given[i] = true;
@@ -107,6 +109,13 @@ void ApplyOptions(const PageDescription& page, const CommandLine& line, Calculat
         if (!IsFiniteSingle(setup.values[i]))
             throw UsageError(std::string(input.option) + ": '" + Echo(*text) +
                              "' is beyond the single-precision range");
+    }
+
+    if (!missing.empty()) {
+        std::string names(missing.front());
+        for (std::size_t i = 1; i < missing.size(); ++i)
+            names += (i + 1 == missing.size() ? " and " : ", ") + std::string(missing[i]);
+        throw UsageError("missing " + names + " (or give --settings FILE)");
     }
 
     const auto mode = line.Value(DiodeModeOption);

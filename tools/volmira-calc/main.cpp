@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "calculationcommand.h"
+#include "commandhelp.h"
 #include "diodecommand.h"
 #include "exitstatus.h"
 #include "outputbuffer.h"
@@ -31,6 +33,7 @@ constexpr std::string_view Help = R"(usage:
   volmira-calc verify    power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
   volmira-calc size      power|regulated [inputs or --settings FILE] [simulation options] [--json|--csv]
   volmira-calc --help | --version
+  volmira-calc COMMAND --help    each option of the command with its unit, range and default
 
 inputs of power:     --circuit NAME|0-8 --rated-voltage V --frequency HZ --diode-drop V
                      --output-voltage V --output-current A --capacitance UF
@@ -56,7 +59,7 @@ simulation options:  --transformer toroidal|ei  --va S --secondary V
                      --mains-tolerance PCT  --copper-rise K  --esr OHM
                      --inductor-resistance OHM  --leakage-inductance H
                      --jobs N  --worker PATH
-                     --waveforms CORNER:FILE.csv  --netlist CORNER
+                     --waveforms CORNER:FILE.csv  --netlist CORNER:FILE (- standard output)
                      --report FILE.pdf (verify: the report the window writes)
                      (CORNER: low, rated, high or switchOn)
 verify and size take one swept input too, START:STOP:STEP as above, at most 200
@@ -66,7 +69,9 @@ on at most --jobs workers in all. --json writes one object per point (as verify
 alone writes it), --csv a header and one row per point (the swept input, the
 status, the transformer, each corner's main figures, the inrush), both in input
 order; the table form one block per point. A point the quick method refuses
-keeps its place with its message. --waveforms and --report take single values.
+keeps its place with its message. --waveforms, --netlist and --report take
+single values and go with verify alone; each file is written whole or not at
+all, and a verification whose runs failed gets no report.
 
 exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
 fault, 64 a usage error, 70 an internal error, 74 the output could not be
@@ -88,7 +93,10 @@ int Run(std::span<char* const> arguments)
     if (arguments.empty())
         throw UsageError("no command given (power, regulated, diode, settings, verify or size; see --help)");
     if (AskedForHelp(arguments)) {
-        std::fwrite(Help.data(), 1, Help.size(), stdout);
+        // A command's own help, or the whole program's.
+        const std::string own = CommandHelp(arguments.front());
+        const std::string_view help = own.empty() ? Help : std::string_view(own);
+        std::fwrite(help.data(), 1, help.size(), stdout);
         return ExitResults;
     }
     const std::string_view command = arguments.front();

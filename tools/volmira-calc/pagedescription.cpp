@@ -14,23 +14,23 @@ constexpr std::string_view ResultNames[ResultFieldCount] = {
 };
 
 constexpr PageInput PowerInputs[] = {
-    {"--rated-voltage", "RatedInputVoltage", "额定输入电压 U1 (V)", &SettingsRecord::RatedVoltageList, 2},
-    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList, 3},
-    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList, 4},
-    {"--output-voltage", "OutputVoltage", "直流输出电压 Uo(V)", &SettingsRecord::OutputVoltageList, 5},
-    {"--output-current", "OutputCurrent", "直流输出电流 Io(A)", &SettingsRecord::OutputCurrentList, 6},
-    {"--capacitance", "Capacitance", "滤波电容 C(μF)", &SettingsRecord::CapacitanceList, 7},
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压 U1 (V)", "V", &SettingsRecord::RatedVoltageList, 2},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", "Hz", &SettingsRecord::FrequencyList, 3},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", "V", &SettingsRecord::DiodeDropList, 4},
+    {"--output-voltage", "OutputVoltage", "直流输出电压 Uo(V)", "V", &SettingsRecord::OutputVoltageList, 5},
+    {"--output-current", "OutputCurrent", "直流输出电流 Io(A)", "A", &SettingsRecord::OutputCurrentList, 6},
+    {"--capacitance", "Capacitance", "滤波电容 C(μF)", "μF", &SettingsRecord::CapacitanceList, 7},
 };
 
 constexpr PageInput RegulatedInputList[] = {
-    {"--rated-voltage", "RatedInputVoltage", "额定输入电压U1 (V)", &SettingsRecord::RatedVoltageList, 9},
-    {"--lowest-voltage", "LowestInputVoltage", "额定输入电压U1 (V) 最低", &SettingsRecord::MinRatedVoltageList, 10},
-    {"--frequency", "SupplyFrequency", "频率(Hz)", &SettingsRecord::FrequencyList, 11},
-    {"--diode-drop", "DiodeDrop", "整流管压降(V)", &SettingsRecord::DiodeDropList, 12},
-    {"--regulator-drop", "RegulatorDropout", "稳压器最小压降Ui-Uo(V)", &SettingsRecord::RegulatorDropList, 14},
-    {"--output-voltage", "OutputVoltage", "输出电压 Uo(V)", &SettingsRecord::OutputVoltageList, 15},
-    {"--output-current", "OutputCurrent", "输出电流 Io(A)", &SettingsRecord::OutputCurrentList, 16},
-    {"--capacitance", "Capacitance", "滤波电容C(μF)", &SettingsRecord::CapacitanceList, 17},
+    {"--rated-voltage", "RatedInputVoltage", "额定输入电压U1 (V)", "V", &SettingsRecord::RatedVoltageList, 9},
+    {"--lowest-voltage", "LowestInputVoltage", "额定输入电压U1 (V) 最低", "V", &SettingsRecord::MinRatedVoltageList, 10},
+    {"--frequency", "SupplyFrequency", "频率(Hz)", "Hz", &SettingsRecord::FrequencyList, 11},
+    {"--diode-drop", "DiodeDrop", "整流管压降(V)", "V", &SettingsRecord::DiodeDropList, 12},
+    {"--regulator-drop", "RegulatorDropout", "稳压器最小压降Ui-Uo(V)", "V", &SettingsRecord::RegulatorDropList, 14},
+    {"--output-voltage", "OutputVoltage", "输出电压 Uo(V)", "V", &SettingsRecord::OutputVoltageList, 15},
+    {"--output-current", "OutputCurrent", "输出电流 Io(A)", "A", &SettingsRecord::OutputCurrentList, 16},
+    {"--capacitance", "Capacitance", "滤波电容C(μF)", "μF", &SettingsRecord::CapacitanceList, 17},
 };
 
 void Take(PageOutcome& outcome, ResultField field, std::optional<ResultValue>& result)

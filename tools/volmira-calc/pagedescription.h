@@ -40,6 +40,7 @@ struct PageInput {
     std::string_view option;   // "--frequency"
     std::string_view field;    // "SupplyFrequency", the field of RectifierInputs / RegulatedInputs
     std::string_view caption;  // the caption beside the box
+    std::string_view unit;     // "Hz"
     ValueList SettingsRecord::*list;
     int box;  // control number of the page's box, as the rule tables name it
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "exitstatus.h"
 #include "outcomewriter.h"
 #include "outputbuffer.h"
+#include "outputfile.h"
 #include "sim/designsetup.h"
 #include "sim/inputlimits.h"
 #include "sim/ratings.h"
@@ -40,6 +40,8 @@ constexpr std::string_view SimulationOptions[] = {
 };
 constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
+// The options that write a file of one verified design.
+constexpr std::string_view FileOptions[] = {"--waveforms", "--netlist", "--report"};
 
 std::optional<double> Number(const CommandLine& line, std::string_view option, double minimum, bool inclusive)
 {
@@ -76,6 +78,36 @@ std::string CornerOf(std::string_view option, std::string_view text)
     throw UsageError(std::string(option) + ": '" + Echo(text) + "' is not low, rated, high or switchOn");
 }
 
+// "--waveforms CORNER:FILE.csv", "--netlist CORNER:FILE": the run and the file.
+std::optional<std::pair<std::string, std::string>> CornerFile(const CommandLine& line, std::string_view option,
+                                                              std::string_view form)
+{
+    const auto text = line.Value(option);
+    if (!text)
+        return std::nullopt;
+    const std::size_t colon = text->find(':');
+    if (colon == std::string_view::npos || colon + 1 >= text->size())
+        throw UsageError(std::string(option) + ": give " + std::string(form));
+    return std::pair{CornerOf(option, text->substr(0, colon)), std::string(text->substr(colon + 1))};
+}
+
+// The run of a corner ("low", "rated", "high", "switchOn"); null when the
+// verification has none.
+const PointResult* RunOf(const VerificationResult& result, std::string_view corner)
+{
+    if (corner == "switchOn")
+        return result.switchOn ? &*result.switchOn : nullptr;
+    for (const PointResult& c : result.corners)
+        if (c.corner == corner)
+            return &c;
+    return nullptr;
+}
+
+void TellNotWritten(const std::string& what, const std::string& path, const std::string& reason)
+{
+    std::fprintf(stderr, "volmira-calc: no %s written to %s: %s\n", what.c_str(), Echo(path).c_str(), reason.c_str());
+}
+
 void WriteWaveforms(const std::string& path, const Waveforms& w)
 {
     OutputBuffer out;
@@ -87,13 +119,7 @@ void WriteWaveforms(const std::string& path, const Waveforms& w)
                       at(w.capacitorVoltage), at(w.windingCurrent), at(w.diodeCurrent));
         out.Append(line);
     }
-    const std::string text = out.TakeText();
-    std::ofstream file(path, std::ios::binary);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    // A full disk may show only when the last of it is written out.
-    file.close();
-    if (!file)
-        throw OutputError("cannot write " + Echo(path));
+    WriteOutputFile(path, out.TakeText());
 }
 
 // The readable form: one column per corner.
@@ -197,11 +223,6 @@ void WriteTable(OutputBuffer& out, const std::string& quickTable, const std::opt
     out.Append("assumptions\n");
     for (const std::string& a : assumptions)
         out.Append("  - " + a + "\n");
-    for (const PointResult& c : corners)
-        if (!c.netlist.empty())
-            out.Append("netlist of the " + c.corner + " corner\n" + c.netlist);
-    if (switchOn && !switchOn->netlist.empty())
-        out.Append("netlist of the switch-on run\n" + switchOn->netlist);
 }
 
 // A simulated sweep runs every point in full: a curve, not a batch job.
@@ -360,6 +381,11 @@ private:
 
 }  // namespace
 
+std::span<const std::string_view> SimulationOptionNames()
+{
+    return SimulationOptions;
+}
+
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
 {
     if (arguments.empty())
@@ -408,26 +434,27 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     // One worker per core unless fewer are asked for; never more.
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(cores, static_cast<int>(std::min(Number(line, "--jobs", 1.0, true).value_or(cores), 1e6)));
-    std::optional<std::pair<std::string, std::string>> waveforms;
-    if (const auto text = line.Value("--waveforms")) {
-        const std::size_t colon = text->find(':');
-        if (colon == std::string_view::npos || colon + 1 >= text->size())
-            throw UsageError("--waveforms: give CORNER:FILE.csv");
-        waveforms = {CornerOf("--waveforms", text->substr(0, colon)), std::string(text->substr(colon + 1))};
+    // The files of one verified design: size writes none of them.
+    for (const std::string_view option : FileOptions) {
+        if (mode == VerifyMode::Size && line.Value(option))
+            throw UsageError(std::string(option) + " goes with verify");
+        if (setup.swept && line.Value(option))
+            throw UsageError(std::string(option) + " takes single values, not a range");
     }
-    std::optional<std::string> netlist;
-    if (const auto text = line.Value("--netlist"))
-        netlist = CornerOf("--netlist", *text);
-    const std::string workerPath = std::string(line.Value("--worker").value_or(DefaultWorkerPath()));
+    const auto waveforms = CornerFile(line, "--waveforms", "CORNER:FILE.csv");
+    const auto netlist = CornerFile(line, "--netlist", "CORNER:FILE (FILE - for standard output)");
+    const bool netlistToStdout = netlist && netlist->second == "-";
     std::optional<std::string> report;
-    if (const auto text = line.Value("--report")) {
-        if (mode == VerifyMode::Size)
-            throw UsageError("--report goes with verify");
+    if (const auto text = line.Value("--report"))
         report = std::string(*text);
-    }
-    // Both write one file of one design.
-    if (setup.swept && (waveforms || report))
-        throw UsageError(std::string(waveforms ? "--waveforms" : "--report") + " takes single values, not a range");
+    // A folder or a pipe in a file's place is refused before hours of simulation.
+    if (waveforms)
+        CheckOutputTarget(waveforms->second);
+    if (netlist && !netlistToStdout)
+        CheckOutputTarget(netlist->second);
+    if (report)
+        CheckOutputTarget(*report);
+    const std::string workerPath = std::string(line.Value("--worker").value_or(DefaultWorkerPath()));
     SimulationChoices choices;
     choices.type = type;
     choices.mainsTolerancePercent = NumberIn(line, "--mains-tolerance", SimulationLimits::MainsTolerance);
@@ -609,29 +636,35 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         options.given = GivenTransformer{type, *va, *secondary, regulation, winding};
     options.sizeOnly = mode == VerifyMode::Size;
     options.wantWaveforms = waveforms.has_value() || report.has_value();
-    options.netlistCorner = netlist.value_or("");
+    options.netlistCorner = netlist ? netlist->first : std::string();
     RunVerificationSweep(designs, options, workers, [&](std::size_t index, const VerificationResult& result) {
         const std::size_t row = designRows[index];
         const VerifyPoint& point = points[row];
         // Only a single point writes these, so they run on the caller's thread.
         if (waveforms) {
-            const PointResult* r = nullptr;
-            if (waveforms->first == "switchOn")
-                r = result.switchOn ? &*result.switchOn : nullptr;
-            else
-                for (const PointResult& c : result.corners)
-                    if (c.corner == waveforms->first)
-                        r = &c;
+            const PointResult* r = RunOf(result, waveforms->first);
             if (r && r->waveforms)
                 WriteWaveforms(waveforms->second, *r->waveforms);
+            else
+                TellNotWritten("waveforms", waveforms->second, "the " + waveforms->first + " run has none");
         }
-        if (report) {
+        const PointResult* netlistRun = netlist ? RunOf(result, netlist->first) : nullptr;
+        if (netlist && (!netlistRun || netlistRun->netlist.empty()))
+            TellNotWritten("netlist", netlist->second, "the " + netlist->first + " run has none");
+        else if (netlist && !netlistToStdout)
+            WriteOutputFile(netlist->second, netlistRun->netlist);
+        if (report && result.failed) {
+            // Its table would stand empty: the reasons go to stderr below.
+            TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
+        } else if (report) {
             Json document = documentOf(point);
             for (const auto& [key, value] : result.json.items())
                 document[key] = value;
             WriteVerifyReportFile(*report, document, point.quickFigures, point.design->CentreTap(), result);
         }
         std::string text = textOf(point, &result);
+        if (netlistToStdout && netlistRun)
+            text += netlistRun->netlist;
         const std::lock_guard lock(outMutex);
         ready[row] = std::move(text);
         if (result.failed) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <span>
+#include <string_view>
 
 #include "pagedescription.h"
 
@@ -13,3 +14,6 @@ enum class VerifyMode {
 // run side by side and written in input order. Returns the exit status, the
 // worst of the points'. Throws UsageError.
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments);
+
+// The simulation options verify and size accept besides a page's inputs.
+std::span<const std::string_view> SimulationOptionNames();

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <QGuiApplication>
 #include <QJsonDocument>
 
-#include "outputbuffer.h"
-#include "utf8text.h"
+#include "outputfile.h"
 #include "report/verifyreport.h"
 #include "report/waveformdata.h"
 
@@ -27,6 +29,20 @@ void EnsureGuiApplication()
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "volmira-calc: %s\n", message.toLocal8Bit().constData());
     });
+    // Without XDG_RUNTIME_DIR Qt makes $TMPDIR/runtime-USER and leaves it
+    // behind; this run gets a folder of its own, removed when it ends. One
+    // that is given may be shared with other programs and stays untouched.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        static std::string runtimeFolder =
+            (std::filesystem::temp_directory_path() / "volmira-calc-runtime-XXXXXX").string();
+        if (mkdtemp(runtimeFolder.data()) != nullptr) {
+            setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(runtimeFolder, ignored);
+            });
+        }
+    }
     static int argc = 1;
     static char name[] = "volmira-calc";
     static char* argv[] = {name, nullptr};
@@ -49,5 +65,5 @@ void WriteVerifyReportFile(const std::string& path, const Json& document, const 
         waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
     if (!WriteVerifyReport(json, quick, centreTap, waveforms, QString::fromStdString(path), error))
-        throw OutputError("cannot write " + Echo(path) + ": " + error.toStdString());
+        ThrowNotWritten(path, error.toStdString());
 }

@@ -19,16 +19,18 @@ CASES = {
                   "--output-voltage", "12", "--output-current", "0.5", "--capacitance", "2200",
                   "--va", "30", "--secondary", "15"],
 }
-COMMON = ["--rated-voltage", "220", "--frequency", "50", "--diode-drop", "0.7", "--jobs", "2",
-          "--netlist", "rated", "--json"]
+COMMON = ["--rated-voltage", "220", "--frequency", "50", "--diode-drop", "0.7", "--jobs", "2", "--json"]
 
 
 def main():
     build = sys.argv[1]
     here = os.path.dirname(os.path.abspath(__file__))
     for name, args in CASES.items():
-        out = subprocess.run([os.path.join(build, "volmira-calc"), "verify"] + args + COMMON,
-                             check=True, capture_output=True, text=True).stdout
+        # The netlist also stands in the JSON; its file is not kept.
+        with tempfile.TemporaryDirectory() as scratch:
+            netlist = ["--netlist", "rated:" + os.path.join(scratch, "rated.cir")]
+            out = subprocess.run([os.path.join(build, "volmira-calc"), "verify"] + args + COMMON + netlist,
+                                 check=True, capture_output=True, text=True).stdout
         rated = next(c for c in json.loads(out)["corners"] if c["name"] == "rated")
         model = rated["model"]
         fine = 1.0 / (model["frequency"] * 20000)

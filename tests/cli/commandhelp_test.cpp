@@ -1,0 +1,134 @@
+// Each command's own help: every option with its unit, range and default,
+// the circuits by number and name; --help alone keeps the whole program's.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "calc/circuitcatalogue.h"
+#include "calc/vmdiode.h"
+#include "clirunner.h"
+#include "sim/inputlimits.h"
+#include "sim/simdefaults.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string Range(InputLimit limit, const char* unit)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g to %g %s", limit.low, limit.high, unit);
+    return text;
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// "  4  桥式整流_电容滤波" lines under --circuit, one per circuit of the page.
+std::vector<std::string> CircuitLines(int count, std::string (*nameOf)(int))
+{
+    std::vector<std::string> lines;
+    for (int index = 0; index < count; ++index)
+        lines.push_back(" " + std::to_string(index) + "  " + nameOf(index) + "\n");
+    return lines;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> PowerLines = Join(
+    CircuitLines(RectifierCircuitCount, RectifierCircuitNameOf),
+    {"--circuit NAME|0-8", "--rated-voltage V", "--frequency Hz", "--diode-drop V", "--output-voltage V",
+     "--output-current A", "--capacitance μF", "--diode-mode auto|series", "--diode-series SERIES",
+     "--settings FILE", "--json", "--csv",
+     // The box's own rows: at least 1 V, and a frequency above 0.
+     "额定输入电压 U1 (V): at least 1\n", "频率(Hz): above 0\n"});
+const std::vector<std::string> RegulatedLines = Join(
+    CircuitLines(RegulatorCircuitCount, RegulatorCircuitNameOf),
+    {"--circuit NAME|0-4", "--lowest-voltage V", "--regulator-drop V",
+     "at least 0.75 × --rated-voltage", "at least --lowest-voltage, at most --lowest-voltage / 0.75"});
+// What verify and size share: the ranges of the window's own limit table.
+const std::vector<std::string> SimulationLines = {
+    "--transformer toroidal|ei", "default toroidal",
+    "--mains-tolerance PCT", Range(SimulationLimits::MainsTolerance, "%") + "; default " +
+                                 Number(DefaultSimDefaults().mainsTolerancePercent),
+    "--copper-rise K", Range(SimulationLimits::CopperRise, "K") + "; default " + Number(DefaultSimDefaults().copperRise),
+    "--esr OHM", Range(SimulationLimits::Esr, "ohm"),
+    "--inductor-resistance OHM", "--leakage-inductance H", "--jobs N", "--worker PATH"};
+// size chooses the transformer itself and writes no files.
+const std::vector<std::string> VerifyOnlyOptions = {"--va VA", "--secondary V", "--regulation PCT",
+                                                    "--winding-resistance OHM", "--waveforms CORNER:FILE.csv",
+                                                    "--netlist CORNER:FILE", "--report FILE.pdf"};
+const std::vector<std::string> VerifyOnlyLines =
+    Join(VerifyOnlyOptions,
+         {"rating, " + Range(SimulationLimits::Va, "VA"), Range(SimulationLimits::SecondaryVoltage, "V"),
+          "regulation, " + Range(SimulationLimits::Regulation, "%"),
+          "--regulation, " + Range(SimulationLimits::Resistance, "ohm")});
+
+struct HelpCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string usage;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandHelp : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(CommandHelp, ListsEveryOptionWithItsRangeAndDefault)
+{
+    const HelpCase& c = GetParam();
+    const CliRun run = RunCli(c.arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, StartsWith(c.usage));
+    // A text wrapped onto the option's next line reads as one line.
+    const std::string help = std::regex_replace(run.out, std::regex("\n {30}(?! )"), " ");
+    for (const std::string& text : c.present)
+        EXPECT_THAT(help, HasSubstr(text)) << text;
+    for (const std::string& text : c.absent)
+        EXPECT_THAT(help, Not(HasSubstr(text))) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandHelp,
+    ::testing::Values(
+        HelpCase{"Power", {"power", "--help"}, "usage: volmira-calc power ", PowerLines, {"--lowest-voltage", "--va"}},
+        HelpCase{"Regulated", {"regulated", "-h"}, "usage: volmira-calc regulated ", RegulatedLines, {"--va"}},
+        HelpCase{"Verify", {"verify", "--help"}, "usage: volmira-calc verify ",
+                 Join(Join(Join(PowerLines, RegulatedLines), SimulationLines), VerifyOnlyLines), {}},
+        // After the page and inputs too.
+        HelpCase{"VerifyOfAPage", {"verify", "regulated", "--circuit", "0", "--help"}, "usage: volmira-calc verify ",
+                 SimulationLines, {}},
+        HelpCase{"Size", {"size", "--help"}, "usage: volmira-calc size ",
+                 Join(Join(PowerLines, RegulatedLines), SimulationLines), VerifyOnlyOptions},
+        HelpCase{"Diode", {"diode", "--help"}, "usage: volmira-calc diode ",
+                 {"--series 1N4000|1N5400", "--current-ma X", "the forward current in mA",
+                  std::to_string(Maximum1N4000) + " mA (1N4000)", std::to_string(Maximum1N5400) + " mA (1N5400)",
+                  "--json"},
+                 {"--csv"}},
+        HelpCase{"Settings", {"settings", "--help"}, "usage: volmira-calc settings ",
+                 {"FILE", "default the user's settings", "--json"},
+                 {"--csv"}},
+        HelpCase{"WholeProgram", {"--help"}, "usage:\n  volmira-calc power ",
+                 {"volmira-calc COMMAND --help", "--netlist CORNER:FILE"},
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

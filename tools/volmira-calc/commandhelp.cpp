@@ -1,0 +1,301 @@
+#include "commandhelp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "calc/vmdiode.h"
+#include "calculationcommand.h"
+#include "displaywidth.h"
+#include "pagedescription.h"
+#include "sim/inputlimits.h"
+#include "sim/simdefaults.h"
+#include "verifycommand.h"
+
+namespace {
+
+constexpr std::size_t OptionColumn = 30;
+constexpr std::size_t LineWidth = 100;
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The option and its value in one column, the words after it wrapped at
+// blanks within the line width; a long option puts its words on the next
+// line.
+void Row(std::string& out, std::string_view option, std::string_view text)
+{
+    const std::string indent(OptionColumn, ' ');
+    std::string line = "  " + std::string(option);
+    if (DisplayWidth(line) < OptionColumn) {
+        line.append(OptionColumn - DisplayWidth(line), ' ');
+    } else {
+        out += line + "\n";
+        line = indent;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (line.size() > indent.size() && DisplayWidth(line) + 1 + DisplayWidth(word) > LineWidth) {
+            out += line + "\n";
+            line = indent;
+        } else if (line.size() > indent.size()) {
+            line += ' ';
+        }
+        line += word;
+        start = end + 1;
+    }
+    out += line + "\n";
+}
+
+std::string OptionOfBox(const PageDescription& page, int box)
+{
+    for (const PageInput& input : page.inputs)
+        if (input.box == box)
+            return std::string(input.option);
+    throw std::logic_error("no input of box " + std::to_string(box));
+}
+
+// The values the page's box lets pass, from its rows.
+std::string RangeOf(const PageDescription& page, const PageInput& input)
+{
+    std::vector<std::string> parts;
+    for (const InputRule& rule : RulesOfBox(page.rules, input.box)) {
+        const std::string limit = Number(rule.limit);
+        switch (rule.test) {
+        case RuleTest::Below: parts.push_back("at least " + limit); break;
+        case RuleTest::AtMost: parts.push_back("above " + limit); break;
+        case RuleTest::EqualTo:
+            // "at least 0" and "not 0" say "above 0".
+            if (!parts.empty() && parts.back() == "at least " + limit)
+                parts.back() = "above " + limit;
+            else
+                parts.push_back("not " + limit);
+            break;
+        case RuleTest::BelowOther: parts.push_back("at least " + OptionOfBox(page, rule.otherBox)); break;
+        case RuleTest::ThreeQuartersAboveOther:
+            parts.push_back("at most " + OptionOfBox(page, rule.otherBox) + " / 0.75");
+            break;
+        case RuleTest::BelowThreeQuartersOfOther:
+            parts.push_back("at least 0.75 × " + OptionOfBox(page, rule.otherBox));
+            break;
+        }
+    }
+    if (parts.empty())
+        return "any number";
+    std::string text = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        text += ", " + parts[i];
+    return text;
+}
+
+// The line of one of the options every page command has besides its
+// inputs; nothing for another option.
+std::optional<std::pair<std::string_view, std::string_view>> ChoiceRow(std::string_view option)
+{
+    if (option == "--diode-mode")
+        return std::pair{"--diode-mode auto|series",
+                         "the diode drop from the diode tables, or by the series; default series (with --settings, "
+                         "the file's)"};
+    if (option == "--diode-series")
+        return std::pair{"--diode-series SERIES",
+                         "定制, 1N4000系列 or 1N5400系列 (or 1N4000, 1N5400); alone it selects the choice by series; "
+                         "default 定制 (with --settings, the file's)"};
+    if (option == "--settings")
+        return std::pair{"--settings FILE",
+                         "a Cini.dat or its folder: the inputs, the circuit and the diode choice; options override "
+                         "them; none by default"};
+    return std::nullopt;
+}
+
+// The inputs of a page's calculation and its circuits.
+void PageInputs(std::string& out, const PageDescription& page)
+{
+    out += "\ninputs of " + std::string(page.name) +
+           " (each one required without --settings; with it, the file's unless given):\n";
+    for (const std::string_view option : CalculationOptions(page)) {
+        if (option == "--circuit") {
+            Row(out, "--circuit NAME|0-" + std::to_string(page.circuitCount - 1),
+                "the circuit, by number or exact name:");
+            for (int index = 0; index < page.circuitCount; ++index)
+                out += std::string(OptionColumn + 2, ' ') + std::to_string(index) + "  " + page.circuitNameOf(index) +
+                       "\n";
+            continue;
+        }
+        const PageInput* input = nullptr;
+        for (const PageInput& candidate : page.inputs)
+            if (candidate.option == option)
+                input = &candidate;
+        if (input)
+            Row(out, std::string(option) + " " + std::string(input->unit),
+                std::string(input->caption) + ": " + RangeOf(page, *input));
+        else if (!ChoiceRow(option))
+            throw std::logic_error("no help for " + std::string(option));
+    }
+    out += "  one input may be START:STOP:STEP, its values in order\n";
+}
+
+void ChoiceOptions(std::string& out, const PageDescription& page)
+{
+    out += "\noptions:\n";
+    for (const std::string_view option : CalculationOptions(page))
+        if (const auto row = ChoiceRow(option))
+            Row(out, row->first, row->second);
+}
+
+void FormatOptions(std::string& out, std::string_view rows)
+{
+    Row(out, "--json", std::string("one JSON object per ") + std::string(rows));
+    Row(out, "--csv", std::string("a header and one row per ") + std::string(rows) + "; default: a table");
+}
+
+std::string Range(const InputLimit& limit, std::string_view unit)
+{
+    return Number(limit.low) + " to " + Number(limit.high) + " " + std::string(unit);
+}
+
+struct SimulationOption {
+    std::string_view option;  // with its value
+    bool verifyOnly;          // size chooses or writes none of it
+    std::string (*text)();
+};
+
+const SimulationOption SimulationRows[] = {
+    {"--transformer toroidal|ei", false,
+     [] { return std::string("the core type, for the typical regulation by VA; default toroidal"); }},
+    {"--va VA", true,
+     [] { return "a given transformer's rating, " + Range(SimulationLimits::Va, "VA") +
+                 "; without it verify sizes one first"; }},
+    {"--secondary V", true,
+     [] { return "its rated full-load secondary voltage (per half of a centre tap), " +
+                 Range(SimulationLimits::SecondaryVoltage, "V") + "; goes with --va"; }},
+    {"--regulation PCT", true,
+     [] { return "its regulation, " + Range(SimulationLimits::Regulation, "%") +
+                 "; default the typical one of the core type at that VA"; }},
+    {"--winding-resistance OHM", true,
+     [] { return "its winding resistance instead of --regulation, " + Range(SimulationLimits::Resistance, "ohm"); }},
+    {"--mains-tolerance PCT", false,
+     [] { return "power: the low and high corners are rated mains less and plus this, " +
+                 Range(SimulationLimits::MainsTolerance, "%") + "; default " +
+                 Number(DefaultSimDefaults().mainsTolerancePercent); }},
+    {"--copper-rise K", false,
+     [] { return "the winding's rise at the low corner, " + Range(SimulationLimits::CopperRise, "K") +
+                 "; default " + Number(DefaultSimDefaults().copperRise); }},
+    {"--esr OHM", false,
+     [] { return "the capacitor's ESR, " + Range(SimulationLimits::Esr, "ohm") + "; default by capacitance"; }},
+    {"--inductor-resistance OHM", false,
+     [] { return "the choke's resistance, " + Range(SimulationLimits::Resistance, "ohm") +
+                 "; default by inductance"; }},
+    {"--leakage-inductance H", false,
+     [] { return std::string("the leakage inductance referred to the secondary, 0 H or more; left out by "
+                             "default"); }},
+    {"--jobs N", false,
+     [] { return "simulations at once, 1 to the number of cores (" +
+                 std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "); default one per core"; }},
+    {"--worker PATH", false, [] { return std::string("the volmira-sim to start; default the one beside volmira-calc"); }},
+    {"--waveforms CORNER:FILE.csv", true,
+     [] { return std::string("write the run's waveforms; CORNER low, rated, high or switchOn; none by default"); }},
+    {"--netlist CORNER:FILE", true,
+     [] { return std::string("write the run's deck for plain ngspice; FILE - puts it on standard output after "
+                             "the results; none by default"); }},
+    {"--report FILE.pdf", true,
+     [] { return std::string("write the report the window writes; none for a verification whose runs failed"); }},
+};
+
+void SimulationOptions(std::string& out, VerifyMode mode)
+{
+    out += "\nsimulation options:\n";
+    for (const std::string_view name : SimulationOptionNames()) {
+        const SimulationOption* row = nullptr;
+        for (const SimulationOption& candidate : SimulationRows)
+            if (candidate.option.substr(0, candidate.option.find(' ')) == name)
+                row = &candidate;
+        if (!row)
+            throw std::logic_error("no help for " + std::string(name));
+        if (mode == VerifyMode::Verify || !row->verifyOnly)
+            Row(out, row->option, row->text());
+    }
+}
+
+std::string PageHelp(const PageDescription& page)
+{
+    std::string out = "usage: volmira-calc " + std::string(page.name) + " [inputs] [options] [--json|--csv]\n\n" +
+                      "The calculation of the page " + std::string(page.title) +
+                      ", as the program's page computes it.\n";
+    PageInputs(out, page);
+    ChoiceOptions(out, page);
+    FormatOptions(out, "row");
+    return out;
+}
+
+std::string VerifyHelp(VerifyMode mode)
+{
+    const bool verify = mode == VerifyMode::Verify;
+    std::string out = std::string("usage: volmira-calc ") + (verify ? "verify" : "size") +
+                      " power|regulated [inputs or --settings FILE] [options] [--json|--csv]\n\n";
+    out += verify ? "Simulates the design in ngspice at the low, rated and high mains corner and at switch-on,\n"
+                    "beside the quick figures; without --va and --secondary it sizes a transformer first.\n"
+                  : "Chooses the transformer to buy: the smallest standard VA and lowest standard secondary\n"
+                    "voltage that meet the design, by simulation.\n";
+    out += "One input may be START:STOP:STEP, at most 200 points, each a whole " +
+           std::string(verify ? "verify" : "size") + " of its own.\n";
+    for (const PageDescription* page : {&PowerPageDescription(), &RegulatedPageDescription()})
+        PageInputs(out, *page);
+    ChoiceOptions(out, PowerPageDescription());
+    FormatOptions(out, "point");
+    SimulationOptions(out, mode);
+    return out;
+}
+
+std::string DiodeHelp()
+{
+    std::string out = "usage: volmira-calc diode --series 1N4000|1N5400 --current-ma X [--json]\n\n"
+                      "The forward drop of a rectifier diode from the program's diode tables.\n\noptions:\n";
+    Row(out, "--series 1N4000|1N5400", "the series (1N4000系列 and 1N5400系列 too); required");
+    Row(out, "--current-ma X",
+        "the forward current in mA, any number; required; the tables hold up to " + std::to_string(Maximum1N4000) +
+            " mA (1N4000) and " + std::to_string(Maximum1N5400) +
+            " mA (1N5400), outside their rows the status is below-range or above-range");
+    Row(out, "--json", "one JSON object; default: a table");
+    return out;
+}
+
+std::string SettingsHelp()
+{
+    std::string out = "usage: volmira-calc settings [FILE] [--json]\n\n"
+                      "The content of a settings file: its value lists, circuits, diode choice and texts.\n\n"
+                      "options:\n";
+    Row(out, "FILE", "a Cini.dat or the folder that holds it; default the user's settings, else the shipped ones");
+    Row(out, "--json", "one JSON object; default: a table");
+    return out;
+}
+
+}  // namespace
+
+std::string CommandHelp(std::string_view command)
+{
+    if (command == "power")
+        return PageHelp(PowerPageDescription());
+    if (command == "regulated")
+        return PageHelp(RegulatedPageDescription());
+    if (command == "verify")
+        return VerifyHelp(VerifyMode::Verify);
+    if (command == "size")
+        return VerifyHelp(VerifyMode::Size);
+    if (command == "diode")
+        return DiodeHelp();
+    if (command == "settings")
+        return SettingsHelp();
+    return {};
+}
