@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include "report/plotpainter.h"
+#include "report/reportfonts.h"
 
 namespace {
 
@@ -117,12 +118,10 @@ public:
         y_ += PlotHeight + 8;
     }
 
-    // Latin letters and digits from a Latin face: the CJK face's shaping
-    // gives digits glyph forms whose text a PDF reader cannot recover.
     static QFont BaseFont()
     {
         QFont font;
-        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+        font.setFamilies(ReportFontFamilies());
         font.setStyleHint(QFont::SansSerif);
         return font;
     }
