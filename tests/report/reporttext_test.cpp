@@ -8,10 +8,12 @@
 
 #include <QFont>
 #include <QJsonDocument>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "report/reportfonts.h"
 #include "report/reportwriter.h"
 #include "report/verifyreport.h"
 #include "report/waveformdata.h"
@@ -249,6 +251,39 @@ TEST_F(ReportText, IdeographsThatShareAGlyphWithARadicalReadBackAsThemselves)
     const QString text = TextOf(content);
     EXPECT_EQ(WithoutSpaces(text).count(shared), 3) << text.toStdString();
     EXPECT_TRUE(Radicals(text).isEmpty()) << "radicals read back: " << Radicals(text).toStdString();
+}
+
+// The derived faces together draw what the installed face draws: each of its
+// characters is in exactly one of them, with the installed face's outline.
+TEST(ReportFaces, EachCharacterOfTheInstalledFaceIsInOneDerivedFaceWithItsGlyph)
+{
+    const QRawFont installed = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    ASSERT_EQ(installed.familyName(), QStringLiteral("Noto Sans CJK SC"));
+    std::vector<QRawFont> derived;
+    for (const QString& family : ReportFontFamilies())
+        if (family.startsWith(QStringLiteral("Volmira Report Sans")))
+            derived.push_back(QRawFont::fromFont(QFont(family)));
+    // The face that keeps one code point per glyph and its alternates.
+    ASSERT_GE(derived.size(), 2u);
+    int characters = 0;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c) || !installed.supportsCharacter(c))
+            continue;
+        ++characters;
+        const QString text(QChar(static_cast<char16_t>(c)));
+        int holders = 0;
+        for (const QRawFont& face : derived) {
+            if (!face.supportsCharacter(c))
+                continue;
+            ++holders;
+            const QPainterPath mine = face.pathForGlyph(face.glyphIndexesForString(text).value(0));
+            const QPainterPath theirs = installed.pathForGlyph(installed.glyphIndexesForString(text).value(0));
+            EXPECT_EQ(mine, theirs) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << face.familyName().toStdString();
+        }
+        // Qt draws a no-break space with the space's glyph in any face.
+        EXPECT_EQ(holders, c == 0xA0 ? 2 : 1) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(characters, 30000);
 }
 
 }  // namespace
