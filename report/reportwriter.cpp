@@ -122,7 +122,9 @@ public:
     {
         QFont font;
         font.setFamilies(ReportFontFamilies());
-        font.setStyleHint(QFont::SansSerif);
+        // No ligatures: the PDF's text would read the ligature's own code
+        // point (ﬁ U+FB01), not the letters drawn.
+        font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
         return font;
     }
 

@@ -205,6 +205,8 @@ TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
         {"regulated centre tap, sized, with leakage", SimPage::Regulated, 3, std::nullopt, 1e-3, "1N4000系列"},
         {"bridge with LC filter, given EI transformer", SimPage::Power, 5, given, 0, "1N5400系列"},
         {"centre tap with capacitor, sized", SimPage::Power, 7, std::nullopt, 0, "1N4000系列"},
+        // The diode's source then reads "… N and RS of the 1N4000系列 fit": no ligature ﬁ.
+        {"bridge with capacitor, entered diode drop", SimPage::Power, 4, std::nullopt, 0, ""},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
