@@ -8,20 +8,19 @@ Kangxi radical ⼊ (U+2F0A), 长 and the supplement radical ⻓ (U+2ED3), the
 ideographic space and the em space. Searching or copying a report then finds
 the radical, not the character that was drawn.
 
-The derived face keeps, for every glyph, one code point only: the one a
-text most plausibly means (see Preference). The outlines and every other
-table are copied unchanged, so the report looks as before; only the cmap and
-the names (a family of its own, beside the installed one) change. The other
-code points of a shared glyph go to alternate faces, one collection of them
-("NEW_FAMILY 2", "NEW_FAMILY 3", ...), each face holding only the glyphs it
-needs and for each glyph one code point again: asked for after the derived
-face, they draw the same glyph and read back as the character drawn.
+The derived face keeps, for every glyph, one code point only (see
+Preference). The outlines and every other table are copied unchanged, so the
+report looks as before; only the cmap and the names (a family of its own,
+beside the installed one) change. The other code points of a shared glyph go
+to alternate faces, one collection of them ("NEW_FAMILY 2", "NEW_FAMILY 3",
+...), each face holding only the glyphs it needs and for each glyph one code
+point again. Every code point of the installed face is so in exactly one of
+the faces, draws the same glyph and reads back as itself.
 
     derivefont.py SOURCE FAMILY NEW_FAMILY OUTPUT ALTERNATES
 """
 
 import sys
-import unicodedata
 from collections import defaultdict
 
 from fontTools import subset
@@ -30,25 +29,18 @@ from fontTools.ttLib import TTCollection, TTFont
 # Radicals are components, never what a text means when a character shares
 # their glyph.
 RADICALS = range(0x2E80, 0x2FE0)
-WIDE = ("W", "F")
 
 
-def Preference(codePoint, fullWidthGlyph):
-    """Sort key among the code points of one glyph; the smallest is kept.
+def Preference(codePoint):
+    """Sort key among the code points of one glyph; the smallest stays in the
+    derived face, the others go to the alternates.
 
-    First anything that is not a radical; then a character without a
-    canonical decomposition (one with it is by Unicode the same character
-    as its decomposition, which the glyph also serves); then one that code
-    page 936, the program's Chinese text, has (～ U+FF5E, not the wave dash;
-    · U+00B7, not the katakana middle dot); then one whose East Asian width
-    fits the glyph's advance; then the lowest code point, which is the
-    reader's own choice.
+    Every code point reads back as itself either way; the order only keeps
+    what the program's Chinese text uses in the one large face, so that a
+    report embeds no alternate face for it: anything but a radical, then what
+    code page 936 has (～ U+FF5E, not the wave dash), then the lowest.
     """
-    character = chr(codePoint)
-    decomposition = unicodedata.decomposition(character)
-    canonical = bool(decomposition) and not decomposition.startswith("<")
-    wide = unicodedata.east_asian_width(character) in WIDE
-    return (codePoint in RADICALS, canonical, not InCodePage936(character), wide != fullWidthGlyph, codePoint)
+    return (codePoint in RADICALS, not InCodePage936(chr(codePoint)), codePoint)
 
 
 def InCodePage936(character):
@@ -59,19 +51,16 @@ def InCodePage936(character):
         return False
 
 
-def SharedRanks(cmap, advance, unitsPerEm):
+def SharedRanks(cmap):
     """Each code point that shares its glyph, with its place among the
     glyph's code points by preference: 0 for the one the derived face keeps."""
     byGlyph = defaultdict(list)
     for codePoint, glyph in cmap.items():
         byGlyph[glyph].append(codePoint)
     ranks = {}
-    for glyph, codePoints in byGlyph.items():
-        if len(codePoints) < 2:
-            continue
-        fullWidth = advance(glyph) >= unitsPerEm
-        ordered = sorted(codePoints, key=lambda c: Preference(c, fullWidth))
-        ranks.update((c, rank) for rank, c in enumerate(ordered))
+    for codePoints in byGlyph.values():
+        if len(codePoints) > 1:
+            ranks.update((c, rank) for rank, c in enumerate(sorted(codePoints, key=Preference)))
     return ranks
 
 
@@ -118,9 +107,7 @@ def main(source, family, newFamily, output, alternatesOutput):
     # Names of our own for the glyphs: asking the font for its glyph order
     # would decompile the outlines, which are copied as they are instead.
     font.setGlyphOrder([f"g{index}" for index in range(font["maxp"].numGlyphs)])
-    unitsPerEm = font["head"].unitsPerEm
-    metrics = font["hmtx"].metrics
-    ranks = SharedRanks(font.getBestCmap(), lambda glyph: metrics[glyph][0], unitsPerEm)
+    ranks = SharedRanks(font.getBestCmap())
     removed = {c for c, rank in ranks.items() if rank > 0}
 
     cmap = font["cmap"]
