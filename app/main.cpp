@@ -5,6 +5,7 @@
 #include "app/osinfo.h"
 #include "app/programstart.h"
 #include "app/singleinstance.h"
+#include "report/reportfonts.h"
 #include "settings/userdatafolder.h"
 #include "ui/chineseui.h"
 #include "ui/messageboxes.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // windows to it (its icon, its name).
     QGuiApplication::setDesktopFileName(QStringLiteral(VOLMIRA_APP_ID));
     InstallChineseUi(application);
+    RegisterReportFonts(QCoreApplication::applicationDirPath());
 
     ApplicationState state;
     state.ProgramFolder = QCoreApplication::applicationDirPath().toStdString();

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include "report/plotpainter.h"
+#include "report/reportfonts.h"
 #include "report/wholefile.h"
 
 namespace {
@@ -118,13 +119,13 @@ public:
         y_ += PlotHeight + 8;
     }
 
-    // Latin letters and digits from a Latin face: the CJK face's shaping
-    // gives digits glyph forms whose text a PDF reader cannot recover.
     static QFont BaseFont()
     {
         QFont font;
-        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-        font.setStyleHint(QFont::SansSerif);
+        font.setFamilies(ReportFontFamilies());
+        // No ligatures: the PDF's text would read the ligature's own code
+        // point (ﬁ U+FB01), not the letters drawn.
+        font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
         return font;
     }
 

@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libngspice0-dev ngspice nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core
+  # Derives the report's faces at build time; munkres stands for scipy in an
+  # "either" dependency of fonttools, which would otherwise bring scipy.
+  python3-fonttools python3-munkres
   fp-utils libchm-dev
   xvfb xauth openbox x11-utils
   poppler-utils

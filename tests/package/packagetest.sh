@@ -73,12 +73,15 @@ for command in volmira volmira-calc; do
   [[ -L $link && $(readlink "$link") != /* && $(realpath "$link") == "$lib/$command" ]] ||
     fail "/usr/bin/$command does not lead to /usr/lib/volmira/$command"
 done
-for file in Cini.dat VmHelp.chm installed; do
+# The report's faces, derived at build time, beside the programs.
+report_fonts=(VolmiraReportSans-Regular.otf VolmiraReportSans-Regular-Alternates.ttc
+  VolmiraReportSans-Bold.otf VolmiraReportSans-Bold-Alternates.ttc)
+for file in Cini.dat VmHelp.chm installed "${report_fonts[@]}"; do
   [[ -f $lib/$file ]] || fail "no $file in /usr/lib/volmira"
 done
 [[ $(stat -c %s "$lib/Cini.dat") == 2360 ]] || fail "the shipped Cini.dat is not one 2360-byte record"
 unexpected=$(find "$lib" -mindepth 1 -not -name volmira -not -name volmira-calc -not -name volmira-sim \
-  -not -name Cini.dat -not -name VmHelp.chm -not -name installed)
+  -not -name Cini.dat -not -name VmHelp.chm -not -name installed -not -name 'VolmiraReportSans-*')
 [[ -z $unexpected ]] || fail "unexpected files in /usr/lib/volmira: $unexpected"
 
 share="$root/usr/share"
@@ -201,9 +204,17 @@ shown=$(first_line as_user "$calc" settings "$lib")
 [[ $shown == *" $lib/Cini.dat" ]] || fail "volmira-calc settings $lib shows: $shown"
 
 # The installed command finds its worker beside it and simulates.
-verified=$(as_user "$calc" verify power --settings "$lib" --va 30 --secondary 12 --jobs 1 --json) ||
+report="$work/report.pdf"
+verified=$(as_user "$calc" verify power --settings "$lib" --va 30 --secondary 12 --jobs 1 --json --report "$report") ||
   fail "volmira-calc verify from the package failed"
 grep -q '"status":"completed"' <<<"$verified" || fail "volmira-calc verify from the package completed no corner"
+# Its report's text is what it drew: the installed program finds the derived
+# faces, and no radical stands for the character (额定电网 read 额定电⽹).
+text=$(pdftotext "$report" - 2>/dev/null || true)
+grep -q '额定电网' <<<"$text" || fail "the report's text from the package lacks 额定电网"
+if LC_ALL=C.UTF-8 grep -qP '[\x{2E80}-\x{2FDF}]' <<<"$text"; then
+  fail "the report's text from the package has radicals: $(LC_ALL=C.UTF-8 grep -oP '[\x{2E80}-\x{2FDF}]' <<<"$text" | sort -u | tr -d '\n')"
+fi
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2

@@ -1,30 +1,23 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "report/plotpainter.h"
+#include "report/reportfonts.h"
 #include "report/reportwriter.h"
+#include "tests/report/runtool.h"
 #include "tests/settings/filesizelimit.h"
 
 namespace {
 
 using ::testing::DoubleNear;
-
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 ReportContent SampleReport(int rows)
 {
@@ -149,6 +142,10 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
+    if (!RegisterReportFonts(QStringLiteral(VOLMIRA_BUILD_DIR))) {
+        std::fprintf(stderr, "the report's faces are missing from %s\n", VOLMIRA_BUILD_DIR);
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include "outputfile.h"
+#include "report/reportfonts.h"
 #include "report/verifyreport.h"
 #include "report/waveformdata.h"
 
@@ -48,6 +49,10 @@ void EnsureGuiApplication()
     static char* argv[] = {name, nullptr};
     // Left to the end of the process: Qt's own globals go before statics do.
     new QGuiApplication(argc, argv);
+    const QString folder = QCoreApplication::applicationDirPath();
+    if (!RegisterReportFonts(folder))
+        std::fprintf(stderr, "volmira-calc: the report's faces are missing from %s: its Chinese text may not be searchable\n",
+                     folder.toLocal8Bit().constData());
 }
 
 }  // namespace

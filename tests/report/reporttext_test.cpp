@@ -1,0 +1,291 @@
+// The PDF's text layer gives back what the report drew: pdftotext finds every
+// text of a whole verification report, character for character, and never a
+// radical that shares its glyph with the character drawn.
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include <QFont>
+#include <QJsonDocument>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "report/reportfonts.h"
+#include "report/reportwriter.h"
+#include "report/verifyreport.h"
+#include "report/waveformdata.h"
+#include "sim/simdefaults.h"
+#include "sim/verification.h"
+#include "tests/report/runtool.h"
+
+namespace {
+
+bool IsRadical(char32_t codePoint)
+{
+    return codePoint >= 0x2E80 && codePoint <= 0x2FDF;
+}
+
+// Line breaks and the spaces a reader puts between table cells are layout,
+// not text.
+QString WithoutSpaces(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
+QString Radicals(const QString& text)
+{
+    QString found;
+    for (const char32_t c : text.toUcs4())
+        if (IsRadical(c))
+            found += QString::fromUcs4(&c, 1);
+    return found;
+}
+
+// Every text the report draws, as WriteReportPdf gets it.
+QStringList DrawnTexts(const ReportContent& content)
+{
+    QStringList texts{content.title, content.subtitle};
+    for (const ReportSection& section : content.sections) {
+        texts << section.heading;
+        for (const QString& paragraph : section.paragraphs)
+            texts << paragraph;
+        for (const QString& cell : section.table.header)
+            texts << cell;
+        for (const auto& row : section.table.rows)
+            for (const QString& cell : row)
+                texts << cell;
+        for (const ReportPlot& plot : section.plots) {
+            texts << plot.title << plot.xLabel << plot.yLabel;
+            for (const ReportSeries& series : plot.series)
+                texts << series.name;
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+class ReportText : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+
+    // Writes the report and gives the text a PDF reader takes from it.
+    QString TextOf(const ReportContent& content)
+    {
+        const QString path = folder.filePath(QStringLiteral("report.pdf"));
+        QString error;
+        EXPECT_TRUE(WriteReportPdf(content, path, error)) << error.toStdString();
+        return RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    }
+
+    void ExpectEveryTextReadsBack(const ReportContent& content)
+    {
+        const QString text = TextOf(content);
+        const QString read = WithoutSpaces(text);
+        for (const QString& drawn : DrawnTexts(content))
+            EXPECT_TRUE(read.contains(WithoutSpaces(drawn))) << "drawn: " << drawn.toStdString();
+        EXPECT_TRUE(Radicals(text).isEmpty()) << "radicals read back: " << Radicals(text).toStdString();
+    }
+};
+
+// Answers every run at once with the figures and waveforms of a plausible
+// 12 V supply: the report needs a whole verification, not true numbers.
+class FixedRunner : public PointRunner {
+public:
+    std::vector<PointResult> Run(const std::vector<PointRequest>& requests) override
+    {
+        std::vector<PointResult> results;
+        for (const PointRequest& request : requests) {
+            PointResult run;
+            run.corner = request.corner;
+            run.completed = true;
+            run.model = request.model;
+            Figures& f = run.figures;
+            f.outputDc = 14.2, f.outputRms = 14.21, f.rippleP2P = 1.1, f.capacitorMin = 13.6, f.capacitorPeak = 14.7;
+            f.headroom = -0.3, f.secondaryRms = 1.9, f.secondaryPeak = 4.8, f.primaryRms = 0.11;
+            f.transformerVA = 24.5, f.terminalVA = 22.1, f.formFactor = 1.9, f.diodePeak = 4.8, f.diodeAverage = 0.5;
+            f.diodeRms = 1.3, f.diodeReverse = 17.2, f.capacitorRippleRms = 1.6, f.windingLoss = 0.9;
+            f.diodeLoss = 0.8, f.esrLoss = 0.1, f.regulatorLoss = 2.5, f.inductorLoss = 0.2;
+            if (request.kind == RunKind::SwitchOn) {
+                run.inrushPeak = 21;
+                run.switchOnCapacitorPeak = 15.1;
+            }
+            if (request.waveforms) {
+                Waveforms w;
+                for (int i = 0; i <= 200; ++i) {
+                    const double t = i * 1e-4;
+                    w.time.push_back(t);
+                    w.secondaryVoltage.push_back(15 * std::sin(2 * M_PI * 50 * t));
+                    w.capacitorVoltage.push_back(14 + 0.5 * std::cos(2 * M_PI * 100 * t));
+                    w.windingCurrent.push_back(2 * std::sin(2 * M_PI * 50 * t));
+                    w.diodeCurrent.push_back(std::max(0.0, 4 * std::sin(2 * M_PI * 100 * t)));
+                }
+                run.waveforms = w;
+            }
+            results.push_back(run);
+        }
+        return results;
+    }
+};
+
+QJsonObject ToQt(const Json& json)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object();
+}
+
+struct ReportCase {
+    const char* name;
+    SimPage page;
+    int circuit;
+    std::optional<GivenTransformer> given;
+    double leakage;           // H; 0 leaves it out
+    const char* diodeSeries;  // the diode tables' series the drop came from
+};
+
+// Everything the report builds from one verification: the inputs, the table
+// with its failed requirements, the transformer, the ratings, the waveforms,
+// the models, the defaults and the assumptions.
+ReportContent WholeReport(const ReportCase& c)
+{
+    DesignInputs inputs;
+    inputs.page = c.page;
+    inputs.circuit = c.circuit;
+    inputs.ratedMains = 220, inputs.lowestMains = 198, inputs.frequency = 50, inputs.diodeDrop = 0.7;
+    inputs.diodeSeries = c.diodeSeries;
+    inputs.regulatorDropout = 2, inputs.outputVoltage = 12, inputs.outputCurrent = 1;
+    inputs.capacitanceMicrofarad = 4700, inputs.inductanceMillihenry = 30;
+    inputs.quickSecondaryVoltage = 13, inputs.quickTransformerPower = 25;
+    inputs.leakageInductance = c.leakage;
+    const DesignSetup setup(inputs, DefaultSimDefaults());
+    FixedRunner runner;
+    const VerificationResult verified = RunVerification(setup, c.given, runner, true);
+
+    Json document = VerificationJson(setup, verified, false);
+    const bool regulated = c.page == SimPage::Regulated;
+    document["page"] = regulated ? "regulated" : "power";
+    document["circuit"] = {{"name", "电路 " + std::to_string(c.circuit)}};
+    document["inputs"] = {{"RatedInputVoltage", 220}, {"LowestInputVoltage", 198}, {"SupplyFrequency", 50},
+                          {"DiodeDrop", 0.7},         {"RegulatorDropout", 2},    {"OutputVoltage", 12},
+                          {"OutputCurrent", 1},       {"Capacitance", 4700}};
+    document["quick"] = {{"DiodeDrop", {{"text", "0.85"}}}};
+    const QJsonObject result = ToQt(document);
+
+    QuickFigures quick;
+    quick.secondaryVoltage = QuickFigure{13, QStringLiteral("13.0")};
+    quick.secondaryCurrent = QuickFigure{1.8, QStringLiteral("1.80")};
+    quick.transformerPower = QuickFigure{25, QStringLiteral("25.0")};
+    quick.ripple = QuickFigure{1.2, QStringLiteral("1.20")};
+
+    VerifyReportParts parts;
+    parts.result = result;
+    parts.centreTap = setup.CentreTap();
+    parts.table = BuildVerifyTable(result, quick, RatingOf(result, parts.centreTap));
+    for (const PointResult& corner : verified.corners)
+        if (corner.corner == "rated")
+            parts.plots = WaveformPlots(QStringLiteral("rated"), WaveformDataOf(corner), 800);
+    parts.curves = WaveformPlots(QStringLiteral("switchOn"), WaveformDataOf(*verified.switchOn), 800);
+    parts.programVersion = QStringLiteral("1.0");
+    parts.date = QStringLiteral("2026-12-25 11:00");
+    return BuildVerifyReport(parts);
+}
+
+TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
+{
+    GivenTransformer given;
+    given.type = TransformerType::Ei;
+    given.va = 30;
+    given.secondaryVoltage = 15;
+    const ReportCase cases[] = {
+        {"regulated centre tap, sized, with leakage", SimPage::Regulated, 3, std::nullopt, 1e-3, "1N4000系列"},
+        {"bridge with LC filter, given EI transformer", SimPage::Power, 5, given, 0, "1N5400系列"},
+        {"centre tap with capacitor, sized", SimPage::Power, 7, std::nullopt, 0, "1N4000系列"},
+        // The diode's source then reads "… N and RS of the 1N4000系列 fit": no ligature ﬁ.
+        {"bridge with capacitor, entered diode drop", SimPage::Power, 4, std::nullopt, 0, ""},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportContent content = WholeReport(c);
+        // The texts that were read back wrong before: 网 输入 用 高 长 …
+        ASSERT_GT(DrawnTexts(content).size(), 60);
+        ExpectEveryTextReadsBack(content);
+    }
+}
+
+// Not only the report's own texts: every ideograph to which the installed
+// face gives a radical's glyph, in the regular and the bold face. (Only the
+// Basic Multilingual Plane: Qt's PDF writer maps no other code point back.)
+TEST_F(ReportText, IdeographsThatShareAGlyphWithARadicalReadBackAsThemselves)
+{
+    const QRawFont installed = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    ASSERT_TRUE(installed.isValid());
+    ASSERT_EQ(installed.familyName(), QStringLiteral("Noto Sans CJK SC"));
+    std::map<quint32, QString> byGlyph;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QChar character(static_cast<char16_t>(c));
+        const quint32 glyph = installed.glyphIndexesForString(QString(character)).value(0);
+        if (glyph != 0)
+            byGlyph[glyph] += character;
+    }
+    QString shared;
+    for (const auto& [glyph, characters] : byGlyph)
+        if (!Radicals(characters).isEmpty())
+            for (const QChar c : characters)
+                if (!IsRadical(c.unicode()))
+                    shared += c;
+    // 入 网 用 高 and some two hundred more.
+    ASSERT_GT(shared.size(), 200);
+    ASSERT_TRUE(shared.contains(QStringLiteral("入")) && shared.contains(QStringLiteral("网")));
+
+    ReportContent content;
+    content.title = shared;
+    ReportSection section;
+    section.heading = shared;
+    section.paragraphs.push_back(shared);
+    content.sections.push_back(section);
+    const QString text = TextOf(content);
+    EXPECT_EQ(WithoutSpaces(text).count(shared), 3) << text.toStdString();
+    EXPECT_TRUE(Radicals(text).isEmpty()) << "radicals read back: " << Radicals(text).toStdString();
+}
+
+// The derived faces together draw what the installed face draws: each of its
+// characters is in exactly one of them, with the installed face's outline.
+TEST(ReportFaces, EachCharacterOfTheInstalledFaceIsInOneDerivedFaceWithItsGlyph)
+{
+    const QRawFont installed = QRawFont::fromFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    ASSERT_EQ(installed.familyName(), QStringLiteral("Noto Sans CJK SC"));
+    std::vector<QRawFont> derived;
+    for (const QString& family : ReportFontFamilies())
+        if (family.startsWith(QStringLiteral("Volmira Report Sans")))
+            derived.push_back(QRawFont::fromFont(QFont(family)));
+    // The face that keeps one code point per glyph and its alternates.
+    ASSERT_GE(derived.size(), 2u);
+    int characters = 0;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c) || !installed.supportsCharacter(c))
+            continue;
+        ++characters;
+        const QString text(QChar(static_cast<char16_t>(c)));
+        int holders = 0;
+        for (const QRawFont& face : derived) {
+            if (!face.supportsCharacter(c))
+                continue;
+            ++holders;
+            const QPainterPath mine = face.pathForGlyph(face.glyphIndexesForString(text).value(0));
+            const QPainterPath theirs = installed.pathForGlyph(installed.glyphIndexesForString(text).value(0));
+            EXPECT_EQ(mine, theirs) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << face.familyName().toStdString();
+        }
+        // Qt draws a no-break space with the space's glyph in any face.
+        EXPECT_EQ(holders, c == 0xA0 ? 2 : 1) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(characters, 30000);
+}
+
+}  // namespace
