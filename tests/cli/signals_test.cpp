@@ -5,129 +5,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "clirunner.h"
+#include "tests/common/runningprocess.h"
 #include "tests/settings/tempfolder.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// volmira-calc started in a process group of its own, with TMPDIR set to a
-// private folder and both streams into files, so that the test can look at
-// its workers while it runs.
-class RunningCli {
-public:
-    RunningCli(const std::vector<std::string>& arguments, const std::string& tmpdir, const TempFolder& streams)
-        : outPath_(streams.File("out")), errPath_(streams.File("err"))
-    {
-        std::vector<std::string> all{VOLMIRA_CALC_PROGRAM};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env{"TMPDIR=" + tmpdir};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (!std::string_view(*e).starts_with("TMPDIR="))
-                env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // Its own group, as a shell's job is; the signals at their defaults.
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (const int s : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&defaults, s);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~RunningCli()
-    {
-        if (pid_ > 0 && !status_) {
-            kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    RunningCli(const RunningCli&) = delete;
-    RunningCli& operator=(const RunningCli&) = delete;
-
-    pid_t Pid() const { return pid_; }
-    // The wait status once it ended within the limit; none when it did not.
-    std::optional<int> WaitUntil(Clock::time_point limit)
-    {
-        while (!status_ && Clock::now() < limit) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_)
-                status_ = status;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return status_;
-    }
-    std::string Out() const { return ReadText(outPath_); }
-    std::string Err() const { return ReadText(errPath_); }
-
-private:
-    std::string outPath_, errPath_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-// The process ids the slow worker left in its folders under `tmpdir`.
-std::vector<pid_t> StartedWorkers(const std::string& tmpdir)
-{
-    std::vector<pid_t> pids;
-    std::error_code ignored;
-    for (const fs::directory_entry& folder : fs::directory_iterator(tmpdir, ignored)) {
-        std::ifstream started(folder.path() / "started");
-        pid_t pid = 0;
-        if (started >> pid)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-
-bool ProcessGone(pid_t pid)
-{
-    return kill(pid, 0) != 0 && errno == ESRCH;
-}
+using Clock = RunningProcess::Clock;
 
 struct SignalCase {
     const char* name;
@@ -149,17 +44,14 @@ TEST_P(SignalDuringSweep, StopsTheWorkersKeepsTheRowsWrittenAndSaysWhich)
     const TempFolder tmpdir;
     const TempFolder streams;
     constexpr std::size_t Workers = 2;
-    RunningCli cli({"size", "power", "--circuit", "2", "--rated-voltage", "220", "--frequency", "50", "--diode-drop",
+    RunningProcess cli({VOLMIRA_CALC_PROGRAM, "size", "power", "--circuit", "2", "--rated-voltage", "220", "--frequency", "50", "--diode-drop",
                     "0.7", "--output-voltage", "12", "--output-current", "1", "--capacitance", c.capacitance, "--csv",
                     "--jobs", std::to_string(Workers), "--worker", VOLMIRA_CLI_TEST_DIR "/slowworker.sh"},
-                   tmpdir.Path(), streams);
+                       {"TMPDIR=" + tmpdir.Path()}, streams.Path());
     ASSERT_GT(cli.Pid(), 0) << "cannot start volmira-calc";
 
     // Both workers running, each in its folder, before the signal.
-    std::vector<pid_t> workers;
-    for (const auto limit = Clock::now() + std::chrono::seconds(30);
-         workers.size() < Workers && Clock::now() < limit; workers = StartedWorkers(tmpdir.Path()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), Workers);
     ASSERT_EQ(workers.size(), Workers) << "the workers did not start\n" << cli.Err();
 
     ASSERT_EQ(kill(c.toGroup ? -cli.Pid() : cli.Pid(), c.signal), 0);
@@ -180,7 +72,7 @@ TEST_P(SignalDuringSweep, StopsTheWorkersKeepsTheRowsWrittenAndSaysWhich)
         EXPECT_THAT(CsvFields(rows[i]).at(1), testing::StartsWith("stopped: ")) << rows[i];
     EXPECT_TRUE(out.ends_with('\n')) << "a row cut short";
 
-    EXPECT_TRUE(ProcessGone(-cli.Pid())) << "processes are left in the group";
+    EXPECT_EQ(ProcessesInGroup(cli.Pid()), std::vector<std::string>{}) << "processes are left in the group";
     for (const pid_t worker : workers)
         EXPECT_TRUE(ProcessGone(worker)) << "worker " << worker << " still runs";
     EXPECT_TRUE(fs::is_empty(tmpdir.Path())) << "folders are left in TMPDIR";

@@ -5,6 +5,9 @@
 //   accept  accept the agreement with the mouse, then close the main window
 //   save    type 230 into the rated input voltage of the power page, Tab,
 //           Ctrl+S, then close the main window
+//   verify  type 230 into the rated input voltage, Tab, then F5, which
+//           starts a verification, and leave it running with the input
+//           unsaved for a signal to end the program
 //
 // Any message box is a failure: its text goes to stderr and the process
 // ends with 1. A run that does not get through in time ends with 2.
@@ -91,9 +94,10 @@ void Accept(QWidget* dialog)
     QTest::mouseClick(atItsPlace, Qt::LeftButton);
 }
 
-void SaveChangedInput(QWidget* window)
+// Leaves the inputs unsaved.
+void ChangeInput(QWidget* window)
 {
-    Say(QStringLiteral("typing 230 into Combo2 and saving"));
+    Say(QStringLiteral("typing 230 into Combo2"));
     MakeActive(window);
     auto* box = Control<QComboBox>(window, "Combo2");
     if (!box->isVisible())
@@ -102,6 +106,12 @@ void SaveChangedInput(QWidget* window)
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, QStringLiteral("230"));
     QTest::keyClick(box, Qt::Key_Tab);
+}
+
+void SaveChangedInput(QWidget* window)
+{
+    ChangeInput(window);
+    Say(QStringLiteral("saving"));
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
 }
 
@@ -162,8 +172,18 @@ void Start()
             CloseMainWindow(window);
             return true;
         });
+    } else if (mode == "verify") {
+        Poll([] {
+            QWidget* window = VisibleWindow("Volmira");
+            if (window == nullptr)
+                return false;
+            ChangeInput(window);
+            Say(QStringLiteral("starting a verification with F5"));
+            QTest::keyClick(window, Qt::Key_F5);
+            return true;
+        });
     } else {
-        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept or save, not \"%1\"").arg(QString::fromLatin1(mode)));
+        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept, save or verify, not \"%1\"").arg(QString::fromLatin1(mode)));
     }
 }
 

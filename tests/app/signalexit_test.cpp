@@ -1,0 +1,77 @@
+// The window program ended by SIGINT, SIGTERM or SIGHUP while a verification
+// runs on slow fake workers, with an input changed and not saved: it ends
+// with 128 + the signal, asks nothing, leaves Cini.dat as it was, and no
+// worker or worker folder outlives it.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "settings/agreementmarker.h"
+#include "tests/common/runningprocess.h"
+#include "tests/settings/tempfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WindowSignalCase {
+    const char* name;
+    int signal;
+    int exitStatus;
+    friend void PrintTo(const WindowSignalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowSignal : public testing::TestWithParam<WindowSignalCase> {};
+
+TEST_P(WindowSignal, StopsTheVerificationAndEndsWithoutSaving)
+{
+    const WindowSignalCase& c = GetParam();
+    // A program folder of its own: the program, its settings and the agreement
+    // beside it, and the slow worker in the place of volmira-sim.
+    const TempFolder program, tmpdir, runtime, streams;
+    const fs::path build = VOLMIRA_BUILD_DIR;
+    fs::copy_file(build / "volmira", program.File("volmira"));
+    fs::copy_file(build / "Cini.dat", program.File("Cini.dat"));
+    fs::copy_file(VOLMIRA_SLOW_WORKER, program.File("volmira-sim"));
+    ASSERT_TRUE(WriteAgreementMarker(program.Path()));
+    const std::vector<std::uint8_t> settingsBefore = ReadBytes(program.File("Cini.dat"));
+
+    RunningProcess window({program.File("volmira")},
+                          {"TMPDIR=" + tmpdir.Path(), "XDG_RUNTIME_DIR=" + runtime.Path(), "HOME=" + runtime.Path(),
+                           "QT_QPA_PLATFORM=offscreen", "LD_PRELOAD=" VOLMIRA_START_HOOK_MODULE,
+                           "VOLMIRA_START_HOOK=verify"},
+                          streams.Path());
+    ASSERT_GT(window.Pid(), 0) << "cannot start volmira";
+    const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), 1);
+    ASSERT_FALSE(workers.empty()) << "no verification started\n" << window.Err();
+
+    ASSERT_EQ(kill(window.Pid(), c.signal), 0);
+    // The slow worker sleeps 30 s and the hook gives up after 20 s.
+    const std::optional<int> status = window.WaitUntil(RunningProcess::Clock::now() + std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "volmira was still running 10 s after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << window.Err();
+    // A message box (the question about the unsaved input) would end it with 1.
+    EXPECT_EQ(WEXITSTATUS(*status), c.exitStatus) << window.Err();
+    EXPECT_EQ(ReadBytes(program.File("Cini.dat")), settingsBefore) << "the settings were written";
+    EXPECT_EQ(ProcessesInGroup(window.Pid()), std::vector<std::string>{}) << "processes are left in the group";
+    for (const pid_t worker : workers)
+        EXPECT_TRUE(ProcessGone(worker)) << "worker " << worker << " still runs";
+    EXPECT_EQ(WorkerFoldersIn(tmpdir.Path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(App, WindowSignal,
+                         testing::Values(WindowSignalCase{"Sigint", SIGINT, 130},
+                                         WindowSignalCase{"Sigterm", SIGTERM, 143},
+                                         WindowSignalCase{"Sighup", SIGHUP, 129}),
+                         [](const testing::TestParamInfo<WindowSignalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
