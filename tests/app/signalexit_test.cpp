@@ -1,5 +1,5 @@
 // The window program ended by SIGINT, SIGTERM or SIGHUP while a verification
-// runs on slow fake workers, with an input changed and not saved: it ends
+// or the design curves run on slow fake workers, with an input changed and not saved: it ends
 // with 128 + the signal, asks nothing, leaves Cini.dat as it was, and no
 // worker or worker folder outlives it.
 
@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/agreementmarker.h"
@@ -26,13 +27,26 @@ namespace fs = std::filesystem;
 struct WindowSignalCase {
     const char* name;
     int signal;
+    const char* hook;  // verify: the verification runs; curves: the design curves run instead
     int exitStatus;
     friend void PrintTo(const WindowSignalCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// Whether stderr came to hold `text` within 20 s.
+bool WaitForText(const RunningProcess& process, const std::string& text)
+{
+    const auto limit = RunningProcess::Clock::now() + std::chrono::seconds(20);
+    while (process.Err().find(text) == std::string::npos) {
+        if (RunningProcess::Clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 class WindowSignal : public testing::TestWithParam<WindowSignalCase> {};
 
-TEST_P(WindowSignal, StopsTheVerificationAndEndsWithoutSaving)
+TEST_P(WindowSignal, StopsTheSimulationsAndEndsWithoutSaving)
 {
     const WindowSignalCase& c = GetParam();
     // A program folder of its own: the program, its settings and the agreement
@@ -48,11 +62,15 @@ TEST_P(WindowSignal, StopsTheVerificationAndEndsWithoutSaving)
     RunningProcess window({program.File("volmira")},
                           {"TMPDIR=" + tmpdir.Path(), "XDG_RUNTIME_DIR=" + runtime.Path(), "HOME=" + runtime.Path(),
                            "QT_QPA_PLATFORM=offscreen", "LD_PRELOAD=" VOLMIRA_START_HOOK_MODULE,
-                           "VOLMIRA_START_HOOK=verify"},
+                           std::string("VOLMIRA_START_HOOK=") + c.hook},
                           streams.Path());
     ASSERT_GT(window.Pid(), 0) << "cannot start volmira";
+    // The cancelled verification's folders are gone before the curves start,
+    // so the workers found after the hook's word are the curves'.
+    if (std::string(c.hook) == "curves")
+        ASSERT_TRUE(WaitForText(window, "start hook: drawing the curves\n")) << window.Err();
     const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), 1);
-    ASSERT_FALSE(workers.empty()) << "no verification started\n" << window.Err();
+    ASSERT_FALSE(workers.empty()) << "no simulation started\n" << window.Err();
 
     ASSERT_EQ(kill(window.Pid(), c.signal), 0);
     // The slow worker sleeps 30 s and the hook gives up after 20 s.
@@ -69,9 +87,11 @@ TEST_P(WindowSignal, StopsTheVerificationAndEndsWithoutSaving)
 }
 
 INSTANTIATE_TEST_SUITE_P(App, WindowSignal,
-                         testing::Values(WindowSignalCase{"Sigint", SIGINT, 130},
-                                         WindowSignalCase{"Sigterm", SIGTERM, 143},
-                                         WindowSignalCase{"Sighup", SIGHUP, 129}),
+                         testing::Values(WindowSignalCase{"SigintDuringVerification", SIGINT, "verify", 130},
+                                         WindowSignalCase{"SigtermDuringVerification", SIGTERM, "verify", 143},
+                                         WindowSignalCase{"SighupDuringVerification", SIGHUP, "verify", 129},
+                                         WindowSignalCase{"SigtermDuringCurves", SIGTERM, "curves", 143},
+                                         WindowSignalCase{"SigintDuringCurves", SIGINT, "curves", 130}),
                          [](const testing::TestParamInfo<WindowSignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

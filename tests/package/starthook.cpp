@@ -8,6 +8,9 @@
 //   verify  type 230 into the rated input voltage, Tab, then F5, which
 //           starts a verification, and leave it running with the input
 //           unsaved for a signal to end the program
+//   curves  as verify, then cancel the verification, wait for it to end,
+//           and start the design curves on their tab instead; "drawing the
+//           curves" on stderr says they run
 //
 // Any message box is a failure: its text goes to stderr and the process
 // ends with 1. A run that does not get through in time ends with 2.
@@ -22,6 +25,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +97,14 @@ void Accept(QWidget* dialog)
     if (atItsPlace == nullptr || !atItsPlace->isEnabled())
         Fail(1, QStringLiteral("no usable OK button after accepting"));
     QTest::mouseClick(atItsPlace, Qt::LeftButton);
+}
+
+void ClickButton(QWidget* window, const char* name)
+{
+    auto* button = Control<QPushButton>(window, name);
+    if (!button->isVisible() || !button->isEnabled())
+        Fail(1, QStringLiteral("%1 cannot be clicked").arg(QLatin1String(name)));
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Leaves the inputs unsaved.
@@ -172,18 +185,38 @@ void Start()
             CloseMainWindow(window);
             return true;
         });
-    } else if (mode == "verify") {
-        Poll([] {
-            QWidget* window = VisibleWindow("Volmira");
-            if (window == nullptr)
+    } else if (mode == "verify" || mode == "curves") {
+        Poll([curves = mode == "curves", step = 0]() mutable {
+            if (step == 0) {
+                QWidget* window = VisibleWindow("Volmira");
+                if (window == nullptr)
+                    return false;
+                ChangeInput(window);
+                Say(QStringLiteral("starting a verification with F5"));
+                QTest::keyClick(window, Qt::Key_F5);
+                step = 1;
+                return !curves;
+            }
+            QWidget* verify = VisibleWindow("frmVerify");
+            if (verify == nullptr)
                 return false;
-            ChangeInput(window);
-            Say(QStringLiteral("starting a verification with F5"));
-            QTest::keyClick(window, Qt::Key_F5);
+            if (step == 1) {
+                Say(QStringLiteral("cancelling the verification"));
+                ClickButton(verify, "cmdCancel");
+                step = 2;
+                return false;
+            }
+            // Its workers are gone once the run button is back.
+            if (!Control<QPushButton>(verify, "cmdRun")->isEnabled())
+                return false;
+            auto* tabs = Control<QTabWidget>(verify, "tabsVerify");
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            ClickButton(verify, "cmdCurveRun");
+            Say(QStringLiteral("drawing the curves"));
             return true;
         });
     } else {
-        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept, save or verify, not \"%1\"").arg(QString::fromLatin1(mode)));
+        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept, save, verify or curves, not \"%1\"").arg(QString::fromLatin1(mode)));
     }
 }
 
