@@ -21,9 +21,9 @@ public:
     static int Caught();
     // 128 + the signal caught, as a shell reports a process that a signal ended.
     static int ExitStatus() { return 128 + Caught(); }
-    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 private:
+    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
     void Watch();
 
     std::function<void(int)> onSignal_;
