@@ -1,16 +1,14 @@
-// The window program ended by SIGINT, SIGTERM or SIGHUP while a verification
-// or the design curves run on slow fake workers, with an input changed and not saved: it ends
-// with 128 + the signal, asks nothing, leaves Cini.dat as it was, and no
-// worker or worker folder outlives it.
+// The window program ended by SIGINT, SIGTERM or SIGHUP while a
+// verification or the design curves run on slow fake workers, with an input
+// changed and not saved: it ends with 128 + the signal, asks nothing, leaves
+// Cini.dat as it was, and no worker or worker folder outlives it.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -28,6 +26,7 @@ struct WindowSignalCase {
     const char* name;
     int signal;
     const char* hook;  // verify: the verification runs; curves: the design curves run instead
+    bool toGroup;      // to the whole process group, as a terminal's Ctrl-C
     int exitStatus;
     friend void PrintTo(const WindowSignalCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -72,26 +71,18 @@ TEST_P(WindowSignal, StopsTheSimulationsAndEndsWithoutSaving)
     const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), 1);
     ASSERT_FALSE(workers.empty()) << "no simulation started\n" << window.Err();
 
-    ASSERT_EQ(kill(window.Pid(), c.signal), 0);
-    // The slow worker sleeps 30 s and the hook gives up after 20 s.
-    const std::optional<int> status = window.WaitUntil(RunningProcess::Clock::now() + std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << "volmira was still running 10 s after the signal";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << window.Err();
-    // A message box (the question about the unsaved input) would end it with 1.
-    EXPECT_EQ(WEXITSTATUS(*status), c.exitStatus) << window.Err();
+    // A message box (the question about the unsaved input) would end it with 1;
+    // the hook gives up after 20 s with 2.
+    ASSERT_NO_FATAL_FAILURE(SignalAndExpectACleanEnd(window, c.signal, c.toGroup, c.exitStatus, workers, tmpdir.Path()));
     EXPECT_EQ(ReadBytes(program.File("Cini.dat")), settingsBefore) << "the settings were written";
-    EXPECT_EQ(ProcessesInGroup(window.Pid()), std::vector<std::string>{}) << "processes are left in the group";
-    for (const pid_t worker : workers)
-        EXPECT_TRUE(ProcessGone(worker)) << "worker " << worker << " still runs";
-    EXPECT_EQ(WorkerFoldersIn(tmpdir.Path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(App, WindowSignal,
-                         testing::Values(WindowSignalCase{"SigintDuringVerification", SIGINT, "verify", 130},
-                                         WindowSignalCase{"SigtermDuringVerification", SIGTERM, "verify", 143},
-                                         WindowSignalCase{"SighupDuringVerification", SIGHUP, "verify", 129},
-                                         WindowSignalCase{"SigtermDuringCurves", SIGTERM, "curves", 143},
-                                         WindowSignalCase{"SigintDuringCurves", SIGINT, "curves", 130}),
+                         testing::Values(WindowSignalCase{"SigintDuringVerification", SIGINT, "verify", false, 130},
+                                         WindowSignalCase{"SigtermDuringVerification", SIGTERM, "verify", false, 143},
+                                         WindowSignalCase{"SighupDuringVerification", SIGHUP, "verify", false, 129},
+                                         WindowSignalCase{"SigtermDuringCurves", SIGTERM, "curves", false, 143},
+                                         WindowSignalCase{"SigintToTheGroupDuringCurves", SIGINT, "curves", true, 130}),
                          [](const testing::TestParamInfo<WindowSignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

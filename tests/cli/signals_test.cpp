@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = RunningProcess::Clock;
-
 struct SignalCase {
     const char* name;
     int signal;
@@ -54,13 +49,7 @@ TEST_P(SignalDuringSweep, StopsTheWorkersKeepsTheRowsWrittenAndSaysWhich)
     const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), Workers);
     ASSERT_EQ(workers.size(), Workers) << "the workers did not start\n" << cli.Err();
 
-    ASSERT_EQ(kill(c.toGroup ? -cli.Pid() : cli.Pid(), c.signal), 0);
-    // The slow worker sleeps 30 s: a run that ends well before is one the signal ended.
-    const std::optional<int> status = cli.WaitUntil(Clock::now() + std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << "volmira-calc was still running 10 s after the signal";
-
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), c.exitStatus);
+    ASSERT_NO_FATAL_FAILURE(SignalAndExpectACleanEnd(cli, c.signal, c.toGroup, c.exitStatus, workers, tmpdir.Path()));
     const std::vector<std::string> err = Lines(cli.Err());
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), c.message);
@@ -72,10 +61,7 @@ TEST_P(SignalDuringSweep, StopsTheWorkersKeepsTheRowsWrittenAndSaysWhich)
         EXPECT_THAT(CsvFields(rows[i]).at(1), testing::StartsWith("stopped: ")) << rows[i];
     EXPECT_TRUE(out.ends_with('\n')) << "a row cut short";
 
-    EXPECT_EQ(ProcessesInGroup(cli.Pid()), std::vector<std::string>{}) << "processes are left in the group";
-    for (const pid_t worker : workers)
-        EXPECT_TRUE(ProcessGone(worker)) << "worker " << worker << " still runs";
-    EXPECT_TRUE(fs::is_empty(tmpdir.Path())) << "folders are left in TMPDIR";
+    EXPECT_TRUE(fs::is_empty(tmpdir.Path())) << "anything at all left in TMPDIR";
 }
 
 INSTANTIATE_TEST_SUITE_P(

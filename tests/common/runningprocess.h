@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace runningprocess {
@@ -177,4 +179,22 @@ inline std::vector<std::string> WorkerFoldersIn(const std::string& tmpdir)
         if (entry.path().filename().string().starts_with("volmira-sim-"))
             left.push_back(entry.path().string());
     return left;
+}
+
+// Sends `signal` to the process (or its whole group) and checks how it
+// ended: by itself within 10 s with `exitStatus`, leaving no process in its
+// group, none of `workers` and no worker folder in `tmpdir`.
+inline void SignalAndExpectACleanEnd(RunningProcess& process, int signal, bool toGroup, int exitStatus,
+                                     const std::vector<pid_t>& workers, const std::string& tmpdir)
+{
+    ASSERT_EQ(kill(toGroup ? -process.Pid() : process.Pid(), signal), 0);
+    // The slow worker sleeps 30 s: a run that ends well before is one the signal ended.
+    const std::optional<int> status = process.WaitUntil(RunningProcess::Clock::now() + std::chrono::seconds(10));
+    ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << process.Err();
+    EXPECT_EQ(WEXITSTATUS(*status), exitStatus) << process.Err();
+    EXPECT_EQ(ProcessesInGroup(process.Pid()), std::vector<std::string>{}) << "processes are left in the group";
+    for (const pid_t worker : workers)
+        EXPECT_TRUE(ProcessGone(worker)) << "worker " << worker << " still runs";
+    EXPECT_EQ(WorkerFoldersIn(tmpdir), std::vector<std::string>{});
 }
