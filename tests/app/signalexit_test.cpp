@@ -1,7 +1,8 @@
 // The window program ended by SIGINT, SIGTERM or SIGHUP while a
 // verification or the design curves run on slow fake workers, with an input
-// changed and not saved: it ends with 128 + the signal, asks nothing, leaves
-// Cini.dat as it was, and no worker or worker folder outlives it.
+// changed and not saved, or while it asks whether to save that input: it
+// ends with 128 + the signal, asks nothing (more), leaves Cini.dat as it was,
+// and no worker or worker folder outlives it.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,10 @@ namespace fs = std::filesystem;
 struct WindowSignalCase {
     const char* name;
     int signal;
-    const char* hook;  // verify: the verification runs; curves: the design curves run instead
-    bool toGroup;      // to the whole process group, as a terminal's Ctrl-C
+    // verify: the verification runs; curves: the design curves run instead;
+    // prompt: the question about the unsaved input is open, nothing runs
+    const char* hook;
+    bool toGroup;  // to the whole process group, as a terminal's Ctrl-C
     int exitStatus;
     friend void PrintTo(const WindowSignalCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -66,13 +69,15 @@ TEST_P(WindowSignal, StopsTheSimulationsAndEndsWithoutSaving)
     ASSERT_GT(window.Pid(), 0) << "cannot start volmira";
     // The cancelled verification's folders are gone before the curves start,
     // so the workers found after the hook's word are the curves'.
-    if (std::string(c.hook) == "curves")
+    const std::string hook = c.hook;
+    if (hook == "curves")
         ASSERT_TRUE(WaitForText(window, "start hook: drawing the curves\n")) << window.Err();
-    const std::vector<pid_t> workers = WaitForSlowWorkers(tmpdir.Path(), 1);
-    ASSERT_FALSE(workers.empty()) << "no simulation started\n" << window.Err();
+    if (hook == "prompt")
+        ASSERT_TRUE(WaitForText(window, "start hook: asked \"数据未保存，需要保存吗？\"\n")) << window.Err();
+    const std::vector<pid_t> workers = hook == "prompt" ? std::vector<pid_t>{} : WaitForSlowWorkers(tmpdir.Path(), 1);
+    ASSERT_TRUE(hook == "prompt" || !workers.empty()) << "no simulation started\n" << window.Err();
 
-    // A message box (the question about the unsaved input) would end it with 1;
-    // the hook gives up after 20 s with 2.
+    // Another message box would end it with 1; the hook gives up after 20 s with 2.
     ASSERT_NO_FATAL_FAILURE(SignalAndExpectACleanEnd(window, c.signal, c.toGroup, c.exitStatus, workers, tmpdir.Path()));
     EXPECT_EQ(ReadBytes(program.File("Cini.dat")), settingsBefore) << "the settings were written";
 }
@@ -82,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(App, WindowSignal,
                                          WindowSignalCase{"SigtermDuringVerification", SIGTERM, "verify", false, 143},
                                          WindowSignalCase{"SighupDuringVerification", SIGHUP, "verify", false, 129},
                                          WindowSignalCase{"SigtermDuringCurves", SIGTERM, "curves", false, 143},
-                                         WindowSignalCase{"SigintToTheGroupDuringCurves", SIGINT, "curves", true, 130}),
+                                         WindowSignalCase{"SigintToTheGroupDuringCurves", SIGINT, "curves", true, 130},
+                                         WindowSignalCase{"SigtermWhileAskingToSave", SIGTERM, "prompt", false, 143}),
                          [](const testing::TestParamInfo<WindowSignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

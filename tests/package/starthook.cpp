@@ -11,9 +11,11 @@
 //   curves  as verify, then cancel the verification, wait for it to end,
 //           and start the design curves on their tab instead; "drawing the
 //           curves" on stderr says they run
+//   prompt  type 230 as above, then close the main window and leave its
+//           question about the unsaved input open ("asked …" on stderr)
 //
-// Any message box is a failure: its text goes to stderr and the process
-// ends with 1. A run that does not get through in time ends with 2.
+// Any other message box is a failure: its text goes to stderr and the
+// process ends with 1. A run that does not get through in time ends with 2.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -55,11 +57,19 @@ QWidget* VisibleWindow(const char* name)
     return nullptr;
 }
 
-void FailOnMessageBox()
+// Any message box but the expected one ends the run; the expected one is
+// said on stderr once, when it shows.
+void FailOnMessageBox(const QString& expected)
 {
+    static bool told = false;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible())
-            Fail(1, QStringLiteral("unexpected message box \"%1\": %2").arg(box->windowTitle(), box->text()));
+        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
+            if (expected.isEmpty() || box->text() != expected)
+                Fail(1, QStringLiteral("unexpected message box \"%1\": %2").arg(box->windowTitle(), box->text()));
+            if (!told)
+                Say(QStringLiteral("asked \"%1\"").arg(expected.trimmed()));
+            told = true;
+        }
 }
 
 template <typename T>
@@ -128,16 +138,16 @@ void SaveChangedInput(QWidget* window)
     QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
 }
 
-// Fails the run on any message box and when it takes too long. A timer of
-// its own: Qt never fires a timer again while its slot runs, and a step may
-// sit in a modal box's event loop.
-void Watch()
+// Fails the run on any message box but `expected` and when it takes too
+// long. A timer of its own: Qt never fires a timer again while its slot
+// runs, and a step may sit in a modal box's event loop.
+void Watch(const QString& expected)
 {
     static QElapsedTimer clock;
     clock.start();
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, qApp, [] {
-        FailOnMessageBox();
+    QObject::connect(timer, &QTimer::timeout, qApp, [expected] {
+        FailOnMessageBox(expected);
         if (clock.elapsed() > DeadlineMs)
             Fail(2, QStringLiteral("timed out"));
     });
@@ -145,9 +155,9 @@ void Watch()
 }
 
 // Polls the windows until `step` reports that it is done.
-void Poll(const std::function<bool()>& step)
+void Poll(const std::function<bool()>& step, const QString& expectedBox = {})
 {
-    Watch();
+    Watch(expectedBox);
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, step] {
         if (step())
@@ -215,8 +225,19 @@ void Start()
             Say(QStringLiteral("drawing the curves"));
             return true;
         });
+    } else if (mode == "prompt") {
+        Poll(
+            [] {
+                QWidget* window = VisibleWindow("Volmira");
+                if (window == nullptr)
+                    return false;
+                ChangeInput(window);
+                CloseMainWindow(window);
+                return true;
+            },
+            QStringLiteral("  数据未保存，需要保存吗？ "));
     } else {
-        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept, save, verify or curves, not \"%1\"").arg(QString::fromLatin1(mode)));
+        Fail(1, QStringLiteral("VOLMIRA_START_HOOK must be accept, save, verify, curves or prompt, not \"%1\"").arg(QString::fromLatin1(mode)));
     }
 }
 
