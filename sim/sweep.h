@@ -114,9 +114,10 @@ struct VerificationSweepOptions {
 // in all: one thread per design at a time, each with its share of the
 // workers, so that a single design keeps them all for its corners. onPoint
 // gets the index into `designs` and is called from those threads as each
-// design ends, in the order they end; once ProcessPools() is cancelled
-// no further design starts (and none is reported). An exception of a point stops the
-// sweep taking new points and is rethrown once every thread has ended.
+// design ends, in the order they end; once ProcessPools() is cancelled no
+// further design starts (and none is reported). An exception of a point
+// stops the sweep taking new points and is rethrown once every thread has
+// ended.
 void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
                           const WorkerOptions& workers,
                           const std::function<void(std::size_t, const VerificationResult&)>& onPoint);

@@ -1,9 +1,12 @@
 #include "interruption.h"
 
 #include <cstdio>
+#include <string>
 
 #include "outputbuffer.h"
 #include "sim/signalwatch.h"
+
+namespace {
 
 std::string InterruptionText(std::size_t written, std::size_t rows)
 {
@@ -14,6 +17,8 @@ std::string InterruptionText(std::size_t written, std::size_t rows)
         return "interrupted: row 1" + of;
     return "interrupted: rows 1–" + std::to_string(written) + of;
 }
+
+}  // namespace
 
 int ReportInterruption(std::size_t written, std::size_t rows)
 {
