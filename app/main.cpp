@@ -7,6 +7,7 @@
 #include "app/singleinstance.h"
 #include "report/reportfonts.h"
 #include "settings/userdatafolder.h"
+#include "sim/signalwatch.h"
 #include "ui/chineseui.h"
 #include "ui/messageboxes.h"
 #include "ui/programcontrol.h"
@@ -23,6 +24,13 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(VOLMIRA_APP_ID));
     InstallChineseUi(application);
     RegisterReportFonts(QCoreApplication::applicationDirPath());
+    // SIGINT, SIGTERM and SIGHUP end the program without its questions: the
+    // watch has stopped the running simulations (the jobs wait for their
+    // workers as the windows go), and nothing is saved.
+    const SignalWatch watch([&application](int) {
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::exit(SignalWatch::ExitStatus()); }, Qt::QueuedConnection);
+    });
 
     ApplicationState state;
     state.ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
@@ -37,7 +45,11 @@ int main(int argc, char** argv)
     if (!anotherRunning)
         PrepareUserDataFolder(state.ProgramFolder);
     ProgramStart start(context, QString::fromStdString(OSInfo().OSName()));
-    if (!start.Run(anotherRunning) || program.Ended())
+    const bool running = start.Run(anotherRunning) && !program.Ended();
+    // A signal while a message box of the start was open ended that box's loop only.
+    if (SignalWatch::Caught())
+        return SignalWatch::ExitStatus();
+    if (!running)
         return 0;
     return application.exec();
 }

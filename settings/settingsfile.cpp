@@ -199,7 +199,15 @@ PlaceKind PlaceOf(const std::string& path, std::string& kind, int& error)
 
 SettingsFileResult Failure(SettingsFileStatus status, const std::string& path, std::string reason)
 {
-    return {status, path, std::move(reason)};
+    return {status, path, std::move(reason), 0};
+}
+
+// A file that is there and cannot be read: never taken for a damaged one.
+SettingsFileResult ReadFailure(const std::string& path, int error)
+{
+    SettingsFileResult result = Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(error));
+    result.error = error;
+    return result;
 }
 
 SettingsFileResult MissingResult(const std::string& path)
@@ -354,20 +362,24 @@ SettingsFileStatus DecodeSettingsRecord(std::span<const std::uint8_t> bytes, Set
 
 SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& record)
 {
-    const std::string path = ProgramFilePath(folder, SettingsFileName);
+    return ReadSettingsFileAt(ProgramFilePath(folder, SettingsFileName), record);
+}
+
+SettingsFileResult ReadSettingsFileAt(const std::string& path, SettingsRecord& record)
+{
     int error = 0;
     switch (KindOf(path, error)) {
     case PathKind::NoRegularFile:
         return MissingResult(path);
     case PathKind::Unknown:
-        return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(error));
+        return ReadFailure(path, error);
     case PathKind::RegularFile:
         break;
     }
 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(errno));
+        return ReadFailure(path, errno);
     std::array<std::uint8_t, SettingsRecordBytes> buffer{};
     std::size_t got = 0;
     while (got < buffer.size()) {
@@ -377,7 +389,7 @@ SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& r
                 continue;
             const int readError = errno;
             close(fd);
-            return Failure(SettingsFileStatus::ReadFailed, path, FileErrorReason(readError));
+            return ReadFailure(path, readError);
         }
         if (n == 0)
             break;
@@ -392,7 +404,7 @@ SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& r
     if (DecodeSettingsRecord(std::span<const std::uint8_t>(buffer.data(), got), record) !=
         SettingsFileStatus::Ok)
         return Failure(SettingsFileStatus::Damaged, path, "文件中的文本长度超出了记录的范围");
-    return {SettingsFileStatus::Ok, path, {}};
+    return {SettingsFileStatus::Ok, path, {}, 0};
 }
 
 SettingsFileResult WriteSettingsFile(const std::string& folder, const SettingsRecord& record)
@@ -475,7 +487,7 @@ SettingsFileResult WriteSettingsFile(const std::string& folder, const SettingsRe
     }
     if (!confirmed)
         return Failure(SettingsFileStatus::WriteUnconfirmed, path, FileErrorReason(error));
-    return {SettingsFileStatus::Ok, path, {}};
+    return {SettingsFileStatus::Ok, path, {}, 0};
 }
 
 SettingsFileResult SaveSettingsFile(const std::string& folder, const SettingsRecord& record)

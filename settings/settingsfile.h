@@ -14,7 +14,7 @@ enum class SettingsFileStatus {
     Ok,
     Missing,       // no regular file at the path
     Damaged,       // shorter than a record, or text counts run past it
-    ReadFailed,
+    ReadFailed,    // a regular file that cannot be read (permissions, an I/O error)
     NotAFile,      // a folder, FIFO, device or dangling link in the file's place; nothing written
     WriteFailed,   // not written; the file holds what it held before
     WriteDamaged,  // failed part-way and the earlier bytes could not be put back
@@ -27,6 +27,7 @@ struct SettingsFileResult {
     SettingsFileStatus status = SettingsFileStatus::Ok;
     std::string path;    // the file concerned
     std::string reason;  // plain words for the user when status is not Ok
+    int error = 0;       // with ReadFailed, the system's error number; else 0
     bool ok() const { return status == SettingsFileStatus::Ok; }
 };
 
@@ -42,6 +43,8 @@ SettingsFileStatus DecodeSettingsRecord(std::span<const std::uint8_t> bytes, Set
 
 // Reads Cini.dat in the folder into the record.
 SettingsFileResult ReadSettingsFile(const std::string& folder, SettingsRecord& record);
+// The same for a settings file at any path, under any name.
+SettingsFileResult ReadSettingsFileAt(const std::string& path, SettingsRecord& record);
 // Writes the whole record at offset 0, creating the file when missing, never
 // truncating it, flushed to the disk before it counts as written. A write
 // that fails part-way puts the earlier bytes back (and the earlier length),

@@ -226,14 +226,6 @@ std::string SweepRunner::Unavailable() const
     return WorkerPool(options_).Unavailable();
 }
 
-void SweepRunner::Cancel()
-{
-    cancelled_ = true;
-    const std::lock_guard lock(poolsMutex_);
-    for (WorkerPool* pool : pools_)
-        pool->Cancel();
-}
-
 namespace {
 
 // Runs work(0) on the calling thread and work(1) … work(threads - 1) on threads
@@ -273,25 +265,11 @@ void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptio
         WorkerOptions one = options_;
         one.jobs = 1;  // the sweep's parallelism is across points
         WorkerPool pool(one);
-        {
-            const std::lock_guard lock(poolsMutex_);
-            if (cancelled_)
-                pool.Cancel();
-            pools_.push_back(&pool);
-        }
-        // Off the list however this thread ends: Cancel() must never see a pool that is gone.
-        struct Unlist {
-            SweepRunner& runner;
-            WorkerPool* pool;
-            ~Unlist()
-            {
-                const std::lock_guard lock(runner.poolsMutex_);
-                std::erase(runner.pools_, pool);
-            }
-        } unlist{*this, &pool};
+        const CancelList::Entry listed(pools_, pool);
+        const CancelList::Entry everywhere(ProcessPools(), pool);
         for (std::size_t i = next++; i < points.size(); i = next++) {
             SweepPointResult result;
-            if (cancelled_) {
+            if (pool.Cancelled()) {
                 result.index = i;
                 result.x = points[i].x;
                 result.failure = std::string(CancelledMessage);
@@ -303,7 +281,7 @@ void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptio
                     result.x = points[i].x;
                     result.failure = error.what();
                 }
-                if (cancelled_ && result.failure.empty() && result.corners.empty())
+                if (pool.Cancelled() && result.failure.empty() && result.corners.empty())
                     result.failure = std::string(CancelledMessage);
             }
             onPoint(result);
@@ -326,7 +304,8 @@ void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const 
             WorkerOptions share = workers;
             share.jobs = jobs / threads + (thread < jobs % threads ? 1 : 0);
             WorkerPool pool(share);
-            for (std::size_t i = next++; i < designs.size() && !stop; i = next++) {
+            const CancelList::Entry listed(ProcessPools(), pool);
+            for (std::size_t i = next++; i < designs.size() && !stop && !pool.Cancelled(); i = next++) {
                 const DesignSetup& setup = *designs[i];
                 const VerificationResult result =
                     options.sizeOnly ? RunSizing(setup, setup.Inputs().type, pool)

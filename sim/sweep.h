@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/enginestate.h"
+#include "sim/cancellist.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 
@@ -85,17 +86,15 @@ public:
     void Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
              const std::function<void(const SweepPointResult&)>& onPoint);
     // Safe from any thread: ends the running workers; the points not done fail.
-    void Cancel();
-    bool Cancelled() const { return cancelled_.load(); }
+    void Cancel() { pools_.Cancel(); }
+    bool Cancelled() const { return pools_.Cancelled(); }
     // Empty when the worker can run; otherwise why not.
     std::string Unavailable() const;
 
 private:
     WorkerOptions options_;
     int jobs_;
-    std::atomic<bool> cancelled_{false};
-    std::mutex poolsMutex_;
-    std::vector<WorkerPool*> pools_;
+    CancelList pools_;
 };
 
 // One point: the held transformer at its corners, or its own sizing.
@@ -115,8 +114,10 @@ struct VerificationSweepOptions {
 // in all: one thread per design at a time, each with its share of the
 // workers, so that a single design keeps them all for its corners. onPoint
 // gets the index into `designs` and is called from those threads as each
-// design ends, in the order they end. An exception of a point stops the
-// sweep taking new points and is rethrown once every thread has ended.
+// design ends, in the order they end; once ProcessPools() is cancelled no
+// further design starts (and none is reported). An exception of a point
+// stops the sweep taking new points and is rethrown once every thread has
+// ended.
 void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
                           const WorkerOptions& workers,
                           const std::function<void(std::size_t, const VerificationResult&)>& onPoint);

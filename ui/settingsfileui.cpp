@@ -30,6 +30,15 @@ UserMessage SettingsFileFailureMessage(const SettingsFileResult& result, bool re
         text = "设置文件没有保存：";
         advice = "文件保持原来的内容。";
         break;
+    case SettingsFileStatus::ReadFailed:
+        // The file may be whole: only the access to it failed.
+        text = "无法读取设置文件：";
+        advice = "文件没有改动。请排除上述原因后重新启动程序。";
+        break;
+    case SettingsFileStatus::Damaged:
+        text = "设置文件已经损坏：";
+        advice = "程序没有改动这个文件。请换上完好的 Cini.dat 后重新启动程序。";
+        break;
     default:
         text = reading ? "无法读取设置文件：" : "设置文件没有保存：";
         break;

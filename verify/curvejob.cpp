@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 struct CurveJob::Run {
     std::unique_ptr<SweepRunner> runner;
     std::unique_ptr<WorkerPool> sizingPool;
+    std::optional<CancelList::Entry> sizingListed;  // the sweep's own pools list themselves
     std::thread thread;
     std::atomic<bool> running{false};
     std::atomic<bool> cancelled{false};
@@ -57,6 +59,7 @@ void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, st
         emit failed(QString::fromStdString(missing));
         return;
     }
+    run->sizingListed.emplace(ProcessPools(), *run->sizingPool);
     run_ = run;
     run->running = true;
     const QPointer<CurveJob> self(this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <exception>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "calc/circuitcatalogue.h"
 #include "calc/numbertext.h"
 #include "report/waveformdata.h"
+#include "sim/cancellist.h"
 #include "sim/netlist.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
@@ -110,6 +112,7 @@ std::optional<GivenTransformer> GivenOf(const VerifySetup& setup)
 // finds the pool still there.
 struct VerifyJob::Run {
     std::unique_ptr<WorkerPool> pool;
+    std::optional<CancelList::Entry> listed;  // a signal to the program stops it too
     std::thread thread;
     std::atomic<bool> running{false};
 };
@@ -194,6 +197,7 @@ void VerifyJob::Start(const VerifyInputs& inputs)
         emit failed(Q(unavailable));
         return;
     }
+    run->listed.emplace(ProcessPools(), *run->pool);
     run_ = run;
     run->running = true;
 

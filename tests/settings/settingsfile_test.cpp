@@ -3,9 +3,13 @@
 #include <string>
 #include <algorithm>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 #include <vector>
 
@@ -217,6 +221,87 @@ INSTANTIATE_TEST_SUITE_P(
                             return bytes;
                         }()}),
     [](const testing::TestParamInfo<DamagedFileCase>& info) { return std::string(info.param.name); });
+
+// What a read as an unprivileged user gave.
+struct UnprivilegedRead {
+    SettingsFileStatus status = SettingsFileStatus::Ok;
+    int error = 0;
+    bool recordUntouched = false;
+    std::string reason;
+};
+
+// Reads as a user whom permissions stop: the superuser is not, so it reads
+// in a child that first becomes nobody (65534). None when that fails.
+std::optional<UnprivilegedRead> ReadUnprivileged(const std::string& folder)
+{
+    auto readAsIs = [&folder] {
+        SettingsRecord record = SomeRecord();
+        const SettingsFileResult result = ReadSettingsFile(folder, record);
+        return UnprivilegedRead{result.status, result.error, record == SomeRecord(), result.reason};
+    };
+    if (geteuid() != 0)
+        return readAsIs();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+        const UnprivilegedRead got = readAsIs();
+        const int fields[] = {static_cast<int>(got.status), got.error, got.recordUntouched ? 1 : 0};
+        bool written = write(pipeFds[1], fields, sizeof fields) == static_cast<ssize_t>(sizeof fields);
+        written = written && write(pipeFds[1], got.reason.data(), got.reason.size()) ==
+                                 static_cast<ssize_t>(got.reason.size());
+        _exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    int fields[3];
+    if (bytes.size() < sizeof fields)
+        return std::nullopt;
+    std::memcpy(fields, bytes.data(), sizeof fields);
+    return UnprivilegedRead{static_cast<SettingsFileStatus>(fields[0]), fields[1], fields[2] != 0,
+                            bytes.substr(sizeof fields)};
+}
+
+// A settings file that is there and cannot be read is told as such, with
+// the reason, and never taken for a damaged or a missing one.
+TEST(SettingsFile, UnreadableFileIsNeitherDamagedNorMissing)
+{
+    struct Row {
+        const char* name;
+        void (*lock)(const TempFolder& folder);  // after a good Cini.dat is in place
+    };
+    const Row rows[] = {
+        {"FileWithoutReadPermission", [](const TempFolder& f) { chmod(f.File("Cini.dat").c_str(), 0200); }},
+        {"FolderWithoutSearchPermission", [](const TempFolder& f) { chmod(f.Path().c_str(), 0600); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        ASSERT_TRUE(WriteSettingsFile(folder.Path(), SomeRecord()).ok());
+        // Others may pass through the folder; the lock decides.
+        chmod(folder.Path().c_str(), 0755);
+        chmod(folder.File("Cini.dat").c_str(), 0600);
+        row.lock(folder);
+        const std::optional<UnprivilegedRead> got = ReadUnprivileged(folder.Path());
+        if (!got)
+            GTEST_SKIP() << "cannot read as an unprivileged user (the superuser's reads are never refused)";
+        EXPECT_EQ(got->status, SettingsFileStatus::ReadFailed);
+        EXPECT_EQ(got->error, EACCES);
+        EXPECT_EQ(got->reason, FileErrorReason(EACCES));
+        EXPECT_TRUE(got->recordUntouched);
+    }
+}
 
 // Writes that cannot succeed; most of them fail for the superuser too.
 struct WriteFailureCase {

@@ -77,7 +77,8 @@ exit status: 0 results, 2 a stop (refused value or message), 3 an arithmetic
 fault, 64 a usage error, 70 an internal error, 74 the output could not be
 written, 4 a simulation that failed after all its tries or could not run. A sweep exits 3
 when a row faulted, else 2 when a row stopped, else 0; a sweep of verify or
-size exits 4 first when a point's simulation failed.
+size exits 4 first when a point's simulation failed. SIGINT, SIGTERM or SIGHUP
+stop verify and size (the rows written stay; stderr says which) with 130, 143, 129.
 )";
 
 bool AskedForHelp(std::span<char* const> arguments)

@@ -1,10 +1,7 @@
 #include "settingssource.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <vector>
 
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
@@ -42,23 +39,24 @@ std::string SettingsFilePath(std::string_view fileOrFolder)
 
 SettingsRecord ReadSettingsRecord(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    SettingsRecord record;
+    const SettingsFileResult read = ReadSettingsFileAt(path, record);
+    switch (read.status) {
+    case SettingsFileStatus::Ok:
+        return record;
+    case SettingsFileStatus::Missing: {
         // Something else in its place is named, so it is not taken for a typing error.
         const std::string kind = NonFileKindAt(path);
         if (!kind.empty())
             throw UsageError("settings file " + Echo(path) + " is no regular file but " + kind);
         throw UsageError("settings file " + Echo(path) + " not found");
     }
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(SettingsRecordBytes);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad())
-        throw UsageError("cannot read settings file " + Echo(path));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    SettingsRecord record;
-    if (DecodeSettingsRecord(bytes, record) != SettingsFileStatus::Ok)
+    case SettingsFileStatus::Damaged:
         throw UsageError("settings file " + Echo(path) + " is damaged (not a " + std::to_string(SettingsRecordBytes) +
                          "-byte record with readable texts)");
-    return record;
+    default:
+        // There, but unreadable: a permission or the disk, never the file's content.
+        throw UsageError("cannot read settings file " + Echo(path) + ": " +
+                         std::generic_category().message(read.error));
+    }
 }

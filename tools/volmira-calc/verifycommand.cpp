@@ -17,12 +17,14 @@
 #include "calculationcommand.h"
 #include "commandline.h"
 #include "exitstatus.h"
+#include "interruption.h"
 #include "outcomewriter.h"
 #include "outputbuffer.h"
 #include "outputfile.h"
 #include "sim/designsetup.h"
 #include "sim/inputlimits.h"
 #include "sim/ratings.h"
+#include "sim/signalwatch.h"
 #include "sim/simdefaults.h"
 #include "sim/sizing.h"
 #include "sim/sweep.h"
@@ -637,7 +639,12 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     options.sizeOnly = mode == VerifyMode::Size;
     options.wantWaveforms = waveforms.has_value() || report.has_value();
     options.netlistCorner = netlist ? netlist->first : std::string();
+    // Before the sweep's threads start; a signal stops the workers, and the
+    // rows out by then are all that is written.
+    const SignalWatch watch;
     RunVerificationSweep(designs, options, workers, [&](std::size_t index, const VerificationResult& result) {
+        if (SignalWatch::Caught())
+            return;
         const std::size_t row = designRows[index];
         const VerifyPoint& point = points[row];
         // Only a single point writes these, so they run on the caller's thread.
@@ -666,6 +673,8 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         if (netlistToStdout && netlistRun)
             text += netlistRun->netlist;
         const std::lock_guard lock(outMutex);
+        if (SignalWatch::Caught())
+            return;
         ready[row] = std::move(text);
         if (result.failed) {
             failures[row] = result;
@@ -674,5 +683,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         sendReady();
     });
     out.Flush();
+    if (SignalWatch::Caught())
+        return ReportInterruption(nextRow, rows);
     return worst;
 }
