@@ -11,7 +11,7 @@ PACKAGES=(
   libngspice0-dev ngspice nlohmann-json3-dev
   fonts-noto-cjk fonts-dejavu-core
   fp-utils libchm-dev
-  xvfb xauth openbox x11-utils
+  xvfb xauth openbox x11-utils xdotool
   poppler-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )
