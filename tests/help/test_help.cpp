@@ -23,6 +23,7 @@
 #include "help/chmfile.h"
 #include "help/helpviewer.h"
 #include "settings/codepage936.h"
+#include "tests/common/writtenplaces.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ const PageCase Pages[] = {
     {"/diode.htm", "整流管压降和二极管表"},
     {"/options.htm", "选项对话框"},
     {"/lists.htm", "数据管理"},
-    {"/files.htm", "程序文件夹中的文件"},
+    {"/files.htm", "程序读写的文件"},
     {"/messages.htm", "提示信息和错误代码"},
     {"/verify.htm", "仿真校核"},
     {"/licence.htm", "许可证和第三方组件"},
@@ -147,6 +148,15 @@ TEST_F(HelpFileTest, EveryLinkAndPictureOfEveryPageIsInTheFile)
             }
         }
     }
+}
+
+// The topic on the program's files names every place the code writes to.
+TEST_F(HelpFileTest, FilesTopicNamesWhereTheProgramWrites)
+{
+    const QString page = PageText(file, QStringLiteral("/files.htm"));
+    ASSERT_FALSE(page.isEmpty());
+    for (const QString& place : PlacesTheProgramWrites())
+        EXPECT_TRUE(page.contains(place)) << place.toStdString();
 }
 
 // Every circuit of both catalogues is described under its own name with its
@@ -394,7 +404,7 @@ TEST_F(HelpWindowTest, ChoosingInTheContentsShowsThatTopic)
         {"选项对话框", "/options.htm", ""},
         {"桥式整流_电容滤波", "/rectifier.htm", "c4"},
         {"桥式整流电容滤波稳压(±)", "/regulator.htm", "r2"},
-        {"程序文件夹中的文件", "/files.htm", ""},
+        {"程序读写的文件", "/files.htm", ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.item);
