@@ -13,7 +13,7 @@ PACKAGES=(
   fp-utils libchm-dev
   xvfb xauth openbox x11-utils xdotool
   poppler-utils
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -155,6 +156,20 @@ TEST_F(HelpFileTest, FilesTopicNamesWhereTheProgramWrites)
 {
     const QString page = PageText(file, QStringLiteral("/files.htm"));
     ASSERT_FALSE(page.isEmpty());
+    for (const QString& place : PlacesTheProgramWrites())
+        EXPECT_TRUE(page.contains(place)) << place.toStdString();
+}
+
+// So does the manual page, as a reader sees it.
+TEST(ManualPage, NamesWhereTheProgramWrites)
+{
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tascii"), QStringLiteral("-P-cbou"),
+                                          QStringLiteral(VOLMIRA_SOURCE_DIR "/packaging/volmira.1")});
+    ASSERT_TRUE(groff.waitForFinished(60000)) << "groff (Debian groff-base) did not run: "
+                                              << groff.errorString().toStdString();
+    ASSERT_EQ(groff.exitCode(), 0) << groff.readAllStandardError().toStdString();
+    const QString page = QString::fromUtf8(groff.readAllStandardOutput());
     for (const QString& place : PlacesTheProgramWrites())
         EXPECT_TRUE(page.contains(place)) << place.toStdString();
 }
