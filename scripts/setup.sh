@@ -14,9 +14,9 @@ PACKAGES=(
   # "either" dependency of fonttools, which would otherwise bring scipy.
   python3-fonttools python3-munkres
   fp-utils libchm-dev
-  xvfb xauth openbox x11-utils
+  xvfb xauth openbox x11-utils xdotool
   poppler-utils
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 
 missing=()

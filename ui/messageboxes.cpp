@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRect>
@@ -25,12 +27,18 @@ QMessageBox::Icon IconOf(MessageIcon icon)
 // them leaves the program looking hung. So the box has no owner of its own:
 // it stays on top itself, opens over the window it speaks for, comes to the
 // front and takes the keyboard. exec() keeps it modal for the whole program.
+//
+// Qt takes Escape and the close box on a Yes/No box for No. On the close
+// prompt No quits without saving, so a reflex Escape would lose the input: a
+// question is answered with its buttons only. A box with OK alone keeps
+// Escape and the close box as OK.
 class FrontMessageBox : public QMessageBox {
 public:
     FrontMessageBox(QWidget* over, const UserMessage& message, StandardButtons buttons)
         : QMessageBox(IconOf(message.icon), QString::fromStdString(message.title),
                       QString::fromStdString(message.text), buttons, nullptr),
-          over_(over != nullptr ? over->window() : nullptr)
+          over_(over != nullptr ? over->window() : nullptr),
+          buttonsOnly_(buttons != QMessageBox::Ok)
     {
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         if (over_ != nullptr)
@@ -59,8 +67,29 @@ protected:
         activateWindow();
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (buttonsOnly_ && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The window manager's close box and Alt+F4 arrive here; a button's
+        // answer closes the box without passing here.
+        if (buttonsOnly_) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
 private:
     QPointer<QWidget> over_;
+    bool buttonsOnly_;
 };
 
 int Run(QWidget* parent, const UserMessage& message, QMessageBox::StandardButtons buttons)

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "tests/common/testcontext.h"
+#include "tests/common/writtenplaces.h"
 
 namespace {
 
@@ -114,6 +116,17 @@ TEST_F(AgreementDialogTest, ShowsTheAgreementWithItsControlsInPlace)
     EXPECT_EQ(Find<QPushButton>("Command1")->text(), "确  定");
     EXPECT_EQ(Find<QPushButton>("bftTG")->text(), "确  定");
     EXPECT_EQ(Find<QPushButton>("Command2")->text(), "退  出");
+}
+
+// The notice states the licence the program is under and tells the truth
+// about the files it writes, wherever the code puts them.
+TEST_F(AgreementDialogTest, ShowsTheLicenceNoticeAndWhereTheProgramWrites)
+{
+    const QString text = Find<QPlainTextEdit>("Text2")->toPlainText();
+    EXPECT_EQ(text, AgreementDialog::AgreementText());
+    EXPECT_TRUE(text.contains(QStringLiteral("GPL-3.0-or-later")));
+    for (const QString& place : PlacesTheProgramWrites())
+        EXPECT_TRUE(text.contains(place)) << place.toStdString();
 }
 
 TEST_F(AgreementDialogTest, OkIsUsableOnlyWhileAcceptIsChosen)

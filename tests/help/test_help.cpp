@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include "help/chmfile.h"
 #include "help/helpviewer.h"
 #include "settings/codepage936.h"
+#include "tests/common/writtenplaces.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ const PageCase Pages[] = {
     {"/diode.htm", "整流管压降和二极管表"},
     {"/options.htm", "选项对话框"},
     {"/lists.htm", "数据管理"},
-    {"/files.htm", "程序文件夹中的文件"},
+    {"/files.htm", "程序读写的文件"},
     {"/messages.htm", "提示信息和错误代码"},
     {"/verify.htm", "仿真校核"},
     {"/licence.htm", "许可证和第三方组件"},
@@ -147,6 +149,29 @@ TEST_F(HelpFileTest, EveryLinkAndPictureOfEveryPageIsInTheFile)
             }
         }
     }
+}
+
+// The topic on the program's files names every place the code writes to.
+TEST_F(HelpFileTest, FilesTopicNamesWhereTheProgramWrites)
+{
+    const QString page = PageText(file, QStringLiteral("/files.htm"));
+    ASSERT_FALSE(page.isEmpty());
+    for (const QString& place : PlacesTheProgramWrites())
+        EXPECT_TRUE(page.contains(place)) << place.toStdString();
+}
+
+// So does the manual page, as a reader sees it.
+TEST(ManualPage, NamesWhereTheProgramWrites)
+{
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tascii"), QStringLiteral("-P-cbou"),
+                                          QStringLiteral(VOLMIRA_SOURCE_DIR "/packaging/volmira.1")});
+    ASSERT_TRUE(groff.waitForFinished(60000)) << "groff (Debian groff-base) did not run: "
+                                              << groff.errorString().toStdString();
+    ASSERT_EQ(groff.exitCode(), 0) << groff.readAllStandardError().toStdString();
+    const QString page = QString::fromUtf8(groff.readAllStandardOutput());
+    for (const QString& place : PlacesTheProgramWrites())
+        EXPECT_TRUE(page.contains(place)) << place.toStdString();
 }
 
 // Every circuit of both catalogues is described under its own name with its
@@ -394,7 +419,7 @@ TEST_F(HelpWindowTest, ChoosingInTheContentsShowsThatTopic)
         {"选项对话框", "/options.htm", ""},
         {"桥式整流_电容滤波", "/rectifier.htm", "c4"},
         {"桥式整流电容滤波稳压(±)", "/regulator.htm", "r2"},
-        {"程序文件夹中的文件", "/files.htm", ""},
+        {"程序读写的文件", "/files.htm", ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.item);

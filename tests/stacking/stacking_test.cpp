@@ -1,7 +1,8 @@
 // Message boxes on a real X server with a real window manager: the box of the
 // main window must come out above the program's stay-on-top windows and take
-// the keyboard. The server, the window manager and the program's windows run
-// in processes of their own, started only when a test runs.
+// the keyboard, and a question must stay open on Escape and on the window
+// manager's close. The server, the window manager and the program's windows
+// run in processes of their own, started only when a test runs.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -206,6 +207,9 @@ class RealDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A probe that ended early must fail the case, not kill the test
+        // binary when the next line is written to it (and leave the server).
+        signal(SIGPIPE, SIG_IGN);
         home_ = std::filesystem::temp_directory_path() / ("volmira-stacking-" + std::to_string(getpid()));
         std::filesystem::create_directories(home_ / "program");
         std::filesystem::copy_file(std::filesystem::path(VOLMIRA_BUILD_DIR) / "Cini.dat", home_ / "program" / "Cini.dat");
@@ -252,10 +256,10 @@ protected:
         return Output({"xprop", "-display", display_, "-root", property});
     }
 
-    // Runs the probe's scenario and checks the box against the server's stacking order.
-    void ExpectTheBoxOnTopWithTheKeyboard(const std::string& scenario, const std::string& text)
+    // Runs the probe's scenario and checks its box against the server's
+    // stacking order; the box is left open.
+    void ExpectTheBoxOnTopWithTheKeyboard(Child& probe, const std::string& scenario, const std::string& text)
     {
-        Child probe;
         ASSERT_TRUE(probe.Start({STACKING_PROBE, scenario, (home_ / "program").string()},
                                 {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home_.string()}, true));
         const std::optional<std::string> windows = probe.ReadLine(30s);
@@ -295,10 +299,29 @@ protected:
                                         << ", on top " << onTop << ", stacking " << ::testing::PrintToString(stacking);
         EXPECT_THAT(active, ::testing::ElementsAre(box)) << "the message box is not the active window";
         EXPECT_EQ(focused, 1) << "the keyboard focus is not in the message box";
+    }
 
+    // The probe answers its box with a click; everything closes.
+    void AnswerAndEnd(Child& probe)
+    {
         probe.WriteLine("close");
+        ExpectTheProbeToEnd(probe);
+    }
+
+    void ExpectTheProbeToEnd(Child& probe)
+    {
         EXPECT_EQ(probe.ReadLine(20s).value_or("(nothing)"), "closed");
         EXPECT_EQ(probe.Wait(20s), std::optional<int>(0));
+    }
+
+    // Keys typed on the server's keyboard, as a user types them, into the
+    // active window; the window manager acts on its own (Alt+F4 closes).
+    void Type(const std::string& keys)
+    {
+        Child tool;
+        ASSERT_TRUE(tool.Start({"xdotool", "key", keys}, {"DISPLAY=" + display_}))
+            << "xdotool is not installed (scripts/setup.sh installs it)";
+        ASSERT_EQ(tool.Wait(20s), std::optional<int>(0)) << "xdotool key " << keys;
     }
 
     std::filesystem::path home_;
@@ -309,17 +332,59 @@ protected:
 
 TEST_F(RealDisplay, ClosePromptComesAboveTheAboutBox)
 {
-    ExpectTheBoxOnTopWithTheKeyboard("about", "数据未保存，需要保存吗？");
+    Child probe;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBoxOnTopWithTheKeyboard(probe, "about", "数据未保存，需要保存吗？"));
+    AnswerAndEnd(probe);
 }
 
 TEST_F(RealDisplay, InputMessageComesAboveTheOptionsDialog)
 {
-    ExpectTheBoxOnTopWithTheKeyboard("options", "滤波电容太小！");
+    Child probe;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBoxOnTopWithTheKeyboard(probe, "options", "滤波电容太小！"));
+    AnswerAndEnd(probe);
 }
 
 TEST_F(RealDisplay, OptionsBoxMessageComesAboveTheOptionsDialog)
 {
-    ExpectTheBoxOnTopWithTheKeyboard("options-box", "频率不能为负值。");
+    Child probe;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBoxOnTopWithTheKeyboard(probe, "options-box", "频率不能为负值。"));
+    AnswerAndEnd(probe);
+}
+
+// No on the close prompt quits without saving: neither Escape nor the window
+// manager's close may answer it, only a button.
+TEST_F(RealDisplay, ClosePromptIgnoresEscapeAndTheCloseBox)
+{
+    Child probe;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheBoxOnTopWithTheKeyboard(probe, "about", "数据未保存，需要保存吗？"));
+    ASSERT_NO_FATAL_FAILURE(Type("Escape"));
+    EXPECT_EQ(probe.ReadLine(20s).value_or("(nothing)"), "after escape open");
+    ASSERT_NO_FATAL_FAILURE(Type("alt+F4"));
+    EXPECT_EQ(probe.ReadLine(20s).value_or("(nothing)"), "after close open");
+    AnswerAndEnd(probe);
+}
+
+// A box with OK alone still goes away with Escape or its close box.
+TEST_F(RealDisplay, OkMessagesTakeEscapeAndTheCloseBoxAsOk)
+{
+    struct Case {
+        const char* scenario;
+        const char* text;
+        const char* keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"options", "滤波电容太小！", "Escape", "after escape answered"},
+        {"options-box", "频率不能为负值。", "alt+F4", "after close answered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Child probe;
+        ASSERT_NO_FATAL_FAILURE(ExpectTheBoxOnTopWithTheKeyboard(probe, c.scenario, c.text));
+        ASSERT_NO_FATAL_FAILURE(Type(c.keys));
+        EXPECT_EQ(probe.ReadLine(20s).value_or("(nothing)"), c.after);
+        ExpectTheProbeToEnd(probe);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The program's own windows on a real X display, for the stacking test: opens
 // the main window and one stay-on-top window, makes the main window show a
 // real message box and reports the X window ids on stdout. "close" on stdin
-// answers the box; then everything closes and the probe ends.
+// answers the box; then everything closes and the probe ends. After each
+// Escape key and each close request that reaches the box it tells whether
+// the box is still open ("after escape open", "after close answered").
 //
 //   stackingprobe about|options|options-box PROGRAM_FOLDER
 
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -54,27 +57,71 @@ void Answer(QMessageBox* box)
     answer->click();
 }
 
+// Tells, once the box has handled an Escape key or a close request from the
+// X server, whether that answered it: an answer hides the box at once, while
+// the request is being handled.
+class AfterKeysAndCloses : public QObject {
+public:
+    explicit AfterKeysAndCloses(QMessageBox* box) : QObject(qApp), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver == box_ && event->type() == QEvent::Hide && pending_ != nullptr) {
+            Tell("answered");
+            return false;
+        }
+        // A box's own answer sends it a close event too; only the server's count.
+        const char* what = nullptr;
+        if (event->spontaneous() && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            what = "escape";
+        else if (event->spontaneous() && event->type() == QEvent::Close)
+            what = "close";
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        // A key travels up from the focused button; tell about it once.
+        if (what != nullptr && pending_ == nullptr && box_ && widget != nullptr &&
+            (widget == box_ || box_->isAncestorOf(widget))) {
+            pending_ = what;
+            QTimer::singleShot(0, this, [this] {
+                if (pending_ != nullptr)
+                    Tell("open");
+            });
+        }
+        return false;
+    }
+
+private:
+    void Tell(const char* outcome)
+    {
+        Say(std::string("after ") + pending_ + " " + outcome);
+        pending_ = nullptr;
+    }
+
+    QPointer<QMessageBox> box_;
+    const char* pending_ = nullptr;
+};
+
 // Waits in the box's own event loop until it is on screen and, for a while,
 // until it is the active window; then tells its id and whether it has the
-// keyboard, and answers it on "close". Boxes after it (a question on the way
-// out) are answered No at once.
+// keyboard, and answers it on "close". Boxes after it, however it was
+// answered (a question on the way out), are answered No at once.
 void ReportTheBoxWhenShown()
 {
     auto* poll = new QTimer(qApp);
     auto* since = new QElapsedTimer;
     auto* reported = new QPointer<QMessageBox>;
-    auto* answered = new bool(false);
+    auto* seen = new bool(false);
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [since, reported, answered] {
+    QObject::connect(poll, &QTimer::timeout, [since, reported, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
-        if (*answered) {
-            Answer(box);
+        if (*seen) {
+            if (box != *reported)
+                Answer(box);
             return;
         }
-        if (*reported)
-            return;
         if (!since->isValid())
             since->start();
         const bool focused = box->isActiveWindow() && QApplication::focusWidget() != nullptr &&
@@ -82,14 +129,15 @@ void ReportTheBoxWhenShown()
         if (!focused && since->elapsed() < 10000)
             return;
         *reported = box;
+        *seen = true;
+        qApp->installEventFilter(new AfterKeysAndCloses(box));
         Say("box " + Id(box) + " focus " + (focused ? "1" : "0") + " " + box->text().simplified().toStdString());
         auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, box);
-        QObject::connect(input, &QSocketNotifier::activated, box, [box, input, answered] {
+        QObject::connect(input, &QSocketNotifier::activated, box, [box, input] {
             char line[64] = {};
             const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
             if (n <= 0 || std::strncmp(line, "close", 5) == 0) {
                 input->setEnabled(false);
-                *answered = true;
                 Answer(box);
             }
         });
