@@ -1,5 +1,7 @@
 #pragma once
+#include <QColor>
 #include <QRectF>
+#include <QString>
 
 #include "report/reportcontent.h"
 
@@ -9,6 +11,7 @@ class QPainter;
 // the painter's units, as lines (vector output on a PDF page).
 void DrawPlot(QPainter& painter, const QRectF& area, const ReportPlot& plot);
 
-// Tick positions at 1, 2 or 5 times a power of ten that cover [low, high]
-// with about the wanted number of intervals.
-std::vector<double> NiceTicks(double low, double high, int wanted);
+// Requirement lines, in the window and in the report, have this colour and
+// no curve has it; the report's text names it.
+QColor RequirementColour();
+QString RequirementColourName();

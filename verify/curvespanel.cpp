@@ -768,9 +768,11 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
         plot.title = QStringLiteral("设计曲线：%1").arg(U(result.label));
         plot.xLabel = QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit));
         plot.yLabel = U(result.unit);
-        auto series = [&](const QString& name, auto valueAt) {
+        plot.logarithmicX = Logarithmic();
+        auto series = [&](const QString& name, auto valueAt, bool requirement = false) {
             ReportSeries s;
             s.name = name;
+            s.requirement = requirement;
             bool any = false;
             for (std::size_t i = 0; i < prepared_.size(); ++i) {
                 const std::optional<double> value = valueAt(i);
@@ -793,7 +795,7 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
             });
         const std::optional<double> level = plot.series.empty() ? std::nullopt : RequirementLevel(key);
         if (level) {
-            series(QStringLiteral("要求"), [&](std::size_t) { return level; });
+            series(QStringLiteral("要求"), [&](std::size_t) { return level; }, true);
             for (const double x : CrossingsOf(key))
                 plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));
             if (ranWith_.allCorners)
