@@ -7,6 +7,7 @@
 
 #include "report/reportcontent.h"
 #include "sim/sweep.h"
+#include "verify/curvelegend.h"
 #include "verify/curvesetup.h"
 
 class CheckedField;
@@ -14,22 +15,46 @@ class CurveJob;
 class MessageBoxes;
 class QCheckBox;
 class QComboBox;
+class QGraphicsTextItem;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 // The chart of the curves; tells where the pointer is, in chart values.
+// Its legend stands below the plot with every entry whole, and the labels
+// of its marks keep inside the plot and clear of each other; both belong to
+// the chart view, so a picture of it shows them.
 class CurveChart : public QChartView {
     Q_OBJECT
 public:
+    // A labelled point: `value` in the values of the series' axes.
+    struct Mark {
+        QPointF value;
+        QAbstractSeries* series;
+        QString text;
+        QColor colour;
+    };
+
     explicit CurveChart(QWidget* parent);
+
+    void SetLegend(std::vector<CurveLegend::Entry> entries);
+    void SetMarks(std::vector<Mark> marks);
 
 signals:
     void pointerAt(double x);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceLegend();
+    void PlaceMarks();
+
+    CurveLegend* legend_ = nullptr;
+    std::vector<Mark> marks_;
+    std::vector<QGraphicsTextItem*> labels_;
 };
 
 // tabCurves: a result against one input, for the transformer of the first
@@ -46,6 +71,8 @@ public:
     void Cancel();
     bool Running() const;
     void SetJobs(int jobs);
+    // Offers the results the page has (the power page has no regulator).
+    void ShowPage(bool regulated);
     // A page input changed: the curves drawn are of the old design.
     void MarkOutOfDate();
     const CurveSetup& Setup() const { return setup_; }
@@ -71,6 +98,8 @@ signals:
 
 private:
     void BuildControls();
+    void FillResults();
+    void SelectResult(int box, const QString& key);
     void ShowSetup();
     void Redraw();
     void Export(const QString& title, const QString& suggested, const QString& filter,
@@ -79,7 +108,10 @@ private:
     QString InputText(double x) const;
     std::vector<QString> DrawnResults() const;
     bool Logarithmic() const;
+    // Where an input value lies on the chart's x axis (log10 of it on a logarithmic one).
+    double AxisX(double x) const;
     static QString QuickLabel(const QString& key);
+    static bool PageHas(const QString& key, bool regulated);
 
     MessageBoxes& messages_;
     CurveJob* job_ = nullptr;
@@ -90,7 +122,8 @@ private:
     std::vector<std::optional<SweepPointResult>> points_;
     int done_ = 0;
     bool centreTap_ = false;
-    bool regulated_ = false;
+    bool regulated_ = false;       // the page the curves drawn are of
+    bool offerRegulated_ = true;  // the page the result lists are for
 
     QComboBox* input_ = nullptr;
     CheckedField* start_ = nullptr;

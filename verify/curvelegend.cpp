@@ -1,0 +1,70 @@
+#include "verify/curvelegend.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int Margin = 4;
+constexpr int Swatch = 22;
+constexpr int SwatchGap = 4;
+constexpr int Spacing = 14;
+
+}  // namespace
+
+CurveLegend::CurveLegend(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("lgdCurves"));
+}
+
+void CurveLegend::SetEntries(std::vector<Entry> entries)
+{
+    entries_ = std::move(entries);
+    updateGeometry();
+    update();
+}
+
+std::vector<QRect> CurveLegend::EntryRects(int width) const
+{
+    std::vector<QRect> rects;
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    int x = Margin, y = Margin;
+    for (const Entry& entry : entries_) {
+        const int entryWidth = Swatch + SwatchGap + metrics.horizontalAdvance(entry.text) + 1;
+        if (x > Margin && x + entryWidth > width - Margin) {
+            x = Margin;
+            y += line + 2;
+        }
+        rects.emplace_back(x, y, entryWidth, line);
+        x += entryWidth + Spacing;
+    }
+    return rects;
+}
+
+int CurveLegend::heightForWidth(int width) const
+{
+    const std::vector<QRect> rects = EntryRects(width);
+    return rects.empty() ? 0 : rects.back().bottom() + 1 + Margin;
+}
+
+void CurveLegend::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), palette().base());
+    const std::vector<QRect> rects = EntryRects(width());
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Entry& entry = entries_[i];
+        const QRect& at = rects[i];
+        const QRect swatch(at.left(), at.top(), Swatch, at.height());
+        if (entry.brush.style() != Qt::NoBrush) {
+            painter.fillRect(swatch.adjusted(0, 3, 0, -3), entry.brush);
+        } else {
+            painter.setPen(entry.pen);
+            painter.drawLine(swatch.left(), swatch.center().y(), swatch.right(), swatch.center().y());
+        }
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRect(swatch.right() + 1 + SwatchGap, at.top(), at.width() - Swatch - SwatchGap, at.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    }
+}
