@@ -51,7 +51,6 @@ void CurveLegend::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), palette().base());
     const std::vector<QRect> rects = EntryRects(width());
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Entry& entry = entries_[i];

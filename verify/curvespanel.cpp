@@ -135,15 +135,17 @@ void CurveChart::PlaceMarks()
 
 void CurveChart::PlaceLegend()
 {
-    const int height = legend_->heightForWidth(width());
-    setViewportMargins(0, 0, 0, height);
-    legend_->setGeometry(0, this->height() - height, width(), height);
+    // On the chart's own background, in room its bottom margin keeps free.
+    const int inset = 12;
+    const int height = legend_->heightForWidth(width() - 2 * inset);
+    chart()->setMargins(QMargins(inset, inset, inset, inset + height));
+    legend_->setGeometry(inset, this->height() - inset - height, width() - 2 * inset, height);
 }
 
 void CurveChart::resizeEvent(QResizeEvent* event)
 {
-    PlaceLegend();
     QChartView::resizeEvent(event);
+    PlaceLegend();
 }
 
 void CurveChart::mouseMoveEvent(QMouseEvent* event)
@@ -199,6 +201,7 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
                                    : QStringLiteral("完成。"));
     });
     connect(job_, &CurveJob::failed, this, [this](const QString& message) {
+        progress_->reset();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
         status_->setText(message);
