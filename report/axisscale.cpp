@@ -137,6 +137,67 @@ AxisScale ScaleAxis(double low, double high, bool logarithmic, AxisFit fit, int 
     return LinearScale(low, high, fit, wanted);
 }
 
+std::vector<AxisScale> ScaleOnSharedZero(const std::vector<std::pair<double, double>>& spans)
+{
+    // Each axis reaches zero; a flat zero still has a width.
+    std::vector<std::pair<double, double>> reach;
+    for (const auto& [low, high] : spans) {
+        const double from = std::min(0.0, std::isfinite(low) ? low : 0.0);
+        const double to = std::max(0.0, std::isfinite(high) ? high : 0.0);
+        reach.emplace_back(from, to > from ? to : from + 1);
+    }
+    // Every axis tries the steps that give it 2 to 10 intervals; the search
+    // over their combinations is small (a handful of steps per axis).
+    std::vector<std::vector<double>> steps;
+    for (const auto& [from, to] : reach) {
+        std::vector<double> choices{StepAtLeast((to - from) / 10)};
+        while (choices.back() * 2 < (to - from) * (1 - Slack))
+            choices.push_back(StepAtLeast(choices.back() * (1 + 1e-6)));
+        steps.push_back(choices);
+    }
+    // The steps below and above zero that every axis of a choice of steps needs.
+    auto counts = [&](const std::vector<std::size_t>& pick) {
+        int below = 0, above = 0;
+        for (std::size_t a = 0; a < reach.size(); ++a) {
+            const double step = steps[a][pick[a]];
+            below = std::max(below, static_cast<int>(std::ceil(-reach[a].first / step - Slack)));
+            above = std::max(above, static_cast<int>(std::ceil(reach[a].second / step - Slack)));
+        }
+        return std::pair{below, above};
+    };
+    std::vector<std::size_t> pick(reach.size(), 0), best = pick;
+    double bestEmpty = INFINITY;
+    for (;;) {
+        const auto [below, above] = counts(pick);
+        const int intervals = below + above;
+        if (intervals >= 3 && intervals <= 8) {
+            // The empty share of every axis; ties go to fewer ticks.
+            double empty = intervals * 1e-3;
+            for (std::size_t a = 0; a < reach.size(); ++a)
+                empty += 1 - (reach[a].second - reach[a].first) / (intervals * steps[a][pick[a]]);
+            if (empty < bestEmpty) {
+                bestEmpty = empty;
+                best = pick;
+            }
+        }
+        std::size_t a = 0;
+        while (a < pick.size() && ++pick[a] == steps[a].size())
+            pick[a++] = 0;
+        if (a == pick.size())
+            break;
+    }
+    const auto [below, above] = counts(best);
+    std::vector<AxisScale> scales(reach.size());
+    for (std::size_t a = 0; a < reach.size(); ++a) {
+        scales[a].step = steps[a][best[a]];
+        for (int i = -below; i <= above; ++i)
+            scales[a].ticks.push_back(i * scales[a].step);
+        scales[a].low = scales[a].ticks.front();
+        scales[a].high = scales[a].ticks.back();
+    }
+    return scales;
+}
+
 void KeepInside(AxisScale& scale, double value)
 {
     if (scale.logarithmic || !(scale.step > 0) || !std::isfinite(value))

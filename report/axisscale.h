@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -24,6 +25,13 @@ enum class AxisFit {
 // always at least three: a range too narrow for them is widened to the next
 // round values. A logarithmic axis needs values above zero, or it is linear.
 AxisScale ScaleAxis(double low, double high, bool logarithmic, AxisFit fit, int wanted = 5);
+
+// Linear axes side by side that share their zero, as volts and amperes of
+// one chart do: each spans its values and zero in round steps, all with the
+// same number of steps below and above zero, so their ticks and zeros line
+// up; the steps are chosen to leave the least of each axis empty (no axis
+// runs far past zero where it has no values).
+std::vector<AxisScale> ScaleOnSharedZero(const std::vector<std::pair<double, double>>& spans);
 
 // Widens the range by a step where `value` lies on its edge or outside, so
 // a line at that value (a requirement of 0 V) is seen inside the frame.

@@ -1,11 +1,11 @@
 #pragma once
-#include <utility>
 #include <vector>
 
 #include <QChartView>
 #include <QPointF>
 #include <QString>
 
+#include "report/axisscale.h"
 #include "report/waveformdata.h"
 
 class QValueAxis;
@@ -27,6 +27,8 @@ protected:
 
 private:
     void Redraw();
+    // The whole waveform: the axes as the data set them.
+    void ShowWhole();
 
     WaveformData data_;
     double timeScale_ = 1;
@@ -34,6 +36,5 @@ private:
     QValueAxis* voltAxis_ = nullptr;
     QValueAxis* ampereAxis_ = nullptr;
     bool redrawing_ = false;
-    std::pair<double, double> fullRange_[3];  // x, volts, amperes as set
-
+    AxisScale fullScale_[3];  // x, volts, amperes as the data set them
 };

@@ -153,6 +153,35 @@ TEST(ScaleAxis, GivesAtLeastThreeRoundTicksAndTheRangeToDraw)
     }
 }
 
+// Volts and amperes on one chart: zeros and ticks line up, and an axis with
+// no values below zero reaches below it only as far as the other needs.
+TEST(ScaleOnSharedZero, LinesUpZerosWithoutRunningFarPastThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> spans;
+        std::vector<std::pair<double, double>> drawn;
+    };
+    const Case cases[] = {
+        {"both signed", {{-17.3, 17.3}, {-6, 12}}, {{-20, 30}, {-10, 15}}},
+        {"both at or above zero", {{0, 1.8}, {0, 4.2}}, {{0, 2.5}, {0, 5}}},
+        {"a ripple over a signed current", {{11.5, 12.6}, {-2, 3}}, {{-10, 15}, {-2, 3}}},
+        {"one axis", {{-1.2, 0.3}}, {{-1.2, 0.4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<AxisScale> scales = ScaleOnSharedZero(c.spans);
+        ASSERT_EQ(scales.size(), c.drawn.size());
+        for (std::size_t a = 0; a < scales.size(); ++a) {
+            EXPECT_NEAR(scales[a].low, c.drawn[a].first, 1e-9) << a;
+            EXPECT_NEAR(scales[a].high, c.drawn[a].second, 1e-9) << a;
+            EXPECT_THAT(scales[a].ticks, ::testing::Contains(0.0)) << a;
+            EXPECT_EQ(scales[a].ticks.size(), scales.front().ticks.size()) << a;
+            EXPECT_GE(scales[a].ticks.size(), 4u) << a;
+        }
+    }
+}
+
 // A requirement of 0 V under curves that reach down to 0 V would lie on the
 // frame: the range gets one step more, below only.
 TEST(ScaleAxis, KeepsALevelOnTheEdgeInside)
