@@ -6,8 +6,8 @@
 namespace {
 
 // A hair of a step: room for the rounding of values that are meant to be
-// exact multiples.
-constexpr double Slack = 1e-9;
+// round, such as a swept 0.1 that went through a float (0.100000001).
+constexpr double Slack = 1e-6;
 
 double PowerOfTen(int exponent)
 {
@@ -30,6 +30,14 @@ double FinerStep(double step)
     const int exponent = static_cast<int>(std::floor(std::log10(step) + Slack));
     const long mantissa = std::lround(step / PowerOfTen(exponent));
     return mantissa == 5 ? 2 * PowerOfTen(exponent) : mantissa == 2 ? PowerOfTen(exponent) : 5 * PowerOfTen(exponent - 1);
+}
+
+// The next coarser step of the 1-2-5 row: 1 → 2 → 5 → 10.
+double CoarserStep(double step)
+{
+    const int exponent = static_cast<int>(std::floor(std::log10(step) + Slack));
+    const long mantissa = std::lround(step / PowerOfTen(exponent));
+    return mantissa == 1 ? 2 * PowerOfTen(exponent) : mantissa == 2 ? 5 * PowerOfTen(exponent) : PowerOfTen(exponent + 1);
 }
 
 AxisScale LinearScale(double low, double high, AxisFit fit, int wanted)
@@ -152,7 +160,7 @@ std::vector<AxisScale> ScaleOnSharedZero(const std::vector<std::pair<double, dou
     for (const auto& [from, to] : reach) {
         std::vector<double> choices{StepAtLeast((to - from) / 10)};
         while (choices.back() * 2 < (to - from) * (1 - Slack))
-            choices.push_back(StepAtLeast(choices.back() * (1 + 1e-6)));
+            choices.push_back(CoarserStep(choices.back()));
         steps.push_back(choices);
     }
     // The steps below and above zero that every axis of a choice of steps needs.

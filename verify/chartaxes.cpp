@@ -23,7 +23,8 @@ void ApplyLogScale(QCategoryAxis& axis, const AxisScale& scale)
     for (const QString& label : axis.categoriesLabels())
         axis.remove(label);
     axis.setRange(std::log10(scale.low), std::log10(scale.high));
-    axis.setStartValue(std::log10(scale.low));
+    // The first category ends on the first tick, so it must begin before it.
+    axis.setStartValue(std::log10(scale.low) - 1e-3);
     axis.setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const double tick : scale.ticks)
         axis.append(TickText(scale, tick), std::log10(tick));

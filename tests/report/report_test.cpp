@@ -119,6 +119,8 @@ TEST(ScaleAxis, GivesAtLeastThreeRoundTicksAndTheRangeToDraw)
         {"log inside one decade", 0.15, 0.39, true, AxisFit::Data, 5, {0.1, 0.2, 0.5}, 0.1, 0.5, {"0.1", "0.2", "0.5"}},
         {"log over a decade and a half", 0.1, 3, true, AxisFit::Data, 5, {0.1, 0.2, 0.5, 1, 2}, 0.1, 3,
          {"0.1", "0.2", "0.5", "1", "2"}},
+        {"log from a swept float", 0.1f, 3, true, AxisFit::Data, 5, {0.1, 0.2, 0.5, 1, 2}, 0.1f, 3, {"0.1"}},
+        {"linear from a swept float", 0.1f, 0.3f, false, AxisFit::Data, 2, {0.1, 0.2, 0.3}, 0.1f, 0.3f, {"0.1"}},
         {"log capacitance", 470, 10000, true, AxisFit::Data, 5, {500, 1000, 2000, 5000, 10000}, 470, 10000,
          {"500", "1000"}},
         {"log over six decades marks the decades", 1, 1e6, true, AxisFit::Data, 5, {1, 10, 100, 1e3, 1e4, 1e5, 1e6},
