@@ -85,19 +85,14 @@ CurveChart::CurveChart(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("chtCurves"));
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
-    chart()->legend()->hide();
     chart()->setTitle(QStringLiteral("设计曲线"));
-    legend_ = new CurveLegend(this);
-    QFont legend = legend_->font();
-    legend.setPointSizeF(legend.pointSizeF() * 0.9);
-    legend_->setFont(legend);
+    legend_ = new ChartLegend(this, 12);
     connect(chart(), &QChart::plotAreaChanged, this, &CurveChart::PlaceMarks);
 }
 
-void CurveChart::SetLegend(std::vector<CurveLegend::Entry> entries)
+void CurveChart::SetLegend(std::vector<ChartLegend::Entry> entries)
 {
     legend_->SetEntries(std::move(entries));
-    PlaceLegend();
 }
 
 void CurveChart::SetMarks(std::vector<Mark> marks)
@@ -131,21 +126,6 @@ void CurveChart::PlaceMarks()
     const std::vector<QRectF> places = PlaceLabels(chart()->plotArea(), anchors, sizes);
     for (std::size_t i = 0; i < places.size(); ++i)
         labels_[i]->setPos(chart()->mapToScene(places[i].topLeft()));
-}
-
-void CurveChart::PlaceLegend()
-{
-    // On the chart's own background, in room its bottom margin keeps free.
-    const int inset = 12;
-    const int height = legend_->heightForWidth(width() - 2 * inset);
-    chart()->setMargins(QMargins(inset, inset, inset, inset + height));
-    legend_->setGeometry(inset, this->height() - inset - height, width() - 2 * inset, height);
-}
-
-void CurveChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    PlaceLegend();
 }
 
 void CurveChart::mouseMoveEvent(QMouseEvent* event)
@@ -537,11 +517,11 @@ void CurvesPanel::Redraw()
         chart->removeAxis(axis);
         delete axis;
     }
-    std::vector<CurveLegend::Entry> legend;
+    std::vector<ChartLegend::Entry> legend;
     // However this ends, the legend shows what is drawn and nothing else.
     struct LegendOnExit {
         CurveChart* chart;
-        std::vector<CurveLegend::Entry>& entries;
+        std::vector<ChartLegend::Entry>& entries;
         ~LegendOnExit() { chart->SetLegend(std::move(entries)); }
     } legendOnExit{chart_, legend};
     if (prepared_.empty())

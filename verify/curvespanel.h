@@ -7,7 +7,7 @@
 
 #include "report/reportcontent.h"
 #include "sim/sweep.h"
-#include "verify/curvelegend.h"
+#include "verify/chartlegend.h"
 #include "verify/curvesetup.h"
 
 class CheckedField;
@@ -22,9 +22,7 @@ class QPushButton;
 class QTimer;
 
 // The chart of the curves; tells where the pointer is, in chart values.
-// Its legend stands below the plot with every entry whole, and the labels
-// of its marks keep inside the plot and clear of each other; both belong to
-// the chart view, so a picture of it shows them.
+// The labels of its marks keep inside the plot and clear of each other.
 class CurveChart : public QChartView {
     Q_OBJECT
 public:
@@ -38,7 +36,7 @@ public:
 
     explicit CurveChart(QWidget* parent);
 
-    void SetLegend(std::vector<CurveLegend::Entry> entries);
+    void SetLegend(std::vector<ChartLegend::Entry> entries);
     void SetMarks(std::vector<Mark> marks);
 
 signals:
@@ -46,13 +44,10 @@ signals:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void PlaceLegend();
     void PlaceMarks();
 
-    CurveLegend* legend_ = nullptr;
+    ChartLegend* legend_ = nullptr;
     std::vector<Mark> marks_;
     std::vector<QGraphicsTextItem*> labels_;
 };

@@ -9,14 +9,13 @@
 #include <QValueAxis>
 
 #include "verify/chartaxes.h"
+#include "verify/chartlegend.h"
 
 WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidget* parent) : QChartView(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     auto* chart = new QChart;
     chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
     xAxis_ = new QValueAxis;
     voltAxis_ = new QValueAxis;
     voltAxis_->setTitleText(QStringLiteral("V"));
@@ -29,6 +28,7 @@ WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidg
     chart->addAxis(voltAxis_, Qt::AlignLeft);
     chart->addAxis(ampereAxis_, Qt::AlignRight);
     setChart(chart);
+    legend_ = new ChartLegend(this, 4);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setMinimumSize(320, 220);
@@ -49,6 +49,7 @@ void WaveformChart::Clear()
 {
     data_ = {};
     chart()->removeAllSeries();
+    legend_->SetEntries({});
 }
 
 void WaveformChart::SetData(WaveformData data, double timeScale, const QString& timeUnit)
@@ -57,8 +58,10 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
     timeScale_ = timeScale;
     xAxis_->setTitleText(QStringLiteral("t (%1)").arg(timeUnit));
     chart()->removeAllSeries();
+    legend_->SetEntries({});
     if (data_.time.empty())
         return;
+    std::vector<ChartLegend::Entry> legend;
     double low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
     for (const WaveformSignal& signal : data_.signalList) {
         const int axis = signal.current ? 1 : 0;
@@ -71,7 +74,9 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
         chart()->addSeries(series);
         series->attachAxis(xAxis_);
         series->attachAxis(signal.current ? ampereAxis_ : voltAxis_);
+        legend.push_back({signal.name, QPen(series->color(), 2)});
     }
+    legend_->SetEntries(std::move(legend));
     // Ranges before points: the other way round costs a redraw per point.
     // Volts and amperes share their zero; an axis without signals is hidden.
     std::vector<std::pair<double, double>> spans;

@@ -8,6 +8,7 @@
 #include "report/axisscale.h"
 #include "report/waveformdata.h"
 
+class ChartLegend;
 class QValueAxis;
 
 // A zoomable chart of waveforms: drag a rectangle to zoom in, right-click
@@ -32,6 +33,7 @@ private:
 
     WaveformData data_;
     double timeScale_ = 1;
+    ChartLegend* legend_ = nullptr;
     QValueAxis* xAxis_ = nullptr;
     QValueAxis* voltAxis_ = nullptr;
     QValueAxis* ampereAxis_ = nullptr;

@@ -25,7 +25,7 @@
 #include "report/plotpainter.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
-#include "verify/curvelegend.h"
+#include "verify/chartlegend.h"
 #include "verify/curvespanel.h"
 #include "verify/labelplacement.h"
 #include "verify/verifywindow.h"
@@ -163,7 +163,7 @@ protected:
     void ExpectWholeLegend()
     {
         auto* view = Control<QChartView>("chtCurves");
-        auto* legend = Find<CurveLegend>(view, QStringLiteral("lgdCurves"));
+        auto* legend = Find<ChartLegend>(view, QStringLiteral("lgdChart"));
         ASSERT_FALSE(legend->Entries().empty());
         const QFontMetrics metrics(legend->font());
         std::set<QString> texts;
@@ -248,7 +248,7 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     }
     // The picture holds the legend, drawn where the window shows it.
     const QImage png(folder.filePath(QStringLiteral("curve.png")));
-    const QRect legendArea = Find<CurveLegend>(verify.get(), QStringLiteral("lgdCurves"))->geometry();
+    const QRect legendArea = Find<ChartLegend>(Control<QChartView>("chtCurves"), QStringLiteral("lgdChart"))->geometry();
     int dark = 0;
     for (int y = legendArea.top(); y <= legendArea.bottom(); ++y)
         for (int x = legendArea.left(); x <= legendArea.right(); ++x)

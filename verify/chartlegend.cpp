@@ -1,5 +1,9 @@
-#include "verify/curvelegend.h"
+#include "verify/chartlegend.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QLegend>
 #include <QPainter>
 
 namespace {
@@ -11,19 +15,38 @@ constexpr int Spacing = 14;
 
 }  // namespace
 
-CurveLegend::CurveLegend(QWidget* parent) : QWidget(parent)
+ChartLegend::ChartLegend(QChartView* view, int inset) : QWidget(view), view_(view), inset_(inset)
 {
-    setObjectName(QStringLiteral("lgdCurves"));
+    setObjectName(QStringLiteral("lgdChart"));
+    view->chart()->legend()->hide();
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+    setFont(smaller);
+    view->installEventFilter(this);
 }
 
-void CurveLegend::SetEntries(std::vector<Entry> entries)
+void ChartLegend::SetEntries(std::vector<Entry> entries)
 {
     entries_ = std::move(entries);
-    updateGeometry();
+    Place();
     update();
 }
 
-std::vector<QRect> CurveLegend::EntryRects(int width) const
+void ChartLegend::Place()
+{
+    const int height = heightForWidth(view_->width() - 2 * inset_);
+    view_->chart()->setMargins(QMargins(inset_, inset_, inset_, inset_ + height));
+    setGeometry(inset_, view_->height() - inset_ - height, view_->width() - 2 * inset_, height);
+}
+
+bool ChartLegend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::Resize)
+        Place();
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QRect> ChartLegend::EntryRects(int width) const
 {
     std::vector<QRect> rects;
     const QFontMetrics metrics(font());
@@ -41,13 +64,13 @@ std::vector<QRect> CurveLegend::EntryRects(int width) const
     return rects;
 }
 
-int CurveLegend::heightForWidth(int width) const
+int ChartLegend::heightForWidth(int width) const
 {
     const std::vector<QRect> rects = EntryRects(width);
     return rects.empty() ? 0 : rects.back().bottom() + 1 + Margin;
 }
 
-void CurveLegend::paintEvent(QPaintEvent*)
+void ChartLegend::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -7,19 +7,24 @@
 #include <QString>
 #include <QWidget>
 
-// The legend of the design curves with every entry whole: entries flow into
-// as many rows as the width needs, where a one-row legend would cut names
-// down to the same few characters.
-class CurveLegend : public QWidget {
+class QChartView;
+
+// A chart's legend with every entry whole: entries flow into as many rows
+// as the width needs, where Qt's one-row legend cuts names down to the same
+// few characters. It stands on the chart's background in room the chart's
+// bottom margin keeps free, as a child of the view, so a picture of the view
+// shows it.
+class ChartLegend : public QWidget {
     Q_OBJECT
 public:
     struct Entry {
         QString text;
-        QPen pen;                  // a line, or
+        QPen pen;                    // a line, or
         QBrush brush = Qt::NoBrush;  // a band, drawn as a filled box
     };
 
-    explicit CurveLegend(QWidget* parent);
+    // Hides the chart's own legend; `inset` is the chart's margin elsewhere.
+    ChartLegend(QChartView* view, int inset);
 
     void SetEntries(std::vector<Entry> entries);
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -30,8 +35,13 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Place();
+
+    QChartView* view_;
+    int inset_;
     std::vector<Entry> entries_;
 };
