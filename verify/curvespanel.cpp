@@ -10,18 +10,18 @@
 #include <QCursor>
 #include <QFile>
 #include <QFormLayout>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QTextDocument>
 #include <QSvgGenerator>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
@@ -396,6 +396,12 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
     if (job_->Running())
         return;
     TakeSetup();
+    // Nothing to draw would end in an empty chart reading "完成。".
+    if (!setup_.resize && std::all_of(setup_.results.begin(), setup_.results.end(),
+                                      [](const QString& key) { return key.isEmpty(); })) {
+        status_->setText(QStringLiteral("请在“画出的结果”中至少选一个结果。"));
+        return;
+    }
     const std::vector<double> values = CurveValues(setup_);
     if (values.empty()) {
         status_->setText(QStringLiteral("没有可计算的点：E12 系列需要大于零的起点和终点。"));

@@ -426,8 +426,13 @@ TEST_F(PowerPageCurvesTest, OffersOnlyTheResultsThePageHas)
 
     GiveTransformer();
     Sweep(1, "0.5", "1.5", "3");
-    Control<QComboBox>("cboCurveResult2")->setCurrentIndex(0);
-    Control<QComboBox>("cboCurveResult3")->setCurrentIndex(0);
+    for (const char* box : {"cboCurveResult1", "cboCurveResult2", "cboCurveResult3"})
+        Control<QComboBox>(box)->setCurrentIndex(0);
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    EXPECT_TRUE(curves->Prepared().empty()) << "no curve runs with no result chosen";
+    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("请在“画出的结果”中至少选一个结果。"));
+
+    Control<QComboBox>("cboCurveResult1")->setCurrentIndex(Control<QComboBox>("cboCurveResult1")->findData(first));
     QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
     ASSERT_TRUE(WaitForCurve());
     const QString name = QString::fromUtf8(CurveResultOf(first)->label);
