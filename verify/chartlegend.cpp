@@ -15,13 +15,13 @@ constexpr int Spacing = 14;
 
 }  // namespace
 
-ChartLegend::ChartLegend(QChartView* view, int inset) : QWidget(view), view_(view), inset_(inset)
+ChartLegend::ChartLegend(QChartView* view, int inset) : view_(view), inset_(inset), font_(view->font())
 {
     setObjectName(QStringLiteral("lgdChart"));
     view->chart()->legend()->hide();
-    QFont smaller = font();
-    smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
-    setFont(smaller);
+    font_.setPointSizeF(font_.pointSizeF() * 0.9);
+    setParentItem(view->chart());
+    setZValue(5);
     view->installEventFilter(this);
 }
 
@@ -34,22 +34,25 @@ void ChartLegend::SetEntries(std::vector<Entry> entries)
 
 void ChartLegend::Place()
 {
-    const int height = heightForWidth(view_->width() - 2 * inset_);
+    const int width = view_->width() - 2 * inset_;
+    const int height = HeightForWidth(width);
     view_->chart()->setMargins(QMargins(inset_, inset_, inset_, inset_ + height));
-    setGeometry(inset_, view_->height() - inset_ - height, view_->width() - 2 * inset_, height);
+    prepareGeometryChange();
+    size_ = QSizeF(width, height);
+    setPos(inset_, view_->height() - inset_ - height);
 }
 
 bool ChartLegend::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_ && event->type() == QEvent::Resize)
         Place();
-    return QWidget::eventFilter(watched, event);
+    return QGraphicsObject::eventFilter(watched, event);
 }
 
 std::vector<QRect> ChartLegend::EntryRects(int width) const
 {
     std::vector<QRect> rects;
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font_);
     const int line = metrics.height();
     int x = Margin, y = Margin;
     for (const Entry& entry : entries_) {
@@ -64,29 +67,34 @@ std::vector<QRect> ChartLegend::EntryRects(int width) const
     return rects;
 }
 
-int ChartLegend::heightForWidth(int width) const
+int ChartLegend::HeightForWidth(int width) const
 {
     const std::vector<QRect> rects = EntryRects(width);
     return rects.empty() ? 0 : rects.back().bottom() + 1 + Margin;
 }
 
-void ChartLegend::paintEvent(QPaintEvent*)
+QRectF ChartLegend::boundingRect() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const std::vector<QRect> rects = EntryRects(width());
+    return QRectF(QPointF(0, 0), size_);
+}
+
+void ChartLegend::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(font_);
+    const std::vector<QRect> rects = EntryRects(static_cast<int>(size_.width()));
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Entry& entry = entries_[i];
         const QRect& at = rects[i];
         const QRect swatch(at.left(), at.top(), Swatch, at.height());
         if (entry.brush.style() != Qt::NoBrush) {
-            painter.fillRect(swatch.adjusted(0, 3, 0, -3), entry.brush);
+            painter->fillRect(swatch.adjusted(0, 3, 0, -3), entry.brush);
         } else {
-            painter.setPen(entry.pen);
-            painter.drawLine(swatch.left(), swatch.center().y(), swatch.right(), swatch.center().y());
+            painter->setPen(entry.pen);
+            painter->drawLine(swatch.left(), swatch.center().y(), swatch.right(), swatch.center().y());
         }
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRect(swatch.right() + 1 + SwatchGap, at.top(), at.width() - Swatch - SwatchGap, at.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+        painter->setPen(view_->palette().color(QPalette::Text));
+        painter->drawText(QRect(swatch.right() + 1 + SwatchGap, at.top(), at.width() - Swatch - SwatchGap, at.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, entry.text);
     }
 }

@@ -2,19 +2,20 @@
 #include <vector>
 
 #include <QBrush>
+#include <QFont>
+#include <QGraphicsObject>
 #include <QPen>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 class QChartView;
 
 // A chart's legend with every entry whole: entries flow into as many rows
 // as the width needs, where Qt's one-row legend cuts names down to the same
-// few characters. It stands on the chart's background in room the chart's
-// bottom margin keeps free, as a child of the view, so a picture of the view
-// shows it.
-class ChartLegend : public QWidget {
+// few characters. It is an item of the chart, in room the chart's bottom
+// margin keeps free, so whatever draws the chart (the window, a picture of
+// it, its scene rendered into a file) draws the legend too.
+class ChartLegend : public QGraphicsObject {
     Q_OBJECT
 public:
     struct Entry {
@@ -30,18 +31,21 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
     // Where each entry stands at the given width: swatch and text.
     std::vector<QRect> EntryRects(int width) const;
+    int HeightForWidth(int width) const;
+    const QFont& Font() const { return font_; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Place();
 
     QChartView* view_;
     int inset_;
+    QFont font_;
+    QSizeF size_;
     std::vector<Entry> entries_;
 };

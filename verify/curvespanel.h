@@ -37,6 +37,7 @@ public:
     explicit CurveChart(QWidget* parent);
 
     void SetLegend(std::vector<ChartLegend::Entry> entries);
+    const ChartLegend& Legend() const { return *legend_; }
     void SetMarks(std::vector<Mark> marks);
 
 signals:

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -162,21 +163,22 @@ protected:
     // and below its plot.
     void ExpectWholeLegend()
     {
-        auto* view = Control<QChartView>("chtCurves");
-        auto* legend = Find<ChartLegend>(view, QStringLiteral("lgdChart"));
-        ASSERT_FALSE(legend->Entries().empty());
-        const QFontMetrics metrics(legend->font());
+        auto* view = Control<CurveChart>("chtCurves");
+        const ChartLegend& legend = view->Legend();
+        ASSERT_FALSE(legend.Entries().empty());
+        const QFontMetrics metrics(legend.Font());
+        const QRectF area = legend.boundingRect();
         std::set<QString> texts;
-        const std::vector<QRect> rects = legend->EntryRects(legend->width());
+        const std::vector<QRect> rects = legend.EntryRects(static_cast<int>(area.width()));
         for (std::size_t i = 0; i < rects.size(); ++i) {
-            const QString& text = legend->Entries()[i].text;
+            const QString& text = legend.Entries()[i].text;
             EXPECT_TRUE(texts.insert(text).second) << "twice: " << text.toStdString();
-            EXPECT_LE(rects[i].right(), legend->width()) << text.toStdString();
-            EXPECT_LE(rects[i].bottom(), legend->height()) << text.toStdString();
+            EXPECT_TRUE(area.contains(rects[i])) << text.toStdString();
             EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(text)) << text.toStdString();
         }
-        EXPECT_TRUE(view->rect().contains(legend->geometry()));
-        EXPECT_GE(legend->geometry().top(), view->chart()->plotArea().bottom());
+        const QRectF placed = legend.sceneBoundingRect();
+        EXPECT_TRUE(QRectF(view->rect()).contains(placed));
+        EXPECT_GE(placed.top(), view->chart()->plotArea().bottom());
     }
 
     bool WaitForCurve()
@@ -248,12 +250,20 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     }
     // The picture holds the legend, drawn where the window shows it.
     const QImage png(folder.filePath(QStringLiteral("curve.png")));
-    const QRect legendArea = Find<ChartLegend>(Control<QChartView>("chtCurves"), QStringLiteral("lgdChart"))->geometry();
+    const QRect legendArea = Control<CurveChart>("chtCurves")->Legend().sceneBoundingRect().toRect();
     int dark = 0;
     for (int y = legendArea.top(); y <= legendArea.bottom(); ++y)
         for (int x = legendArea.left(); x <= legendArea.right(); ++x)
             dark += QColor(png.pixel(x, y)).lightness() < 100 ? 1 : 0;
     EXPECT_GT(dark, 100) << "the legend's text is in the picture";
+    QFile svg(folder.filePath(QStringLiteral("curve.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    // Its text as it reads: a text is written in runs of one script each.
+    const QString drawing = QString::fromUtf8(svg.readAll())
+                                .remove(QRegularExpression(QStringLiteral("<[^>]*>")))
+                                .remove(QLatin1Char('\n'));
+    for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
+        EXPECT_TRUE(drawing.contains(entry.text)) << "in the SVG: " << entry.text.toStdString();
 
     // The report needs a verification; the curve goes in beside it.
     QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
