@@ -47,6 +47,22 @@ QPen PenOf(const ReportPlot& plot, std::size_t s)
 
 }  // namespace
 
+std::vector<QPointF> FlowEntries(const std::vector<double>& widths, double available, double spacing,
+                                 double rowStep)
+{
+    std::vector<QPointF> at;
+    double x = 0, y = 0;
+    for (const double width : widths) {
+        if (x > 0 && x + width > available) {
+            x = 0;
+            y += rowStep;
+        }
+        at.emplace_back(x, y);
+        x += width + spacing;
+    }
+    return at;
+}
+
 QColor RequirementColour()
 {
     return QColor(0xc0, 0x00, 0x00);
@@ -92,21 +108,13 @@ void DrawPlot(QPainter& painter, const QRectF& area, const ReportPlot& plot)
     // The legend wraps into as many rows as its entries need, each entry whole.
     const double swatch = line * 1.5, gap = line * 0.3;
     std::vector<QPointF> legendAt;
-    int legendRows = 0;
     if (plot.series.size() > 1) {
-        double x = 0;
-        legendRows = 1;
-        for (const ReportSeries& series : plot.series) {
-            const double width = swatch + gap + metrics.horizontalAdvance(series.name) + line * 1.2;
-            if (x > 0 && x + width > area.width()) {
-                x = 0;
-                ++legendRows;
-            }
-            legendAt.emplace_back(x, (legendRows - 1) * line * 1.2);
-            x += width;
-        }
+        std::vector<double> widths;
+        for (const ReportSeries& series : plot.series)
+            widths.push_back(swatch + gap + metrics.horizontalAdvance(series.name));
+        legendAt = FlowEntries(widths, area.width(), line * 1.2, line * 1.2);
     }
-    const double legendHeight = legendRows * line * 1.2 + (legendRows ? line * 0.2 : 0);
+    const double legendHeight = legendAt.empty() ? 0 : legendAt.back().y() + line * 1.4;
     const QRectF frame(area.left() + yLabelWidth + line * 1.8, area.top() + line * 1.6,
                        area.width() - yLabelWidth - line * 2.4, area.height() - line * 4.4 - legendHeight);
 

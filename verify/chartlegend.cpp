@@ -6,6 +6,8 @@
 #include <QLegend>
 #include <QPainter>
 
+#include "report/plotpainter.h"
+
 namespace {
 
 constexpr int Margin = 4;
@@ -51,19 +53,15 @@ bool ChartLegend::eventFilter(QObject* watched, QEvent* event)
 
 std::vector<QRect> ChartLegend::EntryRects(int width) const
 {
-    std::vector<QRect> rects;
     const QFontMetrics metrics(font_);
-    const int line = metrics.height();
-    int x = Margin, y = Margin;
-    for (const Entry& entry : entries_) {
-        const int entryWidth = Swatch + SwatchGap + metrics.horizontalAdvance(entry.text) + 1;
-        if (x > Margin && x + entryWidth > width - Margin) {
-            x = Margin;
-            y += line + 2;
-        }
-        rects.emplace_back(x, y, entryWidth, line);
-        x += entryWidth + Spacing;
-    }
+    std::vector<double> widths;
+    for (const Entry& entry : entries_)
+        widths.push_back(Swatch + SwatchGap + metrics.horizontalAdvance(entry.text) + 1);
+    const std::vector<QPointF> at = FlowEntries(widths, width - 2 * Margin, Spacing, metrics.height() + 2);
+    std::vector<QRect> rects;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        rects.emplace_back(Margin + static_cast<int>(at[i].x()), Margin + static_cast<int>(at[i].y()),
+                           static_cast<int>(widths[i]), metrics.height());
     return rects;
 }
 
