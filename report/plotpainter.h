@@ -1,5 +1,10 @@
 #pragma once
+#include <vector>
+
+#include <QColor>
+#include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include "report/reportcontent.h"
 
@@ -9,6 +14,13 @@ class QPainter;
 // the painter's units, as lines (vector output on a PDF page).
 void DrawPlot(QPainter& painter, const QRectF& area, const ReportPlot& plot);
 
-// Tick positions at 1, 2 or 5 times a power of ten that cover [low, high]
-// with about the wanted number of intervals.
-std::vector<double> NiceTicks(double low, double high, int wanted);
+// Where entries of the given widths stand when they flow into rows of the
+// available width, `spacing` apart, one row `rowStep` below the other: a
+// legend laid out so, every entry whole. Positions from the first entry's.
+std::vector<QPointF> FlowEntries(const std::vector<double>& widths, double available, double spacing,
+                                 double rowStep);
+
+// Requirement lines, in the window and in the report, have this colour and
+// no curve has it; the report's text names it.
+QColor RequirementColour();
+QString RequirementColourName();

@@ -16,12 +16,14 @@ struct ReportSeries {
     QString name;
     std::vector<double> x;
     std::vector<double> y;
+    bool requirement = false;  // a level the result must keep: drawn in the requirement colour, on top
 };
 
 struct ReportPlot {
     QString title;
     QString xLabel;
     QString yLabel;
+    bool logarithmicX = false;
     std::vector<ReportSeries> series;
 };
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "calc/numbertext.h"
+#include "report/plotpainter.h"
 #include "report/reportwriter.h"
 #include "report/verifytexts.h"
 
@@ -240,7 +241,8 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
     if (!parts.curves.empty()) {
         ReportSection curves;
         curves.heading = QStringLiteral("设计曲线");
-        curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；红色为要求线，标题中给出曲线越过要求的位置。"));
+        curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；%1为要求线，标题中给出曲线越过要求的位置。")
+                                        .arg(RequirementColourName()));
         curves.plots = parts.curves;
         content.sections.push_back(curves);
     }

@@ -4,42 +4,45 @@
 #include <cmath>
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QBuffer>
 #include <QFormLayout>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSvgGenerator>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "calc/circuitcatalogue.h"
+#include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "report/wholefile.h"
 #include "ui/messageboxes.h"
+#include "verify/chartaxes.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
 #include "verify/curvejob.h"
+#include "verify/labelplacement.h"
 #include "verify/verifysetup.h"
 
 namespace {
 
 const QColor Colours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
                           QColor(0xff, 0x7f, 0x0e), QColor(0x8c, 0x56, 0x4b)};
-const QColor RequirementColour(0xc0, 0x00, 0x00);
 
 QString U(const char* text)
 {
@@ -76,12 +79,6 @@ struct Span {
     bool Valid() const { return low <= high; }
 };
 
-void HideFromLegend(QChart* chart, QAbstractSeries* series)
-{
-    for (QLegendMarker* marker : chart->legend()->markers(series))
-        marker->setVisible(false);
-}
-
 }  // namespace
 
 CurveChart::CurveChart(QWidget* parent) : QChartView(parent)
@@ -89,13 +86,47 @@ CurveChart::CurveChart(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("chtCurves"));
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
-    // Up to five results with their quick curves and bands: a smaller legend
-    // keeps their names whole.
-    QFont legend = chart()->legend()->font();
-    legend.setPointSizeF(legend.pointSizeF() * 0.85);
-    chart()->legend()->setFont(legend);
     chart()->setTitle(QStringLiteral("设计曲线"));
+    legend_ = new ChartLegend(this, 12);
+    connect(chart(), &QChart::plotAreaChanged, this, &CurveChart::PlaceMarks);
+}
+
+void CurveChart::SetLegend(std::vector<ChartLegend::Entry> entries)
+{
+    legend_->SetEntries(std::move(entries));
+}
+
+void CurveChart::SetMarks(std::vector<Mark> marks)
+{
+    // Items of the scene, not labels of a series: a removed item takes all
+    // of its painted area with it.
+    for (QGraphicsTextItem* label : labels_)
+        delete label;
+    labels_.clear();
+    marks_ = std::move(marks);
+    for (const Mark& mark : marks_) {
+        auto* label = new QGraphicsTextItem(mark.text);
+        label->setObjectName(QStringLiteral("lblCrossing"));
+        label->setDefaultTextColor(mark.colour);
+        label->setZValue(10);
+        label->document()->setDocumentMargin(1);
+        scene()->addItem(label);
+        labels_.push_back(label);
+    }
+    PlaceMarks();
+}
+
+void CurveChart::PlaceMarks()
+{
+    std::vector<QPointF> anchors;
+    std::vector<QSizeF> sizes;
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+        anchors.push_back(chart()->mapToPosition(marks_[i].value, marks_[i].series));
+        sizes.push_back(labels_[i]->boundingRect().size());
+    }
+    const std::vector<QRectF> places = PlaceLabels(chart()->plotArea(), anchors, sizes);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        labels_[i]->setPos(chart()->mapToScene(places[i].topLeft()));
 }
 
 void CurveChart::mouseMoveEvent(QMouseEvent* event)
@@ -138,6 +169,9 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
     connect(job_, &CurveJob::finished, this, [this](bool cancelled) {
         redrawSoon_->stop();
         Redraw();
+        // Cancelled points count as no progress: the bar starts empty again.
+        if (cancelled)
+            progress_->reset();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
         int gaps = 0;
@@ -148,6 +182,7 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
                                    : QStringLiteral("完成。"));
     });
     connect(job_, &CurveJob::failed, this, [this](const QString& message) {
+        progress_->reset();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
         status_->setText(message);
@@ -185,12 +220,10 @@ void CurvesPanel::BuildControls()
     for (int i = 0; i < 3; ++i) {
         results_[i] = new QComboBox(drawn);
         results_[i]->setObjectName(QStringLiteral("cboCurveResult%1").arg(i + 1));
-        results_[i]->addItem(QStringLiteral("（无）"), QString());
-        for (const CurveResult& result : CurveResults())
-            results_[i]->addItem(U(result.label), QString::fromLatin1(result.key));
         drawnForm->addRow(QStringLiteral("结果 %1").arg(i + 1), results_[i]);
     }
     left->addWidget(drawn);
+    FillResults();
     resize_ = new QCheckBox(QStringLiteral("每点重新选型"), this);
     resize_->setObjectName(QStringLiteral("chkCurveResize"));
     allCorners_ = new QCheckBox(QStringLiteral("所有工况（最低、最高电网画成带）"), this);
@@ -247,7 +280,8 @@ void CurvesPanel::BuildControls()
         spacing_->setCurrentIndex(entry.input == SweepInput::Capacitance ? 1 : 0);
     });
     connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
-    connect(chart_, &CurveChart::pointerAt, this, &CurvesPanel::ShowCursorAt);
+    connect(chart_, &CurveChart::pointerAt, this,
+            [this](double x) { ShowCursorAt(Logarithmic() ? std::pow(10.0, x) : x); });
     connect(png_, &QPushButton::clicked, this, [this] {
         Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
                &CurvesPanel::WritePng);
@@ -273,9 +307,52 @@ void CurvesPanel::ShowSetup()
     spacing_->setCurrentIndex(static_cast<int>(setup_.spacing));
     count_->SetValue(setup_.points);
     for (int i = 0; i < 3; ++i)
-        results_[i]->setCurrentIndex(std::max(0, results_[i]->findData(setup_.results[i])));
+        SelectResult(i, setup_.results[i]);
     resize_->setChecked(setup_.resize);
     allCorners_->setChecked(setup_.allCorners);
+}
+
+void CurvesPanel::FillResults()
+{
+    for (QComboBox* box : results_) {
+        box->clear();
+        box->addItem(QStringLiteral("（无）"), QString());
+        for (const CurveResult& result : CurveResults())
+            if (PageHas(QString::fromLatin1(result.key), offerRegulated_))
+                box->addItem(U(result.label), QString::fromLatin1(result.key));
+    }
+}
+
+// A result the page lacks gives its box the first the page has that no
+// other box shows.
+void CurvesPanel::SelectResult(int box, const QString& key)
+{
+    int index = results_[box]->findData(key);
+    for (int candidate = 1; index < 0 && candidate < results_[box]->count(); ++candidate) {
+        const QString other = results_[box]->itemData(candidate).toString();
+        if (std::none_of(std::begin(results_), std::end(results_),
+                         [&](QComboBox* shown) { return shown->currentData().toString() == other; }))
+            index = candidate;
+    }
+    results_[box]->setCurrentIndex(std::max(0, index));
+}
+
+void CurvesPanel::ShowPage(bool regulated)
+{
+    if (regulated == offerRegulated_)
+        return;
+    QString chosen[3];
+    for (int i = 0; i < 3; ++i)
+        chosen[i] = results_[i]->currentData().toString();
+    offerRegulated_ = regulated;
+    FillResults();
+    for (int i = 0; i < 3; ++i)
+        SelectResult(i, chosen[i]);
+}
+
+bool CurvesPanel::PageHas(const QString& key, bool regulated)
+{
+    return regulated || (key != QLatin1String("headroom") && key != QLatin1String("regulatorLoss"));
 }
 
 void CurvesPanel::TakeSetup()
@@ -320,6 +397,12 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
     if (job_->Running())
         return;
     TakeSetup();
+    // Nothing to draw would end in an empty chart reading "完成。".
+    if (!setup_.resize && std::all_of(setup_.results.begin(), setup_.results.end(),
+                                      [](const QString& key) { return key.isEmpty(); })) {
+        status_->setText(QStringLiteral("请在“画出的结果”中至少选一个结果。"));
+        return;
+    }
     const std::vector<double> values = CurveValues(setup_);
     if (values.empty()) {
         status_->setText(QStringLiteral("没有可计算的点：E12 系列需要大于零的起点和终点。"));
@@ -364,6 +447,11 @@ QString CurvesPanel::QuickLabel(const QString& key)
     return QStringLiteral("%1（快速估算）").arg(U(CurveResultOf(key)->label));
 }
 
+double CurvesPanel::AxisX(double x) const
+{
+    return Logarithmic() ? std::log10(x) : x;
+}
+
 bool CurvesPanel::Logarithmic() const
 {
     if (ranWith_.spacing == SweepSpacing::Linear || prepared_.empty())
@@ -378,9 +466,7 @@ std::vector<QString> CurvesPanel::DrawnResults() const
 {
     std::vector<QString> keys;
     auto take = [&](const QString& key) {
-        // The power page has no regulator: its headroom and loss do not exist.
-        const bool regulatorOnly = key == QLatin1String("headroom") || key == QLatin1String("regulatorLoss");
-        if (!key.isEmpty() && CurveResultOf(key) && (regulated_ || !regulatorOnly) &&
+        if (!key.isEmpty() && CurveResultOf(key) && PageHas(key, regulated_) &&
             std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
     };
@@ -432,11 +518,19 @@ std::vector<double> CurvesPanel::CrossingsOf(const QString& key, const char* cor
 void CurvesPanel::Redraw()
 {
     QChart* chart = chart_->chart();
+    chart_->SetMarks({});
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
         delete axis;
     }
+    std::vector<ChartLegend::Entry> legend;
+    // However this ends, the legend shows what is drawn and nothing else.
+    struct LegendOnExit {
+        CurveChart* chart;
+        std::vector<ChartLegend::Entry>& entries;
+        ~LegendOnExit() { chart->SetLegend(std::move(entries)); }
+    } legendOnExit{chart_, legend};
     if (prepared_.empty())
         return;
     const CurveInput& input = CurveInputOf(ranWith_.input);
@@ -444,22 +538,18 @@ void CurvesPanel::Redraw()
                                         : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）"));
     std::vector<double> xs;
     for (const PreparedPoint& point : prepared_)
-        xs.push_back(point.x);
-    const bool logarithmic = Logarithmic();
-    QAbstractAxis* xAxis = nullptr;
-    if (logarithmic) {
-        auto* axis = new QLogValueAxis;
-        axis->setLabelFormat(QStringLiteral("%g"));
-        axis->setMinorTickCount(8);
-        axis->setRange(*std::min_element(xs.begin(), xs.end()), *std::max_element(xs.begin(), xs.end()));
+        xs.push_back(AxisX(point.x));
+    const auto [xLow, xHigh] = std::minmax_element(prepared_.begin(), prepared_.end(),
+                                                   [](const auto& a, const auto& b) { return a.x < b.x; });
+    const AxisScale xScale = ScaleAxis(xLow->x, xHigh->x, Logarithmic(), AxisFit::Data, 6);
+    QValueAxis* xAxis = nullptr;
+    if (xScale.logarithmic) {
+        auto* axis = new QCategoryAxis;
+        ApplyLogScale(*axis, xScale);
         xAxis = axis;
     } else {
-        auto* axis = new QValueAxis;
-        const auto [low, high] = std::minmax_element(xs.begin(), xs.end());
-        axis->setRange(*low, *high > *low ? *high : *low + 1);
-        axis->applyNiceNumbers();
-        axis->setLabelFormat(QStringLiteral("%g"));
-        xAxis = axis;
+        xAxis = new QValueAxis;
+        ApplyScale(*xAxis, xScale);
     }
     xAxis->setTitleText(QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit)));
     chart->addAxis(xAxis, Qt::AlignBottom);
@@ -470,37 +560,41 @@ void CurvesPanel::Redraw()
     const QString leftUnit = U(CurveResultOf(keys.front())->unit);
     auto* left = new QValueAxis;
     auto* right = new QValueAxis;
+    // The right axis has ticks of its own; grid lines are the left one's.
+    right->setGridLineVisible(false);
     chart->addAxis(left, Qt::AlignLeft);
     chart->addAxis(right, Qt::AlignRight);
     Span leftSpan, rightSpan;
+    std::vector<double> leftLevels, rightLevels;
     QStringList rightUnits;
     bool anyRight = false;
+    std::vector<std::tuple<double, double, QString, QValueAxis*>> crossings;
 
-    auto attach = [&](QAbstractSeries* series, QValueAxis* axis, bool legend) {
+    auto attach = [&](QAbstractSeries* series, QValueAxis* axis) {
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(axis);
-        if (!legend)
-            HideFromLegend(chart, series);
     };
     auto lines = [&](const std::vector<std::optional<double>>& y, const QString& name, const QColor& colour,
                      Qt::PenStyle style, QValueAxis* axis, Span& span) {
-        bool first = true;
+        QPen pen(colour);
+        pen.setWidthF(2);
+        pen.setStyle(style);
+        bool any = false;
         for (const std::vector<QPointF>& segment : Segments(xs, y)) {
             auto* series = new QLineSeries;
             series->setName(name);
-            QPen pen(colour);
-            pen.setWidthF(2);
-            pen.setStyle(style);
             series->setPen(pen);
             for (const QPointF& point : segment) {
                 series->append(point);
                 span.Take(point.y());
             }
-            attach(series, axis, first);
-            first = false;
+            attach(series, axis);
+            any = true;
         }
-        return !first;
+        if (any)
+            legend.push_back({name, pen});
+        return any;
     };
 
     for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -526,6 +620,10 @@ void CurvesPanel::Redraw()
                 quick[i] = QuickValue(*prepared_[i].quick, keys[k]);
         }
         if (ranWith_.allCorners) {
+            QColor fill = colour;
+            fill.setAlpha(50);
+            const QString name = QStringLiteral("%1 最低—最高电网").arg(U(result.label));
+            bool any = false;
             for (const std::vector<QPointF>& lowSegment : Segments(xs, low)) {
                 auto* lower = new QLineSeries;
                 auto* upper = new QLineSeries;
@@ -539,13 +637,14 @@ void CurvesPanel::Redraw()
                     }
                 }
                 auto* band = new QAreaSeries(upper, lower);
-                band->setName(QStringLiteral("%1 最低—最高电网").arg(U(result.label)));
-                QColor fill = colour;
-                fill.setAlpha(50);
+                band->setName(name);
                 band->setBrush(fill);
                 band->setPen(Qt::NoPen);
-                attach(band, axis, true);
+                attach(band, axis);
+                any = true;
             }
+            if (any)
+                legend.push_back({name, Qt::NoPen, fill});
         }
         const bool simulated = lines(rated, U(result.label), colour, Qt::SolidLine, axis, span);
         auto* dots = new QScatterSeries;
@@ -555,62 +654,63 @@ void CurvesPanel::Redraw()
         for (const std::vector<QPointF>& segment : Segments(xs, rated))
             for (const QPointF& point : segment)
                 dots->append(point);
-        attach(dots, axis, false);
+        attach(dots, axis);
         if (HasQuickCounterpart(keys[k]))
             lines(quick, QuickLabel(keys[k]), colour.lighter(130), Qt::DashLine, axis, span);
         // A requirement is drawn where its result is: the power page has no headroom.
         const std::optional<double> level = simulated ? RequirementLevel(keys[k]) : std::nullopt;
         if (level) {
             span.Take(*level);
+            (onLeft ? leftLevels : rightLevels).push_back(*level);
             auto* line = new QLineSeries;
             line->setName(keys[k] == QLatin1String("headroom") ? QStringLiteral("要求：稳压余量 0 V")
                                                                : QStringLiteral("要求：变压器额定电流 %1 A")
                                                                      .arg(ThreeSignificant(*level)));
-            QPen pen(RequirementColour);
+            QPen pen(RequirementColour());
             pen.setStyle(Qt::DotLine);
             pen.setWidthF(1.5);
             line->setPen(pen);
             line->append(xs.front(), *level);
             line->append(xs.back(), *level);
-            attach(line, axis, true);
+            attach(line, axis);
+            legend.push_back({line->name(), pen});
             // Rated, and with all corners also the lowest mains, where a regulator drops out first.
-            std::vector<std::pair<double, QString>> marks;
             const QString what = keys[k] == QLatin1String("headroom") ? QStringLiteral("稳压余量 0")
                                                                        : QStringLiteral("额定电流");
             for (const double x : CrossingsOf(keys[k]))
-                marks.emplace_back(x, QStringLiteral("%1：%2").arg(what, InputText(x)));
+                crossings.emplace_back(x, *level, QStringLiteral("%1：%2").arg(what, InputText(x)), axis);
             if (ranWith_.allCorners)
                 for (const double x : CrossingsOf(keys[k], "low"))
-                    marks.emplace_back(x, QStringLiteral("%1（最低电网）：%2").arg(what, InputText(x)));
-            for (const auto& [x, text] : marks) {
-                auto* mark = new QScatterSeries;
-                mark->setObjectName(QStringLiteral("crossing"));
-                mark->setMarkerSize(9);
-                mark->setColor(RequirementColour);
-                mark->append(x, *level);
-                mark->setPointLabelsFormat(text);
-                mark->setPointLabelsVisible(true);
-                mark->setPointLabelsColor(RequirementColour);
-                mark->setPointLabelsClipping(false);
-                attach(mark, axis, false);
-            }
+                    crossings.emplace_back(x, *level, QStringLiteral("%1（最低电网）：%2").arg(what, InputText(x)),
+                                           axis);
         }
     }
-    auto settle = [](QValueAxis* axis, Span span) {
-        if (!span.Valid())
-            span = Span{0, 1};
-        const double pad = span.high > span.low ? (span.high - span.low) * 0.06 : std::max(1.0, std::abs(span.low) * 0.1);
-        axis->setRange(span.low - pad, span.high + pad);
-        axis->applyNiceNumbers();
+    auto settle = [](QValueAxis* axis, Span span, const std::vector<double>& levels) {
+        AxisScale scale = span.Valid() ? ScaleAxis(span.low, span.high, false, AxisFit::WholeSteps)
+                                       : ScaleAxis(0, 1, false, AxisFit::WholeSteps);
+        for (const double level : levels)
+            KeepInside(scale, level);
+        ApplyScale(*axis, scale);
     };
-    settle(left, leftSpan);
+    settle(left, leftSpan, leftLevels);
     left->setTitleText(leftUnit);
     if (anyRight) {
-        settle(right, rightSpan);
+        settle(right, rightSpan, rightLevels);
         right->setTitleText(rightUnits.join(QStringLiteral(", ")));
     } else {
         chart->removeAxis(right);
         delete right;
+    }
+
+    std::vector<CurveChart::Mark> marks;
+    for (const auto& [x, level, text, axis] : crossings) {
+        auto* mark = new QScatterSeries;
+        mark->setObjectName(QStringLiteral("crossing"));
+        mark->setMarkerSize(9);
+        mark->setColor(RequirementColour());
+        mark->append(AxisX(x), level);
+        attach(mark, axis);
+        marks.push_back({QPointF(AxisX(x), level), mark, text, RequirementColour()});
     }
 
     // Points without figures: marks on the axis, the reason on hover.
@@ -625,24 +725,26 @@ void CurvesPanel::Redraw()
             gaps->append(xs[i], left->min());
     }
     if (gaps->count() > 0) {
-        attach(gaps, left, true);
+        attach(gaps, left);
+        legend.push_back({gaps->name(), Qt::NoPen, Qt::gray});
         connect(gaps, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (!state)
                 return;
             for (std::size_t i = 0; i < prepared_.size(); ++i) {
-                if (prepared_[i].x != point.x())
+                if (AxisX(prepared_[i].x) != point.x())
                     continue;
                 QString reason;
                 if (!prepared_[i].design)
                     reason = QStringLiteral("快速估算不能计算：%1").arg(QString::fromStdString(prepared_[i].refusal));
                 else if (points_[i])
                     reason = QStringLiteral("仿真没有结果：%1").arg(QString::fromStdString(points_[i]->failure));
-                QToolTip::showText(QCursor::pos(), InputText(point.x()) + QLatin1Char('\n') + reason.trimmed());
+                QToolTip::showText(QCursor::pos(), InputText(prepared_[i].x) + QLatin1Char('\n') + reason.trimmed());
             }
         });
     } else {
         delete gaps;
     }
+    chart_->SetMarks(std::move(marks));
 }
 
 QString CurvesPanel::CursorText() const
@@ -768,9 +870,11 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
         plot.title = QStringLiteral("设计曲线：%1").arg(U(result.label));
         plot.xLabel = QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit));
         plot.yLabel = U(result.unit);
-        auto series = [&](const QString& name, auto valueAt) {
+        plot.logarithmicX = Logarithmic();
+        auto series = [&](const QString& name, auto valueAt, bool requirement = false) {
             ReportSeries s;
             s.name = name;
+            s.requirement = requirement;
             bool any = false;
             for (std::size_t i = 0; i < prepared_.size(); ++i) {
                 const std::optional<double> value = valueAt(i);
@@ -793,7 +897,7 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
             });
         const std::optional<double> level = plot.series.empty() ? std::nullopt : RequirementLevel(key);
         if (level) {
-            series(QStringLiteral("要求"), [&](std::size_t) { return level; });
+            series(QStringLiteral("要求"), [&](std::size_t) { return level; }, true);
             for (const double x : CrossingsOf(key))
                 plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));
             if (ranWith_.allCorners)

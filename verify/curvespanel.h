@@ -7,6 +7,7 @@
 
 #include "report/reportcontent.h"
 #include "sim/sweep.h"
+#include "verify/chartlegend.h"
 #include "verify/curvesetup.h"
 
 class CheckedField;
@@ -14,22 +15,42 @@ class CurveJob;
 class MessageBoxes;
 class QCheckBox;
 class QComboBox;
+class QGraphicsTextItem;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 // The chart of the curves; tells where the pointer is, in chart values.
+// The labels of its marks keep inside the plot and clear of each other.
 class CurveChart : public QChartView {
     Q_OBJECT
 public:
+    // A labelled point: `value` in the values of the series' axes.
+    struct Mark {
+        QPointF value;
+        QAbstractSeries* series;
+        QString text;
+        QColor colour;
+    };
+
     explicit CurveChart(QWidget* parent);
+
+    void SetLegend(std::vector<ChartLegend::Entry> entries);
+    const ChartLegend& Legend() const { return *legend_; }
+    void SetMarks(std::vector<Mark> marks);
 
 signals:
     void pointerAt(double x);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+private:
+    void PlaceMarks();
+
+    ChartLegend* legend_ = nullptr;
+    std::vector<Mark> marks_;
+    std::vector<QGraphicsTextItem*> labels_;
 };
 
 // tabCurves: a result against one input, for the transformer of the first
@@ -46,6 +67,8 @@ public:
     void Cancel();
     bool Running() const;
     void SetJobs(int jobs);
+    // Offers the results the page has (the power page has no regulator).
+    void ShowPage(bool regulated);
     // A page input changed: the curves drawn are of the old design.
     void MarkOutOfDate();
     const CurveSetup& Setup() const { return setup_; }
@@ -71,6 +94,8 @@ signals:
 
 private:
     void BuildControls();
+    void FillResults();
+    void SelectResult(int box, const QString& key);
     void ShowSetup();
     void Redraw();
     void Export(const QString& title, const QString& suggested, const QString& filter,
@@ -79,7 +104,10 @@ private:
     QString InputText(double x) const;
     std::vector<QString> DrawnResults() const;
     bool Logarithmic() const;
+    // Where an input value lies on the chart's x axis (log10 of it on a logarithmic one).
+    double AxisX(double x) const;
     static QString QuickLabel(const QString& key);
+    static bool PageHas(const QString& key, bool regulated);
 
     MessageBoxes& messages_;
     CurveJob* job_ = nullptr;
@@ -90,7 +118,8 @@ private:
     std::vector<std::optional<SweepPointResult>> points_;
     int done_ = 0;
     bool centreTap_ = false;
-    bool regulated_ = false;
+    bool regulated_ = false;       // the page the curves drawn are of
+    bool offerRegulated_ = true;  // the page the result lists are for
 
     QComboBox* input_ = nullptr;
     CheckedField* start_ = nullptr;

@@ -297,6 +297,7 @@ void VerifyWindow::TakeSetup()
     const bool regulated = context_.state.Settings.ApplicationType == 0;
     const int circuit = regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
     secondaryPrefix_->setVisible(CircuitIsCentreTapped(regulated, circuit));
+    curves_->ShowPage(regulated);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const

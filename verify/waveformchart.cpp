@@ -8,25 +8,27 @@
 #include <QMouseEvent>
 #include <QValueAxis>
 
+#include "verify/chartaxes.h"
+#include "verify/chartlegend.h"
+
 WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidget* parent) : QChartView(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     auto* chart = new QChart;
     chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
     xAxis_ = new QValueAxis;
     voltAxis_ = new QValueAxis;
     voltAxis_->setTitleText(QStringLiteral("V"));
     ampereAxis_ = new QValueAxis;
     ampereAxis_->setTitleText(QStringLiteral("A"));
-    // Zoomed ranges keep tidy labels.
-    for (QValueAxis* axis : {xAxis_, voltAxis_, ampereAxis_})
-        axis->setLabelFormat(QStringLiteral("%.4g"));
+    // The amperes' ticks stand on the volts' grid lines only while both are
+    // whole; zoomed, two grids would cross.
+    ampereAxis_->setGridLineVisible(false);
     chart->addAxis(xAxis_, Qt::AlignBottom);
     chart->addAxis(voltAxis_, Qt::AlignLeft);
     chart->addAxis(ampereAxis_, Qt::AlignRight);
     setChart(chart);
+    legend_ = new ChartLegend(this, 4);
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::RectangleRubberBand);
     setMinimumSize(320, 220);
@@ -35,12 +37,19 @@ WaveformChart::WaveformChart(const char* objectName, const QString& title, QWidg
         if (!redrawing_)
             Redraw();
     });
+    // A zoom ends anywhere; its ticks stand on round values inside it.
+    for (QValueAxis* axis : {xAxis_, voltAxis_, ampereAxis_})
+        connect(axis, &QValueAxis::rangeChanged, this, [this, axis](double low, double high) {
+            if (!redrawing_)
+                ApplyScale(*axis, ScaleAxis(low, high, false, AxisFit::Data));
+        });
 }
 
 void WaveformChart::Clear()
 {
     data_ = {};
     chart()->removeAllSeries();
+    legend_->SetEntries({});
 }
 
 void WaveformChart::SetData(WaveformData data, double timeScale, const QString& timeUnit)
@@ -49,8 +58,10 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
     timeScale_ = timeScale;
     xAxis_->setTitleText(QStringLiteral("t (%1)").arg(timeUnit));
     chart()->removeAllSeries();
+    legend_->SetEntries({});
     if (data_.time.empty())
         return;
+    std::vector<ChartLegend::Entry> legend;
     double low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
     for (const WaveformSignal& signal : data_.signalList) {
         const int axis = signal.current ? 1 : 0;
@@ -63,33 +74,37 @@ void WaveformChart::SetData(WaveformData data, double timeScale, const QString& 
         chart()->addSeries(series);
         series->attachAxis(xAxis_);
         series->attachAxis(signal.current ? ampereAxis_ : voltAxis_);
+        legend.push_back({signal.name, QPen(series->color(), 2)});
     }
-    redrawing_ = true;
+    legend_->SetEntries(std::move(legend));
     // Ranges before points: the other way round costs a redraw per point.
-    QValueAxis* axes[2] = {voltAxis_, ampereAxis_};
-    for (int axis = 0; axis < 2; ++axis) {
-        axes[axis]->setVisible(low[axis] <= high[axis]);
-        if (low[axis] <= high[axis]) {
-            // Both axes symmetric about zero with a grid line there, so volts
-            // and amperes share their zero; steps of 1, 2 or 5 times ten to a power.
-            const double reach = std::max({std::abs(low[axis]), std::abs(high[axis]), 1e-9}) * 1.02;
-            const double raw = reach / 2;
-            const double power = std::pow(10.0, std::floor(std::log10(raw)));
-            const double step = raw <= power ? power : raw <= 2 * power ? 2 * power : raw <= 5 * power ? 5 * power
-                                                                                                      : 10 * power;
-            axes[axis]->setRange(-2 * step, 2 * step);
-            axes[axis]->setTickCount(5);
-        }
+    // Volts and amperes share their zero; an axis without signals is hidden.
+    std::vector<std::pair<double, double>> spans;
+    for (int axis = 0; axis < 2; ++axis)
+        if (low[axis] <= high[axis])
+            spans.emplace_back(low[axis], high[axis]);
+    const std::vector<AxisScale> shared = ScaleOnSharedZero(spans);
+    for (int axis = 0, next = 0; axis < 2; ++axis) {
+        const bool shown = low[axis] <= high[axis];
+        (axis == 0 ? voltAxis_ : ampereAxis_)->setVisible(shown);
+        if (shown)
+            fullScale_[axis + 1] = shared[static_cast<std::size_t>(next++)];
     }
     // A run that starts a step after zero is shown from zero, so the first
     // tick reads 0 rather than a fraction of a step.
     const double span = data_.time.back() - data_.time.front();
     const double start = data_.time.front() > 0 && data_.time.front() < span * 1e-3 ? 0.0 : data_.time.front();
-    xAxis_->setRange(start * timeScale_, data_.time.back() * timeScale_);
-    for (int axis = 0; axis < 3; ++axis) {
-        const QValueAxis* a = axis == 0 ? xAxis_ : axis == 1 ? voltAxis_ : ampereAxis_;
-        fullRange_[axis] = {a->min(), a->max()};
-    }
+    fullScale_[0] = ScaleAxis(start * timeScale_, data_.time.back() * timeScale_, false, AxisFit::Data, 6);
+    ShowWhole();
+}
+
+void WaveformChart::ShowWhole()
+{
+    redrawing_ = true;
+    QValueAxis* axes[3] = {xAxis_, voltAxis_, ampereAxis_};
+    for (int axis = 0; axis < 3; ++axis)
+        if (axes[axis]->isVisible())
+            ApplyScale(*axes[axis], fullScale_[axis]);
     redrawing_ = false;
     Redraw();
 }
@@ -115,12 +130,7 @@ void WaveformChart::mouseReleaseEvent(QMouseEvent* event)
 {
     // A right-click goes back to the whole waveform at once, not half a zoom.
     if (event->button() == Qt::RightButton && !data_.time.empty()) {
-        redrawing_ = true;
-        QValueAxis* axes[3] = {xAxis_, voltAxis_, ampereAxis_};
-        for (int axis = 0; axis < 3; ++axis)
-            axes[axis]->setRange(fullRange_[axis].first, fullRange_[axis].second);
-        redrawing_ = false;
-        Redraw();
+        ShowWhole();
         event->accept();
         return;
     }

@@ -1,13 +1,14 @@
 #pragma once
-#include <utility>
 #include <vector>
 
 #include <QChartView>
 #include <QPointF>
 #include <QString>
 
+#include "report/axisscale.h"
 #include "report/waveformdata.h"
 
+class ChartLegend;
 class QValueAxis;
 
 // A zoomable chart of waveforms: drag a rectangle to zoom in, right-click
@@ -27,13 +28,15 @@ protected:
 
 private:
     void Redraw();
+    // The whole waveform: the axes as the data set them.
+    void ShowWhole();
 
     WaveformData data_;
     double timeScale_ = 1;
+    ChartLegend* legend_ = nullptr;
     QValueAxis* xAxis_ = nullptr;
     QValueAxis* voltAxis_ = nullptr;
     QValueAxis* ampereAxis_ = nullptr;
     bool redrawing_ = false;
-    std::pair<double, double> fullRange_[3];  // x, volts, amperes as set
-
+    AxisScale fullScale_[3];  // x, volts, amperes as the data set them
 };

@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include "report/axisscale.h"
 #include "report/plotpainter.h"
 #include "report/reportfonts.h"
 #include "report/reportwriter.h"
@@ -113,26 +117,145 @@ TEST_F(ReportTest, AReportCutShortLeavesTheOldFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"report.pdf"});
 }
 
-TEST(NiceTicks, StepsOfOneTwoOrFiveTimesAPowerOfTen)
+// Ranges as the charts meet them, each with the ticks and drawn range it
+// must get.
+TEST(ScaleAxis, GivesAtLeastThreeRoundTicksAndTheRangeToDraw)
 {
     struct Case {
+        const char* name;
         double low, high;
+        bool logarithmic;
+        AxisFit fit;
         int wanted;
         std::vector<double> ticks;
+        double drawnLow, drawnHigh;
+        std::vector<const char*> texts;  // of the first ticks
     };
     const Case cases[] = {
-        {0, 1, 5, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
-        {-3.7, 12.1, 5, {0, 5, 10}},
-        {11.92, 12.08, 4, {11.95, 12.0, 12.05}},
-        {0, 40, 6, {0, 10, 20, 30, 40}},
+        {"log inside one decade", 0.15, 0.39, true, AxisFit::Data, 5, {0.1, 0.2, 0.5}, 0.1, 0.5, {"0.1", "0.2", "0.5"}},
+        {"log over a decade and a half", 0.1, 3, true, AxisFit::Data, 5, {0.1, 0.2, 0.5, 1, 2}, 0.1, 3,
+         {"0.1", "0.2", "0.5", "1", "2"}},
+        {"log from a swept float", 0.1f, 3, true, AxisFit::Data, 5, {0.1, 0.2, 0.5, 1, 2}, 0.1f, 3, {"0.1"}},
+        {"linear from a swept float", 0.1f, 0.3f, false, AxisFit::Data, 2, {0.1, 0.2, 0.3}, 0.1f, 0.3f, {"0.1"}},
+        {"log capacitance", 470, 10000, true, AxisFit::Data, 5, {500, 1000, 2000, 5000, 10000}, 470, 10000,
+         {"500", "1000"}},
+        {"log over six decades marks the decades", 1, 1e6, true, AxisFit::Data, 5, {1, 10, 100, 1e3, 1e4, 1e5, 1e6},
+         1, 1e6, {"1", "10"}},
+        {"log widened to round ends", 0.15, 0.39, true, AxisFit::WholeSteps, 5, {0.1, 0.2, 0.5}, 0.1, 0.5, {}},
+        {"log from zero is linear", 0, 10, true, AxisFit::Data, 5, {0, 2, 4, 6, 8, 10}, 0, 10, {}},
+        {"mains sweep ends where it ends", 180, 250, false, AxisFit::Data, 5, {180, 200, 220, 240}, 180, 250,
+         {"180", "200"}},
+        {"whole steps reach past the values", 180, 250, false, AxisFit::WholeSteps, 5, {180, 200, 220, 240, 260},
+         180, 260, {}},
+        {"a zoomed time axis", 34.65, 36.2, false, AxisFit::Data, 5, {35, 35.5, 36}, 34.65, 36.2,
+         {"35.0", "35.5", "36.0"}},
+        {"a zoomed volt axis", -1.003, 0.8, false, AxisFit::Data, 5, {-1, -0.5, 0, 0.5}, -1.003, 0.8,
+         {"-1.0", "-0.5", "0.0"}},
+        {"too narrow for three at the first step", 0.95, 1.15, false, AxisFit::Data, 2, {0.95, 1, 1.05, 1.1, 1.15},
+         0.95, 1.15, {"0.95", "1.00"}},
+        {"a flat range gets a width", 12, 12, false, AxisFit::WholeSteps, 5, {11, 11.5, 12, 12.5, 13}, 11, 13, {}},
+        // The cases the painter's ticks always had.
+        {"unit range", 0, 1, false, AxisFit::Data, 5, {0, 0.2, 0.4, 0.6, 0.8, 1.0}, 0, 1, {"0.0", "0.2"}},
+        {"across zero", -3.7, 12.1, false, AxisFit::Data, 5, {0, 5, 10}, -3.7, 12.1, {"0", "5"}},
+        {"narrow", 11.92, 12.08, false, AxisFit::Data, 4, {11.95, 12.0, 12.05}, 11.92, 12.08, {"11.95", "12.00"}},
+        {"tens", 0, 40, false, AxisFit::Data, 6, {0, 10, 20, 30, 40}, 0, 40, {}},
     };
     for (const Case& c : cases) {
-        const std::vector<double> ticks = NiceTicks(c.low, c.high, c.wanted);
-        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.low << ".." << c.high;
-        for (std::size_t i = 0; i < ticks.size(); ++i)
-            EXPECT_THAT(ticks[i], DoubleNear(c.ticks[i], 1e-9));
+        SCOPED_TRACE(c.name);
+        const AxisScale scale = ScaleAxis(c.low, c.high, c.logarithmic, c.fit, c.wanted);
+        EXPECT_THAT(scale.ticks, ::testing::Pointwise(DoubleNear(1e-9), c.ticks));
+        EXPECT_NEAR(scale.low, c.drawnLow, 1e-9);
+        EXPECT_NEAR(scale.high, c.drawnHigh, 1e-9);
+        for (std::size_t i = 0; i < c.texts.size() && i < scale.ticks.size(); ++i)
+            EXPECT_EQ(TickText(scale, scale.ticks[i]).toStdString(), c.texts[i]);
     }
-    EXPECT_TRUE(NiceTicks(1, 1, 5).empty());
+}
+
+// Volts and amperes on one chart: zeros and ticks line up, and an axis with
+// no values below zero reaches below it only as far as the other needs.
+TEST(ScaleOnSharedZero, LinesUpZerosWithoutRunningFarPastThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> spans;
+        std::vector<std::pair<double, double>> drawn;
+    };
+    const Case cases[] = {
+        {"both signed", {{-17.3, 17.3}, {-6, 12}}, {{-20, 30}, {-10, 15}}},
+        {"both at or above zero", {{0, 1.8}, {0, 4.2}}, {{0, 2.5}, {0, 5}}},
+        {"a ripple over a signed current", {{11.5, 12.6}, {-2, 3}}, {{-10, 15}, {-2, 3}}},
+        {"one axis", {{-1.2, 0.3}}, {{-1.2, 0.4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<AxisScale> scales = ScaleOnSharedZero(c.spans);
+        ASSERT_EQ(scales.size(), c.drawn.size());
+        for (std::size_t a = 0; a < scales.size(); ++a) {
+            EXPECT_NEAR(scales[a].low, c.drawn[a].first, 1e-9) << a;
+            EXPECT_NEAR(scales[a].high, c.drawn[a].second, 1e-9) << a;
+            EXPECT_THAT(scales[a].ticks, ::testing::Contains(0.0)) << a;
+            EXPECT_EQ(scales[a].ticks.size(), scales.front().ticks.size()) << a;
+            EXPECT_GE(scales[a].ticks.size(), 4u) << a;
+        }
+    }
+}
+
+// A requirement of 0 V under curves that reach down to 0 V would lie on the
+// frame: the range gets one step more, below only.
+TEST(ScaleAxis, KeepsALevelOnTheEdgeInside)
+{
+    AxisScale scale = ScaleAxis(0, 2.6, false, AxisFit::WholeSteps, 5);
+    ASSERT_EQ(scale.low, 0);
+    KeepInside(scale, 0);
+    EXPECT_EQ(scale.low, -1);
+    EXPECT_EQ(scale.high, 3);
+    EXPECT_EQ(scale.ticks.front(), -1);
+    KeepInside(scale, 1);
+    EXPECT_EQ(scale.low, -1) << "a level inside changes nothing";
+}
+
+// The requirement is drawn in the colour the report's text names, clear of
+// the frame even where every curve ends on it.
+TEST(DrawPlot, DrawsTheRequirementInItsColourInsideTheFrame)
+{
+    ReportPlot plot;
+    plot.title = QStringLiteral("设计曲线：稳压余量 (V)");
+    for (const double offset : {0.0, 1.0}) {
+        ReportSeries curve{QStringLiteral("曲线 %1").arg(offset), {}, {}};
+        for (int i = 0; i <= 10; ++i) {
+            curve.x.push_back(i);
+            curve.y.push_back(offset + 0.25 * (10 - i));  // the first reaches 0 V at the end
+        }
+        plot.series.push_back(curve);
+    }
+    ReportSeries requirement{QStringLiteral("要求"), {0, 10}, {0, 0}, true};
+    plot.series.push_back(requirement);
+
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawPlot(painter, QRectF(0, 0, 800, 400), plot);
+    }
+    auto count = [&](int y, auto test) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            n += test(QColor(image.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    int redRow = -1, redMost = 0, frameBottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const int red = count(y, [](const QColor& c) { return c == RequirementColour(); });
+        if (red > redMost) {
+            redMost = red;
+            redRow = y;
+        }
+        if (count(y, [](const QColor& c) { return c.lightness() < 128; }) > image.width() / 2)
+            frameBottom = y;
+    }
+    EXPECT_GT(redMost, 200) << "a dashed line across the frame";
+    ASSERT_GT(frameBottom, 0);
+    EXPECT_LT(redRow, frameBottom - 5) << "the 0 V line stands clear of the frame's bottom";
 }
 
 }  // namespace

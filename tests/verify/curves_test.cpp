@@ -1,19 +1,34 @@
 #include <cmath>
+#include <set>
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
+#include <QLineSeries>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <gmock/gmock.h>
 
 #include "tests/common/mainwindowfixture.h"
+#include "report/plotpainter.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
+#include "verify/chartlegend.h"
 #include "verify/curvespanel.h"
+#include "verify/labelplacement.h"
 #include "verify/verifywindow.h"
 
 namespace {
@@ -92,7 +107,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         QSettings(QStringLiteral("Volmira"), QStringLiteral("verify")).clear();
-        test.state.Settings.ApplicationType = 0;  // the regulated page
+        test.state.Settings.ApplicationType = Page();
         Open();
         verify = std::make_unique<VerifyWindow>(test.context, *window->Power(), *window->Regulated(), WorkerPath());
         ShowActive(verify.get());
@@ -100,6 +115,9 @@ protected:
         ASSERT_NE(curves, nullptr);
         EXPECT_EQ(curves->objectName(), QStringLiteral("tabCurves"));
     }
+    // The regulated page, unless a test says otherwise.
+    virtual int Page() const { return 0; }
+
     void TearDown() override
     {
         verify->close();
@@ -140,6 +158,57 @@ protected:
         Control<QComboBox>("cboCurveSpacing")->setCurrentIndex(0);
     }
 
+    // Brings the curves tab up as a click on its tab does, so it is laid out.
+    void ShowCurvesTab()
+    {
+        QTabBar* bar = Control<QTabWidget>("tabsVerify")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return curves->isVisible(); }, 5000));
+    }
+
+    std::vector<QString> Offered(const char* box)
+    {
+        std::vector<QString> keys;
+        auto* results = Control<QComboBox>(box);
+        for (int i = 0; i < results->count(); ++i)
+            keys.push_back(results->itemData(i).toString());
+        return keys;
+    }
+
+    // The labels of the crossings, in the chart's own coordinates.
+    std::vector<QRectF> CrossingLabels()
+    {
+        auto* view = Control<QChartView>("chtCurves");
+        std::vector<QRectF> labels;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                text && text->objectName() == QLatin1String("lblCrossing"))
+                labels.push_back(view->chart()->mapFromScene(text->sceneBoundingRect()).boundingRect());
+        return labels;
+    }
+
+    // Every entry of the legend whole, none like another, inside the chart
+    // and below its plot.
+    void ExpectWholeLegend()
+    {
+        auto* view = Control<CurveChart>("chtCurves");
+        const ChartLegend& legend = view->Legend();
+        ASSERT_FALSE(legend.Entries().empty());
+        const QFontMetrics metrics(legend.Font());
+        const QRectF area = legend.boundingRect();
+        std::set<QString> texts;
+        const std::vector<QRect> rects = legend.EntryRects(static_cast<int>(area.width()));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const QString& text = legend.Entries()[i].text;
+            EXPECT_TRUE(texts.insert(text).second) << "twice: " << text.toStdString();
+            EXPECT_TRUE(area.contains(rects[i])) << text.toStdString();
+            EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+        const QRectF placed = legend.sceneBoundingRect();
+        EXPECT_TRUE(QRectF(view->rect()).contains(placed));
+        EXPECT_GE(placed.top(), view->chart()->plotArea().bottom());
+    }
+
     bool WaitForCurve()
     {
         return QTest::qWaitFor([&] { return Control<QPushButton>("cmdCurveRun")->isEnabled(); }, 120000);
@@ -160,6 +229,7 @@ protected:
 // report carries the curve and the crossing.
 TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheReport)
 {
+    ShowCurvesTab();
     GiveTransformer();
     Sweep(1, "1", "3", "5");
     QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
@@ -179,6 +249,14 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     EXPECT_LT(crossings[0], x1);
     const double h0 = *Headroom(*before), h1 = *Headroom(*before + 1);
     EXPECT_NEAR(crossings[0], x0 + (x1 - x0) * h0 / (h0 - h1), 1e-9);
+    // Headroom and the transformer's rated current are both crossed: their
+    // labels stand inside the plot, apart.
+    const std::vector<QRectF> labels = CrossingLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    for (const QRectF& label : labels)
+        EXPECT_TRUE(Control<QChartView>("chtCurves")->chart()->plotArea().contains(label));
+    EXPECT_FALSE(labels[0].intersects(labels[1]));
+    ExpectWholeLegend();
 
     // The cursor read-out names the point under the pointer.
     curves->ShowCursorAt(x0 + 0.01);
@@ -198,6 +276,22 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
                                                                                : curves->WriteSvg(path, error));
         EXPECT_GT(QFile(path).size(), 1000) << name;
     }
+    // The picture holds the legend, drawn where the window shows it.
+    const QImage png(folder.filePath(QStringLiteral("curve.png")));
+    const QRect legendArea = Control<CurveChart>("chtCurves")->Legend().sceneBoundingRect().toRect();
+    int dark = 0;
+    for (int y = legendArea.top(); y <= legendArea.bottom(); ++y)
+        for (int x = legendArea.left(); x <= legendArea.right(); ++x)
+            dark += QColor(png.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 100) << "the legend's text is in the picture";
+    QFile svg(folder.filePath(QStringLiteral("curve.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    // Its text as it reads: a text is written in runs of one script each.
+    const QString drawing = QString::fromUtf8(svg.readAll())
+                                .remove(QRegularExpression(QStringLiteral("<[^>]*>")))
+                                .remove(QLatin1Char('\n'));
+    for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
+        EXPECT_TRUE(drawing.contains(entry.text)) << "in the SVG: " << entry.text.toStdString();
 
     // The report needs a verification; the curve goes in beside it.
     QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
@@ -210,6 +304,10 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(report.contains(QStringLiteral("设计曲线")));
     EXPECT_TRUE(report.contains(ThreeSignificant(crossings[0]))) << "the crossing is named in the report";
+    // The PDF's text may hold a CJK radical for a character of the same shape (⾊ for 色).
+    const QString normalised = report.normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(normalised.contains(RequirementColourName() + QStringLiteral("为要求线")))
+        << "the text names the colour the requirement is drawn in";
 }
 
 // Cancelled after its first point with one worker: that point stays drawn,
@@ -224,6 +322,9 @@ TEST_F(CurvesTest, ACancelledCurveKeepsItsFinishedPointsAndRunsAgain)
     QTest::mouseClick(Control<QPushButton>("cmdCurveCancel"), Qt::LeftButton);
     ASSERT_TRUE(WaitForCurve());
     EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("已取消；已算完的点保留在图中。"));
+    // Whatever the stopped points replied, the bar reads no progress.
+    auto* bar = Control<QProgressBar>("prgCurves");
+    EXPECT_LT(bar->value(), bar->minimum() + 1) << "the bar reads " << bar->text().toStdString();
     EXPECT_TRUE(Headroom(0).has_value());
     const auto& last = curves->Points().back();
     EXPECT_TRUE(!last || !last->failure.empty()) << "a point after the cancel has no figures";
@@ -303,6 +404,116 @@ TEST_F(CurvesTest, TheSetupComesBackInTheNextWindow)
     EXPECT_EQ(setup.spacing, SweepSpacing::E12);
     EXPECT_EQ(setup.results[1], QStringLiteral("rippleP2P"));
     EXPECT_TRUE(setup.allCorners);
+}
+
+// Labels wanted on top of each other, at the plot's edges or beyond it: each
+// ends up inside the plot and clear of the others.
+TEST(PlaceLabels, KeepsLabelsInsideThePlotAndApart)
+{
+    const QRectF plot(50, 40, 600, 300);
+    const QSizeF size(180, 18);
+    struct Case {
+        const char* name;
+        std::vector<QPointF> anchors;
+    };
+    const Case cases[] = {
+        {"two crossings a few pixels apart", {{400, 200}, {404, 201}}},
+        {"near the right edge", {{645, 150}, {640, 152}}},
+        {"on the top edge", {{300, 40}, {310, 41}}},
+        {"three on one point in a corner", {{50, 340}, {50, 340}, {50, 340}}},
+        {"outside the plot", {{700, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QRectF> placed = PlaceLabels(plot, c.anchors, std::vector<QSizeF>(c.anchors.size(), size));
+        ASSERT_EQ(placed.size(), c.anchors.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_TRUE(plot.contains(placed[i])) << i;
+            EXPECT_EQ(placed[i].size(), size);
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(placed[i].intersects(placed[j])) << i << " and " << j;
+        }
+    }
+    // Room enough: just above its point, centred.
+    EXPECT_EQ(PlaceLabels(plot, {{300, 200}}, {size}).front().center().x(), 300);
+    EXPECT_LT(PlaceLabels(plot, {{300, 200}}, {size}).front().bottom(), 200);
+}
+
+// The x axis marks round values: a logarithmic sweep inside one decade reads
+// 0.1, 0.2 and 0.5 (Qt's own axis would show no number at all); a mains sweep
+// ends where it ends.
+TEST_F(CurvesTest, TheInputAxisShowsRoundTicksOverTheSweptRange)
+{
+    GiveTransformer();
+    Sweep(1, "0.15", "0.39", "3");
+    Control<QComboBox>("cboCurveSpacing")->setCurrentIndex(1);
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    QChart* chart = Control<QChartView>("chtCurves")->chart();
+    const QList<QAbstractAxis*> bottom = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(bottom.size(), 1);
+    auto* logAxis = qobject_cast<QCategoryAxis*>(bottom.front());
+    ASSERT_NE(logAxis, nullptr);
+    EXPECT_EQ(logAxis->categoriesLabels(), QStringList({QStringLiteral("0.1"), QStringLiteral("0.2"),
+                                                        QStringLiteral("0.5")}));
+    EXPECT_NEAR(logAxis->endValue(QStringLiteral("0.2")), std::log10(0.2), 1e-12);
+
+    Sweep(3, "180", "250", "3");
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    auto* mains = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
+    ASSERT_NE(mains, nullptr);
+    EXPECT_EQ(mains->min(), 180);
+    EXPECT_EQ(mains->max(), 250);
+    EXPECT_EQ(mains->tickAnchor(), 180);
+    EXPECT_EQ(mains->tickInterval(), 20);
+}
+
+class PowerPageCurvesTest : public CurvesTest {
+protected:
+    int Page() const override { return 1; }
+};
+
+// The power page has no regulator: its lists leave out headroom and the
+// regulator's loss, result 1 starts on one it has, and its curve is drawn.
+TEST_F(PowerPageCurvesTest, OffersOnlyTheResultsThePageHas)
+{
+    for (const char* box : {"cboCurveResult1", "cboCurveResult2", "cboCurveResult3"}) {
+        const std::vector<QString> keys = Offered(box);
+        EXPECT_THAT(keys, ::testing::Not(::testing::Contains(QStringLiteral("headroom")))) << box;
+        EXPECT_THAT(keys, ::testing::Not(::testing::Contains(QStringLiteral("regulatorLoss")))) << box;
+        EXPECT_THAT(keys, ::testing::Contains(QStringLiteral("outputDc"))) << box;
+    }
+    const QString first = Control<QComboBox>("cboCurveResult1")->currentData().toString();
+    ASSERT_FALSE(first.isEmpty()) << "result 1 has a default";
+    EXPECT_NE(CurveResultOf(first), nullptr);
+
+    GiveTransformer();
+    Sweep(1, "0.5", "1.5", "3");
+    for (const char* box : {"cboCurveResult1", "cboCurveResult2", "cboCurveResult3"})
+        Control<QComboBox>(box)->setCurrentIndex(0);
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    EXPECT_TRUE(curves->Prepared().empty()) << "no curve runs with no result chosen";
+    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("请在“画出的结果”中至少选一个结果。"));
+
+    Control<QComboBox>("cboCurveResult1")->setCurrentIndex(Control<QComboBox>("cboCurveResult1")->findData(first));
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    const QString name = QString::fromUtf8(CurveResultOf(first)->label);
+    int drawn = 0;
+    for (QAbstractSeries* series : Control<QChartView>("chtCurves")->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == name)
+            drawn += line->count();
+    EXPECT_EQ(drawn, 3) << "result 1 is drawn at every point";
+    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("完成。"));
+}
+
+// Regulated, the same lists offer the regulator's results.
+TEST_F(CurvesTest, TheRegulatedPageOffersTheRegulatorsResults)
+{
+    EXPECT_THAT(Offered("cboCurveResult1"), ::testing::IsSupersetOf({QStringLiteral("headroom"),
+                                                                      QStringLiteral("regulatorLoss")}));
+    EXPECT_EQ(Control<QComboBox>("cboCurveResult1")->currentData().toString(), QStringLiteral("headroom"));
 }
 
 }  // namespace

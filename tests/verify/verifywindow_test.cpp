@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -206,9 +208,31 @@ TEST_F(VerifyWindowTest, ARightClickUndoesAZoom)
     ASSERT_NE(time, nullptr);
     const double start = time->min(), end = time->max();
     const QRectF plot = chart->chart()->plotArea();
-    chart->chart()->zoomIn(QRectF(plot.left() + plot.width() / 4, plot.top(), plot.width() / 4, plot.height()));
+    auto* volts = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+    auto* amperes = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(1));
+    ASSERT_TRUE(volts && amperes);
+    // Whole, volts and amperes have as many steps below zero and above it.
+    auto steps = [](const QValueAxis* axis) {
+        return std::pair{std::lround(-axis->min() / axis->tickInterval()),
+                         std::lround(axis->max() / axis->tickInterval())};
+    };
+    EXPECT_EQ(steps(volts), steps(amperes));
+    EXPECT_NEAR(volts->min() / volts->tickInterval(), std::round(volts->min() / volts->tickInterval()), 1e-9);
+    chart->chart()->zoomIn(
+        QRectF(plot.left() + plot.width() / 4 + 3, plot.top() + 7, plot.width() / 4, plot.height() / 3));
     EXPECT_GT(time->min(), start);
     EXPECT_LT(time->max(), end);
+    // Zoomed, every axis is marked at round values inside its new range.
+    for (const QValueAxis* axis : {time, volts, amperes}) {
+        SCOPED_TRACE(axis->titleText().toStdString());
+        const double step = axis->tickInterval();
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        EXPECT_THAT(mantissa, ::testing::AnyOf(::testing::DoubleNear(1, 1e-9), ::testing::DoubleNear(2, 1e-9),
+                                               ::testing::DoubleNear(5, 1e-9)));
+        EXPECT_NEAR(std::remainder(axis->tickAnchor(), step), 0, step * 1e-9);
+        EXPECT_GE(axis->tickAnchor(), axis->min() - step * 1e-9);
+        EXPECT_LE(axis->tickAnchor() + 2 * step, axis->max() + step * 1e-9) << "three ticks at least";
+    }
     QTest::mouseClick(chart->viewport(), Qt::RightButton, {}, chart->viewport()->rect().center());
     EXPECT_DOUBLE_EQ(time->min(), start);
     EXPECT_DOUBLE_EQ(time->max(), end);
