@@ -9,17 +9,6 @@
 
 namespace {
 
-struct InputLabel {
-    const char* key;
-    const char* label;
-};
-const InputLabel InputLabels[] = {
-    {"RatedInputVoltage", "额定输入电压 (V)"}, {"LowestInputVoltage", "最低输入电压 (V)"},
-    {"SupplyFrequency", "频率 (Hz)"},     {"DiodeDrop", "整流管压降 (V)"},
-    {"RegulatorDropout", "稳压器最小压差 (V)"}, {"OutputVoltage", "输出电压 Uo (V)"},
-    {"OutputCurrent", "输出电流 Io (A)"},     {"Capacitance", "滤波电容 C (μF)"},
-};
-
 QString ValueText(const QJsonValue& value)
 {
     if (value.isDouble())
@@ -185,11 +174,12 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
                                          circuit.value(QStringLiteral("name")).toString()));
     inputs.table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
     const QJsonObject given = result.value(QStringLiteral("inputs")).toObject();
-    for (const InputLabel& label : InputLabels) {
-        const QJsonValue value = given.value(QLatin1String(label.key));
+    for (const PageInputWords& input : PageInputWordList()) {
+        const QJsonValue value = given.value(QLatin1String(input.key));
         if (value.isUndefined())
             continue;
-        inputs.table.rows.push_back({QString::fromUtf8(label.label), ValueText(value)});
+        inputs.table.rows.push_back({QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
+                                     ValueText(value)});
         inputs.table.flagged.push_back(false);
     }
     // With the diode chosen from the tables, the quick method and the
@@ -237,11 +227,12 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         content.sections.push_back(waves);
     }
 
-    if (!parts.curves.empty()) {
+    if (!parts.curves.plots.empty()) {
         ReportSection curves;
         curves.heading = QStringLiteral("设计曲线");
+        curves.paragraphs = parts.curves.drawnFor;
         curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；红色为要求线，标题中给出曲线越过要求的位置。"));
-        curves.plots = parts.curves;
+        curves.plots = parts.curves.plots;
         content.sections.push_back(curves);
     }
 
@@ -281,7 +272,7 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
 
 bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
                        const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
-                       const std::vector<ReportPlot>& curves)
+                       const ReportCurves& curves)
 {
     VerifyReportParts parts;
     parts.result = result;

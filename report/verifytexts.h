@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -12,3 +14,13 @@
 QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated);
 // The part ratings, from the "ratings" object.
 QStringList PartRatingLines(const QJsonObject& ratings);
+
+// A page input in words: its key in a verification's "inputs", its name and
+// unit.
+struct PageInputWords {
+    const char* key;  // "LowestInputVoltage"
+    const char* name;
+    const char* unit;
+};
+std::span<const PageInputWords> PageInputWordList();
+const PageInputWords* PageInputWordsOf(const char* key);
