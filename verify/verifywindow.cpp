@@ -646,7 +646,7 @@ ReportCurves VerifyWindow::CurvesForReport() const
     const CurveSetup& drawn = curves_->DrawnSetup();
     const CurveInput& input = CurveInputOf(drawn.input);
     curves.drawnFor.push_back(QStringLiteral("这些曲线按上面结果的设计画出：电路、页面输入和条件都与结果相同，"
-                                             "只有横轴的%1从 %2 %4 变到 %3 %4（%5 个点）。")
+                                             "只有横轴的%1 从 %2 %4 变到 %3 %4（%5 个点）。")
                                   .arg(QString::fromUtf8(input.label), ThreeSignificant(drawn.start),
                                        ThreeSignificant(drawn.stop), QString::fromUtf8(input.unit))
                                   .arg(curves_->Prepared().size()));
