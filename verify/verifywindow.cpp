@@ -9,7 +9,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -142,14 +145,16 @@ void VerifyWindow::BuildControls()
     modeRow->addWidget(autoSize_);
     modeRow->addWidget(given_);
     transformerForm->addRow(modeRow);
+    // The nameplate on one row, so the left column fits a 1280 × 800 screen.
     auto* secondaryRow = new QHBoxLayout;
     secondaryPrefix_ = new QLabel(QStringLiteral("2×"), transformer);
     secondary_ = new CheckedField("txtSecondary", context_.messages, transformer);
+    va_ = new CheckedField("txtVA", context_.messages, transformer);
     secondaryRow->addWidget(secondaryPrefix_);
     secondaryRow->addWidget(secondary_, 1);
+    secondaryRow->addWidget(new QLabel(QStringLiteral("容量 (VA)"), transformer));
+    secondaryRow->addWidget(va_, 1);
     transformerForm->addRow(QStringLiteral("次级电压 (V)"), secondaryRow);
-    va_ = new CheckedField("txtVA", context_.messages, transformer);
-    transformerForm->addRow(QStringLiteral("容量 (VA)"), va_);
     lossKind_ = new QComboBox(transformer);
     lossKind_->setObjectName(QStringLiteral("cboLossKind"));
     lossKind_->addItems({QStringLiteral("电压调整率 (%)"), QStringLiteral("绕组电阻 (Ω)")});
@@ -161,16 +166,22 @@ void VerifyWindow::BuildControls()
     transformerForm->addRow(lossKind_, lossRow);
     left->addWidget(transformer);
 
+    // Two conditions a row, labels before their fields.
     auto* conditions = new QGroupBox(QStringLiteral("条件"), this);
-    auto* conditionsForm = new QFormLayout(conditions);
+    auto* conditionsGrid = new QGridLayout(conditions);
     tolerance_ = new CheckedField("txtTolerance", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电网电压容差 (%)"), tolerance_);
     copperRise_ = new CheckedField("txtCopperRise", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("铜温升 (K)"), copperRise_);
     esr_ = new CheckedField("txtEsr", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电容 ESR (Ω)"), esr_);
     inductorResistance_ = new CheckedField("txtInductorResistance", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电感电阻 (Ω)"), inductorResistance_);
+    const std::pair<const char*, CheckedField*> conditionFields[] = {
+        {"电网容差 (%)", tolerance_}, {"铜温升 (K)", copperRise_}, {"ESR (Ω)", esr_}, {"电感电阻 (Ω)", inductorResistance_}};
+    for (int i = 0; i < 4; ++i) {
+        conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
+        conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+    tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
+    esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
+    inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
     left->addWidget(conditions);
 
     auto* runRow = new QHBoxLayout;
@@ -178,14 +189,14 @@ void VerifyWindow::BuildControls()
     run_->setObjectName(QStringLiteral("cmdRun"));
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("cmdCancel"));
-    runRow->addWidget(run_);
-    runRow->addWidget(cancel_);
-    left->addLayout(runRow);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgVerify"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    left->addWidget(progress_);
+    runRow->addWidget(run_);
+    runRow->addWidget(cancel_);
+    runRow->addWidget(progress_, 1);
+    left->addLayout(runRow);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setWordWrap(true);
@@ -211,17 +222,6 @@ void VerifyWindow::BuildControls()
     partsLayout->addWidget(ratings_);
     left->addWidget(parts);
 
-    auto* exportRow = new QHBoxLayout;
-    report_ = new QPushButton(QStringLiteral("报告(&P)…"), this);
-    report_->setObjectName(QStringLiteral("cmdReport"));
-    csv_ = new QPushButton(QStringLiteral("波形 CSV…"), this);
-    csv_->setObjectName(QStringLiteral("cmdCsv"));
-    netlist_ = new QPushButton(QStringLiteral("网表…"), this);
-    netlist_->setObjectName(QStringLiteral("cmdNetlist"));
-    exportRow->addWidget(report_);
-    exportRow->addWidget(csv_);
-    exportRow->addWidget(netlist_);
-    left->addLayout(exportRow);
     left->addStretch(1);
     leftScroll->setWidget(leftPanel);
     leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
@@ -243,8 +243,9 @@ void VerifyWindow::BuildControls()
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < 6; ++column)
+    // Every column as wide as its text; a narrow window scrolls the table
+    // sideways rather than cutting the row names.
+    for (int column = 0; column < 6; ++column)
         table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     right->addWidget(table_, 3);
 
@@ -256,12 +257,25 @@ void VerifyWindow::BuildControls()
     corner_->setCurrentIndex(1);
     cornerRow->addWidget(corner_);
     cornerRow->addStretch(1);
+    // The exports stand beside the corner whose waveforms and deck they write,
+    // so the left column need not hold them.
+    report_ = new QPushButton(QStringLiteral("报告(&P)…"), this);
+    report_->setObjectName(QStringLiteral("cmdReport"));
+    csv_ = new QPushButton(QStringLiteral("波形 CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCsv"));
+    netlist_ = new QPushButton(QStringLiteral("网表…"), this);
+    netlist_->setObjectName(QStringLiteral("cmdNetlist"));
+    for (QPushButton* button : {csv_, netlist_, report_})
+        cornerRow->addWidget(button);
     right->addLayout(cornerRow);
     auto* charts = new QHBoxLayout;
     waveforms_ = new WaveformChart("chtWaveforms", QStringLiteral("稳态波形（两个电网周期）"), this);
     switchOn_ = new WaveformChart("chtSwitchOn", QStringLiteral("接通瞬间（电网峰值时接通，电容无电）"), this);
-    charts->addWidget(waveforms_, 1);
-    charts->addWidget(switchOn_, 1);
+    // Narrower than a chart alone asks for, so the window fits a 1024 px screen.
+    for (WaveformChart* chart : {waveforms_, switchOn_}) {
+        chart->setMinimumWidth(280);
+        charts->addWidget(chart, 1);
+    }
     right->addLayout(charts, 4);
 
     connect(run_, &QPushButton::clicked, this, &VerifyWindow::cmdRun_Click);
@@ -287,8 +301,21 @@ void VerifyWindow::BuildControls()
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
                                 inductorResistance_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    resize(1280, 800);
-    PlaceOnScreen(this);
+    FitOnScreen();
+}
+
+void VerifyWindow::FitOnScreen()
+{
+    // 1280 × 800, or what the screen's free area holds once a window
+    // manager's frame is added; the left column scrolls on a small screen.
+    const QSize frame(16, 40);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1280, 800) + frame);
+    resize(QSize(1280, 800).boundedTo(area.size() - frame));
+    // Centred as the other windows are, yet clear of a panel.
+    const QPoint placed = PlaceOnScreen(this);
+    move(std::clamp(placed.x(), area.left(), std::max(area.left(), area.right() + 1 - width() - frame.width())),
+         std::clamp(placed.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height() - frame.height())));
 }
 
 void VerifyWindow::ShowSetup()

@@ -60,6 +60,7 @@ protected:
 
 private:
     void BuildControls();
+    void FitOnScreen();
     void ShowSetup();
     void TakeSetup();
     // Checks the fields as leaving them would, takes and saves the setup.

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -365,6 +367,42 @@ TEST_F(VerifyWindowTest, ColumnsNameTheirMainsAndCapacitanceAndRowsWhatTheyShow)
         test.state.DataUnsaved = 0;
         window->close();
         window.reset();
+    }
+}
+
+// On a 1280 × 800 screen, less a panel and a window manager's frame, every
+// control is in view without scrolling; on 1024 × 700 only the left column
+// may scroll, and nothing lies outside the window or needs more width.
+TEST_F(VerifyWindowTest, TheWindowFitsTheScreensItIsMadeFor)
+{
+    OpenOn(0);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    auto* left = Control<QScrollArea>("scrVerifyLeft");
+    struct Case {
+        QSize size;  // the window's inside
+        bool leftMayScroll;
+    };
+    for (const Case& c : {Case{{1264, 724}, false}, Case{{1008, 624}, true}}) {
+        SCOPED_TRACE(c.size.width());
+        EXPECT_LE(Verify()->minimumSizeHint().width(), c.size.width());
+        Verify()->resize(c.size);
+        QApplication::processEvents();
+        ASSERT_EQ(Verify()->size(), c.size);
+        if (!c.leftMayScroll)
+            EXPECT_EQ(left->verticalScrollBar()->maximum(), 0) << "the left column needs no scrolling";
+        const QRect inside = Verify()->rect();
+        for (QWidget* control : Verify()->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(Verify()) || control->objectName().isEmpty() ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                  qobject_cast<QLineEdit*>(control)))
+                continue;
+            const QRect place(control->mapTo(Verify(), QPoint(0, 0)), control->size());
+            // A control of a scrolled column lies in that column's own widget.
+            const bool scrolled = c.leftMayScroll && left->widget()->isAncestorOf(control);
+            if (!scrolled)
+                EXPECT_TRUE(inside.contains(place)) << control->objectName().toStdString();
+        }
     }
 }
 
