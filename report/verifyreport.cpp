@@ -197,6 +197,9 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         QStringLiteral("“快速估算”是理想变压器下的计算结果；其余各列是计入变压器绕组电阻的瞬态仿真结果，"
                        "取稳态的最后一个电网周期。“差值”是额定列相对快速估算的偏差。"));
     figures.table = parts.table.table;
+    // On paper a corner's heading breaks after its mains, not inside "C +80 %".
+    for (QString& heading : figures.table.header)
+        heading.replace(QStringLiteral(" V, C "), QStringLiteral(" V,\nC "));
     for (std::size_t i = 0; i < parts.table.reasons.size(); ++i)
         if (!parts.table.reasons[i].isEmpty())
             figures.paragraphs.push_back(QStringLiteral("未满足：%1 — %2")
