@@ -233,6 +233,8 @@ void Volmira::mnuHelpAbout_Click()
 void Volmira::ShowSecondaryWindow(QWidget* window)
 {
     RegisterSecondaryWindow(window);
+    // A minimised window comes back as it was before.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

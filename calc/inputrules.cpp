@@ -118,6 +118,16 @@ bool RuleRejects(const InputRule& rule, float v, float other)
     return false;
 }
 
+const InputRule* FirstRefusal(InputPage page, const std::function<float(int box)>& valueOf,
+                              const std::function<bool(int box)>& checked)
+{
+    for (const InputRule& rule : InputRulesOf(page).rows)
+        if (checked(rule.box) &&
+            RuleRejects(rule, valueOf(rule.box), rule.otherBox != 0 ? valueOf(rule.otherBox) : 0.0f))
+            return &rule;
+    return nullptr;
+}
+
 UserMessage MessageOf(const InputRule& rule)
 {
     return {MessageIcon::Information, std::string(rule.title), std::string(rule.text)};

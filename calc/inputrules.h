@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -57,6 +58,12 @@ const InputBox* InputBoxOf(InputPage page, int box);
 // only by the cross checks. The 0.75 products are rounded to single
 // precision before they are compared.
 bool RuleRejects(const InputRule& rule, float v, float other);
+
+// The first row of the page's table, in table order, that rejects the value
+// of a box `checked` names; valueOf gives any box's value (the cross checks
+// read the other box). nullptr when no row rejects.
+const InputRule* FirstRefusal(InputPage page, const std::function<float(int box)>& valueOf,
+                              const std::function<bool(int box)>& checked);
 
 // The message box of a row: information icon, the row's title and text.
 UserMessage MessageOf(const InputRule& rule);

@@ -81,27 +81,41 @@ public:
             const double x = column == 0 ? Left() : Left() + labelWidth + (column - 1) * valueWidth;
             return QRectF(x + 3, y_, (column == 0 ? labelWidth : valueWidth) - 6, rowHeight);
         };
+        QFont headerFont = font;
+        headerFont.setBold(true);
+        // Headings wrap within their column (a corner's says its mains and
+        // capacitance); the cells below keep to one line.
+        double headerHeight = rowHeight;
+        for (std::size_t column = 0; column < table.header.size() && column < columns; ++column)
+            headerHeight = std::max(headerHeight, QFontMetricsF(headerFont, painter_.device())
+                                                          .boundingRect(cellRect(column), Qt::TextWordWrap,
+                                                                        table.header[column])
+                                                          .height() +
+                                                      rowHeight - metrics.height());
         auto drawRow = [&](const std::vector<QString>& cells, bool header, bool flagged) {
+            const double height = header ? headerHeight : rowHeight;
             if (header) {
-                painter_.fillRect(QRectF(Left(), y_, Width(), rowHeight), QColor(0xe6, 0xec, 0xf6));
+                painter_.fillRect(QRectF(Left(), y_, Width(), height), QColor(0xe6, 0xec, 0xf6));
             }
-            QFont cellFont = font;
-            cellFont.setBold(header);
-            painter_.setFont(cellFont);
+            painter_.setFont(header ? headerFont : font);
             painter_.setPen(flagged ? QColor(0xc0, 0x00, 0x00) : QColor(Qt::black));
             for (std::size_t column = 0; column < cells.size() && column < columns; ++column) {
                 const Qt::Alignment align =
                     (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-                const QRectF rect = cellRect(column);
-                painter_.drawText(rect, align, metrics.elidedText(cells[column], Qt::ElideRight, rect.width()));
+                QRectF rect = cellRect(column);
+                rect.setHeight(height);
+                if (header)
+                    painter_.drawText(rect, align | Qt::TextWordWrap, cells[column]);
+                else
+                    painter_.drawText(rect, align, metrics.elidedText(cells[column], Qt::ElideRight, rect.width()));
             }
             QPen rule(QColor(0xb0, 0xb0, 0xb0));
             rule.setWidthF(0.4);
             painter_.setPen(rule);
-            painter_.drawLine(QPointF(Left(), y_ + rowHeight), QPointF(Left() + Width(), y_ + rowHeight));
-            y_ += rowHeight;
+            painter_.drawLine(QPointF(Left(), y_ + height), QPointF(Left() + Width(), y_ + height));
+            y_ += height;
         };
-        Reserve(rowHeight * std::min<std::size_t>(table.rows.size() + 1, 4));
+        Reserve(headerHeight + rowHeight * std::min<std::size_t>(table.rows.size(), 3));
         if (!table.header.empty())
             drawRow(table.header, true, false);
         for (std::size_t i = 0; i < table.rows.size(); ++i) {

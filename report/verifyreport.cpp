@@ -10,17 +10,6 @@
 
 namespace {
 
-struct InputLabel {
-    const char* key;
-    const char* label;
-};
-const InputLabel InputLabels[] = {
-    {"RatedInputVoltage", "额定输入电压 (V)"}, {"LowestInputVoltage", "最低输入电压 (V)"},
-    {"SupplyFrequency", "频率 (Hz)"},     {"DiodeDrop", "整流管压降 (V)"},
-    {"RegulatorDropout", "稳压器最小压差 (V)"}, {"OutputVoltage", "输出电压 Uo (V)"},
-    {"OutputCurrent", "输出电流 Io (A)"},     {"Capacitance", "滤波电容 C (μF)"},
-};
-
 QString ValueText(const QJsonValue& value)
 {
     if (value.isDouble())
@@ -186,11 +175,12 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
                                          circuit.value(QStringLiteral("name")).toString()));
     inputs.table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
     const QJsonObject given = result.value(QStringLiteral("inputs")).toObject();
-    for (const InputLabel& label : InputLabels) {
-        const QJsonValue value = given.value(QLatin1String(label.key));
+    for (const PageInputWords& input : PageInputWordList()) {
+        const QJsonValue value = given.value(QLatin1String(input.key));
         if (value.isUndefined())
             continue;
-        inputs.table.rows.push_back({QString::fromUtf8(label.label), ValueText(value)});
+        inputs.table.rows.push_back({QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
+                                     ValueText(value)});
         inputs.table.flagged.push_back(false);
     }
     // With the diode chosen from the tables, the quick method and the
@@ -208,6 +198,9 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         QStringLiteral("“快速估算”是理想变压器下的计算结果；其余各列是计入变压器绕组电阻的瞬态仿真结果，"
                        "取稳态的最后一个电网周期。“差值”是额定列相对快速估算的偏差。"));
     figures.table = parts.table.table;
+    // On paper a corner's heading breaks after its mains, not inside "C +80 %".
+    for (QString& heading : figures.table.header)
+        heading.replace(QStringLiteral(" V, C "), QStringLiteral(" V,\nC "));
     for (std::size_t i = 0; i < parts.table.reasons.size(); ++i)
         if (!parts.table.reasons[i].isEmpty())
             figures.paragraphs.push_back(QStringLiteral("未满足：%1 — %2")
@@ -238,12 +231,13 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
         content.sections.push_back(waves);
     }
 
-    if (!parts.curves.empty()) {
+    if (!parts.curves.plots.empty()) {
         ReportSection curves;
         curves.heading = QStringLiteral("设计曲线");
+        curves.paragraphs = parts.curves.drawnFor;
         curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；%1为要求线，标题中给出曲线越过要求的位置。")
                                         .arg(RequirementColourName()));
-        curves.plots = parts.curves;
+        curves.plots = parts.curves.plots;
         content.sections.push_back(curves);
     }
 
@@ -283,7 +277,7 @@ ReportContent BuildVerifyReport(const VerifyReportParts& parts)
 
 bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
                        const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
-                       const std::vector<ReportPlot>& curves)
+                       const ReportCurves& curves)
 {
     VerifyReportParts parts;
     parts.result = result;

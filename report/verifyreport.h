@@ -9,13 +9,20 @@
 #include "report/verifytable.h"
 #include "report/waveformdata.h"
 
+// Design curves of the same design as the report's results, with the words
+// that say which transformer and conditions they were drawn for.
+struct ReportCurves {
+    std::vector<ReportPlot> plots;
+    std::vector<QString> drawnFor;
+};
+
 // What a verification report holds besides the simulated result itself.
 struct VerifyReportParts {
     QJsonObject result;          // the verification's JSON
     VerifyTable table;           // as the window shows it
     bool centreTap = false;
     std::vector<ReportPlot> plots;   // waveforms, in the order shown
-    std::vector<ReportPlot> curves;  // design curves, when drawn
+    ReportCurves curves;             // when drawn
     QString programVersion;
     QString date;                // yyyy-MM-dd hh:mm
 };
@@ -26,7 +33,7 @@ struct VerifyReportParts {
 // cannot be written.
 bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
                        const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
-                       const std::vector<ReportPlot>& curves = {});
+                       const ReportCurves& curves = {});
 
 // The report: inputs, the result table, the transformer to buy, the part
 // ratings, the waveforms, the model and defaults used, the assumptions.

@@ -12,12 +12,15 @@ namespace {
 struct FigureRow {
     const char* key;
     const char* label;
+    // On the regulated page, where it differs: the filter there feeds the
+    // regulator, not the load.
+    const char* regulatedLabel = nullptr;
 };
 
 // In the order a designer reads them: what the load gets, then the
 // transformer, the diodes, the capacitor and the losses.
 const FigureRow Rows[] = {
-    {"outputDc", "输出直流电压 Uo (V)"},
+    {"outputDc", "输出直流电压 Uo (V)", "稳压器输入直流电压 (V)"},
     {"outputRms", "输出电压有效值 (V)"},
     {"rippleP2P", "纹波电压(峰-峰) Upp (V)"},
     {"capacitorMin", "电容最低电压 (V)"},
@@ -41,6 +44,24 @@ const FigureRow Rows[] = {
 };
 
 const char* const CornerNames[] = {"low", "rated", "high"};
+const char* const CornerWords[] = {"最低电网", "额定", "最高电网"};
+
+// "最高电网 242 V, C +80 %": the corner with the mains and the capacitor it
+// ran with, as far as its document gives them.
+QString CornerHeading(int index, const QJsonObject& corner)
+{
+    QString heading = QString::fromUtf8(CornerWords[index]);
+    const QJsonValue mains = corner.value(QStringLiteral("mainsVoltage"));
+    if (mains.isDouble())
+        heading += QStringLiteral(" %1 V").arg(QString::fromStdString(FormatNumber(static_cast<float>(mains.toDouble()), "#0.#")));
+    const QJsonValue percent = corner.value(QStringLiteral("capacitancePercent"));
+    if (percent.isDouble()) {
+        const QString size = QString::fromStdString(FormatNumber(static_cast<float>(std::abs(percent.toDouble())), "#0.#"));
+        const QString sign = percent.toDouble() > 0 ? QStringLiteral("+") : percent.toDouble() < 0 ? QStringLiteral("−") : QStringLiteral("±");
+        heading += QStringLiteral(", C %1%2 %").arg(sign, size);
+    }
+    return heading;
+}
 
 std::optional<double> Number(const QJsonObject& object, const QString& key)
 {
@@ -109,27 +130,30 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
                              const TransformerRating& transformer)
 {
     const double ratedCurrent = transformer.RatedCurrent();
+    const bool regulated = result.value(QStringLiteral("page")).toString() == QLatin1String("regulated");
     // The power page asks for its output voltage at rated mains.
     std::optional<double> wantedOutput;
     if (result.value(QStringLiteral("page")).toString() == QLatin1String("power"))
         wantedOutput = Number(result.value(QStringLiteral("inputs")).toObject(), QStringLiteral("OutputVoltage"));
     VerifyTable out;
-    out.table.header = {QStringLiteral("项目"), QStringLiteral("快速估算"), QStringLiteral("最低电网"),
-                        QStringLiteral("额定"), QStringLiteral("最高电网"), QStringLiteral("差值")};
-
+    QJsonObject corners[3];
     // Figures of each corner, by name; a failed corner shows nothing.
     QJsonObject figures[3];
     QJsonArray rails[3];
     for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray()) {
         const QJsonObject object = corner.toObject();
         for (int i = 0; i < 3; ++i) {
-            if (object.value(QStringLiteral("name")).toString() == QLatin1String(CornerNames[i]) &&
-                object.value(QStringLiteral("status")).toString() == QLatin1String("completed")) {
+            if (object.value(QStringLiteral("name")).toString() != QLatin1String(CornerNames[i]))
+                continue;
+            corners[i] = object;
+            if (object.value(QStringLiteral("status")).toString() == QLatin1String("completed")) {
                 figures[i] = object.value(QStringLiteral("figures")).toObject();
                 rails[i] = figures[i].value(QStringLiteral("rails")).toArray();
             }
         }
     }
+    out.table.header = {QStringLiteral("项目"), QStringLiteral("快速估算"), CornerHeading(0, corners[0]),
+                        CornerHeading(1, corners[1]), CornerHeading(2, corners[2]), QStringLiteral("差值")};
     auto addRow = [&](const QString& label, const std::optional<QuickFigure>& quickFigure,
                       const std::optional<double> (&values)[3], const QString& reason) {
         std::vector<QString> cells{label, quickFigure ? quickFigure->text : QString()};
@@ -179,7 +203,8 @@ VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quic
             if (values[1] && *values[1] > ratedCurrent)
                 reason = QStringLiteral("额定电网时次级电流超过变压器额定电流 %1 A").arg(ThreeSignificant(ratedCurrent));
         }
-        addRow(QString::fromUtf8(row.label), QuickFor(key, quick), values, reason);
+        addRow(QString::fromUtf8(regulated && row.regulatedLabel ? row.regulatedLabel : row.label),
+               QuickFor(key, quick), values, reason);
     }
 
     // A dual supply's rails: each one's headroom.

@@ -1,5 +1,6 @@
 #include "report/verifytexts.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,27 @@ std::optional<double> Number(const QJsonObject& object, const char* key)
     return value.toDouble();
 }
 
+constexpr PageInputWords InputWords[] = {
+    {"RatedInputVoltage", "额定输入电压", "V"}, {"LowestInputVoltage", "最低输入电压", "V"},
+    {"SupplyFrequency", "频率", "Hz"},          {"DiodeDrop", "整流管压降", "V"},
+    {"RegulatorDropout", "稳压器最小压差", "V"}, {"OutputVoltage", "输出电压 Uo", "V"},
+    {"OutputCurrent", "输出电流 Io", "A"},      {"Capacitance", "滤波电容 C", "μF"},
+};
+
 }  // namespace
+
+std::span<const PageInputWords> PageInputWordList()
+{
+    return InputWords;
+}
+
+const PageInputWords* PageInputWordsOf(const char* key)
+{
+    for (const PageInputWords& words : InputWords)
+        if (std::string_view(words.key) == key)
+            return &words;
+    return nullptr;
+}
 
 QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -16,3 +18,13 @@ QStringList PartRatingLines(const QJsonObject& ratings);
 // switch-on run), one line each with the run's messages; empty when every
 // run completed.
 QStringList FailedRunLines(const QJsonObject& result);
+
+// A page input in words: its key in a verification's "inputs", its name and
+// unit.
+struct PageInputWords {
+    const char* key;  // "LowestInputVoltage"
+    const char* name;
+    const char* unit;
+};
+std::span<const PageInputWords> PageInputWordList();
+const PageInputWords* PageInputWordsOf(const char* key);

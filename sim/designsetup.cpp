@@ -112,6 +112,25 @@ double DesignSetup::MainsScale(Corner corner) const
     return 1.0;
 }
 
+double DesignSetup::CapacitancePercent(Corner corner) const
+{
+    switch (corner) {
+    case Corner::Low: return defaults_.capacitorLowPercent;
+    case Corner::Rated: return 0.0;
+    case Corner::High: return defaults_.capacitorHighPercent;
+    }
+    return 0.0;
+}
+
+CornerConditions DesignSetup::Conditions(Corner corner) const
+{
+    CornerConditions conditions;
+    conditions.mainsVoltage = in_.ratedMains * MainsScale(corner);
+    if (filter_ != FilterKind::None)
+        conditions.capacitancePercent = CapacitancePercent(corner);
+    return conditions;
+}
+
 ClosedFormCircuit DesignSetup::ClosedForm(double windingResistance, double load) const
 {
     ClosedFormCircuit c;
@@ -146,7 +165,7 @@ double DesignSetup::EstimatedEmf(double windingResistance) const
     const double rw = windingResistance * hot;
     if (filter_ == FilterKind::Capacitor) {
         // The DC that leaves the capacitor's minimum at the level wanted.
-        const double c = capacitance_ * (corner == Corner::Low ? 1.0 + defaults_.capacitorLowPercent / 100.0 : 1.0);
+        const double c = capacitance_ * (1.0 + CapacitancePercent(corner) / 100.0);
         const int pulses = topology_ == Topology::HalfWave ? 1 : 2;
         const double ripple = in_.outputCurrent / (pulses * in_.frequency * c);
         const double dc = Regulated() ? RequiredLevel() + 0.5 * ripple : RequiredLevel();
@@ -208,12 +227,9 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
     SimModel m = BaseModel(transformer);
     m.mainsScale = MainsScale(corner);
     m.emfRms = transformer.emfRms * m.mainsScale;
-    if (corner == Corner::Low) {
+    if (corner == Corner::Low)
         m.windingResistance *= 1.0 + defaults_.copperCoefficient * in_.copperRise;
-        m.capacitance *= 1.0 + defaults_.capacitorLowPercent / 100.0;
-    } else if (corner == Corner::High) {
-        m.capacitance *= 1.0 + defaults_.capacitorHighPercent / 100.0;
-    }
+    m.capacitance *= 1.0 + CapacitancePercent(corner) / 100.0;
     if (filter_ != FilterKind::None) {
         m.precharge = PrechargeEstimate(m);
         if (filter_ == FilterKind::Lc)

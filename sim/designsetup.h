@@ -55,6 +55,13 @@ struct TransformerChoice {
 enum class Corner { Low, Rated, High };
 std::string_view CornerName(Corner corner);
 
+// What a corner holds the design to: the mains it is fed with and how far its
+// capacitor is from the page's C (none for a circuit without a capacitor).
+struct CornerConditions {
+    double mainsVoltage = 0.0;  // V rms
+    std::optional<double> capacitancePercent;
+};
+
 // The circuit and the parts the simulation uses for a page's design.
 class DesignSetup {
 public:
@@ -76,6 +83,7 @@ public:
                                   std::optional<double> windingResistance) const;
 
     double MainsScale(Corner corner) const;
+    CornerConditions Conditions(Corner corner) const;
     PointRequest CornerRequest(const TransformerChoice& transformer, Corner corner) const;
     PointRequest SwitchOnRequest(const TransformerChoice& transformer) const;
     // The capacitor's peak at high mains without load, from the model alone.
@@ -100,6 +108,9 @@ public:
 
 private:
     SimModel BaseModel(const TransformerChoice& transformer) const;
+    // How far a corner's capacitance is from the page's: −20 % at low mains,
+    // +80 % at high mains by default.
+    double CapacitancePercent(Corner corner) const;
     double PrechargeEstimate(const SimModel& model) const;
 
     DesignInputs in_;

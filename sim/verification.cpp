@@ -202,8 +202,19 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
                                {"emfRms", t.emfRms},
                                {"given", !result.sizing.has_value()}};
     Json corners = Json::array();
-    for (const PointResult& c : result.corners)
-        corners.push_back(CornerJson(c));
+    for (const PointResult& c : result.corners) {
+        Json corner = CornerJson(c);
+        // The mains and the capacitor the corner ran with, for its readers'
+        // column headings.
+        for (const Corner k : {Corner::Low, Corner::Rated, Corner::High})
+            if (c.corner == CornerName(k)) {
+                const CornerConditions conditions = setup.Conditions(k);
+                corner["mainsVoltage"] = conditions.mainsVoltage;
+                if (conditions.capacitancePercent)
+                    corner["capacitancePercent"] = *conditions.capacitancePercent;
+            }
+        corners.push_back(std::move(corner));
+    }
     json["corners"] = corners;
     if (result.switchOn)
         json["switchOn"] = SwitchOnJson(*result.switchOn);

@@ -180,12 +180,14 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
         status_->setText(cancelled ? QStringLiteral("已取消；已算完的点保留在图中。")
                          : gaps    ? QStringLiteral("完成；%1 个点没有结果（图中的空缺，指向它可看原因）。").arg(gaps)
                                    : QStringLiteral("完成。"));
+        emit finished(!cancelled);
     });
     connect(job_, &CurveJob::failed, this, [this](const QString& message) {
         progress_->reset();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
         status_->setText(message);
+        emit finished(false);
     });
 }
 

@@ -88,9 +88,15 @@ public:
     bool WriteCsv(const QString& path, QString& error) const;
     // The curves as report plots, when there are any.
     std::vector<ReportPlot> ReportPlots() const;
+    // What the curves drawn were run with: the setup, and the transformer
+    // held or sized (none when sized at every point).
+    const CurveSetup& DrawnSetup() const { return ranWith_; }
+    const std::optional<GivenTransformer>& DrawnTransformer() const { return transformer_; }
 
 signals:
     void runRequested();
+    // A run ended; drawn is false when it was cancelled or failed.
+    void finished(bool drawn);
 
 private:
     void BuildControls();

@@ -1,13 +1,17 @@
 #include "verify/verifywindow.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -16,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -33,6 +38,7 @@
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
 #include "verify/curvespanel.h"
+#include "verify/pageinputcheck.h"
 #include "verify/waveformchart.h"
 
 namespace {
@@ -42,6 +48,28 @@ const char* const CornerKeys[] = {"low", "rated", "high"};
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// Whether two runs read the same design: the page, its inputs, the diode
+// choice and the window's setup (the engine's state aside).
+bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
+{
+    auto power = [](const RectifierInputs& p) {
+        return std::tie(p.RatedInputVoltage, p.SupplyFrequency, p.DiodeDrop, p.OutputVoltage, p.OutputCurrent,
+                        p.Capacitance);
+    };
+    auto regulated = [](const RegulatedInputs& r) {
+        return std::tie(r.RatedInputVoltage, r.LowestInputVoltage, r.SupplyFrequency, r.DiodeDrop,
+                        r.RegulatorDropout, r.OutputVoltage, r.OutputCurrent, r.Capacitance);
+    };
+    auto setup = [](const VerifySetup& v) {
+        return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
+                        v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance);
+    };
+    return a.regulatedPage == b.regulatedPage && a.circuitIndex == b.circuitIndex &&
+           a.diodeSelectMode == b.diodeSelectMode && a.diodeSeriesName == b.diodeSeriesName &&
+           (a.regulatedPage ? regulated(a.regulated) == regulated(b.regulated) : power(a.power) == power(b.power)) &&
+           setup(a.setup) == setup(b.setup);
 }
 
 }  // namespace
@@ -68,6 +96,11 @@ VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& 
     });
     connect(&power_, &PowerPage::InputsChanged, this, &VerifyWindow::MarkOutOfDate);
     connect(&regulated_, &RegulatedPage::InputsChanged, this, &VerifyWindow::MarkOutOfDate);
+    // A report that waited for the curves to be drawn again goes on.
+    connect(curves_, &CurvesPanel::finished, this, [this](bool drawn) {
+        if (std::exchange(reportAfterCurves_, false) && drawn)
+            cmdReport_Click();
+    });
 }
 
 VerifyWindow::~VerifyWindow() = default;
@@ -112,14 +145,16 @@ void VerifyWindow::BuildControls()
     modeRow->addWidget(autoSize_);
     modeRow->addWidget(given_);
     transformerForm->addRow(modeRow);
+    // The nameplate on one row, so the left column fits a 1280 × 800 screen.
     auto* secondaryRow = new QHBoxLayout;
     secondaryPrefix_ = new QLabel(QStringLiteral("2×"), transformer);
     secondary_ = new CheckedField("txtSecondary", context_.messages, transformer);
+    va_ = new CheckedField("txtVA", context_.messages, transformer);
     secondaryRow->addWidget(secondaryPrefix_);
     secondaryRow->addWidget(secondary_, 1);
+    secondaryRow->addWidget(new QLabel(QStringLiteral("容量 (VA)"), transformer));
+    secondaryRow->addWidget(va_, 1);
     transformerForm->addRow(QStringLiteral("次级电压 (V)"), secondaryRow);
-    va_ = new CheckedField("txtVA", context_.messages, transformer);
-    transformerForm->addRow(QStringLiteral("容量 (VA)"), va_);
     lossKind_ = new QComboBox(transformer);
     lossKind_->setObjectName(QStringLiteral("cboLossKind"));
     lossKind_->addItems({QStringLiteral("电压调整率 (%)"), QStringLiteral("绕组电阻 (Ω)")});
@@ -131,16 +166,22 @@ void VerifyWindow::BuildControls()
     transformerForm->addRow(lossKind_, lossRow);
     left->addWidget(transformer);
 
+    // Two conditions a row, labels before their fields.
     auto* conditions = new QGroupBox(QStringLiteral("条件"), this);
-    auto* conditionsForm = new QFormLayout(conditions);
+    auto* conditionsGrid = new QGridLayout(conditions);
     tolerance_ = new CheckedField("txtTolerance", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电网电压容差 (%)"), tolerance_);
     copperRise_ = new CheckedField("txtCopperRise", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("铜温升 (K)"), copperRise_);
     esr_ = new CheckedField("txtEsr", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电容 ESR (Ω)"), esr_);
     inductorResistance_ = new CheckedField("txtInductorResistance", context_.messages, conditions);
-    conditionsForm->addRow(QStringLiteral("电感电阻 (Ω)"), inductorResistance_);
+    const std::pair<const char*, CheckedField*> conditionFields[] = {
+        {"电网容差 (%)", tolerance_}, {"铜温升 (K)", copperRise_}, {"ESR (Ω)", esr_}, {"电感电阻 (Ω)", inductorResistance_}};
+    for (int i = 0; i < 4; ++i) {
+        conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
+        conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+    tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
+    esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
+    inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
     left->addWidget(conditions);
 
     auto* runRow = new QHBoxLayout;
@@ -148,14 +189,14 @@ void VerifyWindow::BuildControls()
     run_->setObjectName(QStringLiteral("cmdRun"));
     cancel_ = new QPushButton(QStringLiteral("取消"), this);
     cancel_->setObjectName(QStringLiteral("cmdCancel"));
-    runRow->addWidget(run_);
-    runRow->addWidget(cancel_);
-    left->addLayout(runRow);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgVerify"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    left->addWidget(progress_);
+    runRow->addWidget(run_);
+    runRow->addWidget(cancel_);
+    runRow->addWidget(progress_, 1);
+    left->addLayout(runRow);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setWordWrap(true);
@@ -181,23 +222,20 @@ void VerifyWindow::BuildControls()
     partsLayout->addWidget(ratings_);
     left->addWidget(parts);
 
-    auto* exportRow = new QHBoxLayout;
-    report_ = new QPushButton(QStringLiteral("报告(&P)…"), this);
-    report_->setObjectName(QStringLiteral("cmdReport"));
-    csv_ = new QPushButton(QStringLiteral("波形 CSV…"), this);
-    csv_->setObjectName(QStringLiteral("cmdCsv"));
-    netlist_ = new QPushButton(QStringLiteral("网表…"), this);
-    netlist_->setObjectName(QStringLiteral("cmdNetlist"));
-    exportRow->addWidget(report_);
-    exportRow->addWidget(csv_);
-    exportRow->addWidget(netlist_);
-    left->addLayout(exportRow);
     left->addStretch(1);
     leftScroll->setWidget(leftPanel);
     leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
 
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
+    outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值和波形是上一次运行的，"
+                                               "不是页面现在的输入。请重新运行（F5）。"),
+                                this);
+    outOfDateMark_->setObjectName(QStringLiteral("lblOutOfDate"));
+    outOfDateMark_->setWordWrap(true);
+    outOfDateMark_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    outOfDateMark_->hide();
+    right->addWidget(outOfDateMark_);
     table_ = new QTableWidget(0, 6, this);
     table_->setObjectName(QStringLiteral("tblVerify"));
     table_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("快速估算"), QStringLiteral("最低电网"),
@@ -205,8 +243,9 @@ void VerifyWindow::BuildControls()
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < 6; ++column)
+    // Every column as wide as its text; a narrow window scrolls the table
+    // sideways rather than cutting the row names.
+    for (int column = 0; column < 6; ++column)
         table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     right->addWidget(table_, 3);
 
@@ -218,12 +257,25 @@ void VerifyWindow::BuildControls()
     corner_->setCurrentIndex(1);
     cornerRow->addWidget(corner_);
     cornerRow->addStretch(1);
+    // The exports stand beside the corner whose waveforms and deck they write,
+    // so the left column need not hold them.
+    report_ = new QPushButton(QStringLiteral("报告(&P)…"), this);
+    report_->setObjectName(QStringLiteral("cmdReport"));
+    csv_ = new QPushButton(QStringLiteral("波形 CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCsv"));
+    netlist_ = new QPushButton(QStringLiteral("网表…"), this);
+    netlist_->setObjectName(QStringLiteral("cmdNetlist"));
+    for (QPushButton* button : {csv_, netlist_, report_})
+        cornerRow->addWidget(button);
     right->addLayout(cornerRow);
     auto* charts = new QHBoxLayout;
     waveforms_ = new WaveformChart("chtWaveforms", QStringLiteral("稳态波形（两个电网周期）"), this);
     switchOn_ = new WaveformChart("chtSwitchOn", QStringLiteral("接通瞬间（电网峰值时接通，电容无电）"), this);
-    charts->addWidget(waveforms_, 1);
-    charts->addWidget(switchOn_, 1);
+    // Narrower than a chart alone asks for, so the window fits a 1024 px screen.
+    for (WaveformChart* chart : {waveforms_, switchOn_}) {
+        chart->setMinimumWidth(280);
+        charts->addWidget(chart, 1);
+    }
     right->addLayout(charts, 4);
 
     connect(run_, &QPushButton::clicked, this, &VerifyWindow::cmdRun_Click);
@@ -249,8 +301,21 @@ void VerifyWindow::BuildControls()
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
                                 inductorResistance_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    resize(1280, 800);
-    PlaceOnScreen(this);
+    FitOnScreen();
+}
+
+void VerifyWindow::FitOnScreen()
+{
+    // 1280 × 800, or what the screen's free area holds once a window
+    // manager's frame is added; the left column scrolls on a small screen.
+    const QSize frame(16, 40);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1280, 800) + frame);
+    resize(QSize(1280, 800).boundedTo(area.size() - frame));
+    // Centred as the other windows are, yet clear of a panel.
+    const QPoint placed = PlaceOnScreen(this);
+    move(std::clamp(placed.x(), area.left(), std::max(area.left(), area.right() + 1 - width() - frame.width())),
+         std::clamp(placed.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height() - frame.height())));
 }
 
 void VerifyWindow::ShowSetup()
@@ -324,12 +389,22 @@ void VerifyWindow::cmdRun_Click()
     if (job_->Running())
         return;
     TakeFields();
-    ranWith_ = CurrentInputs();
-    outOfDate_ = false;
+    running_ = CurrentInputs();
+    // A value the page refuses is told in words before anything runs.
+    const QString problem = PageProblem();
+    if (!problem.isEmpty()) {
+        ShowFailure(problem);
+        return;
+    }
     status_->setText(QStringLiteral("正在仿真…"));
     SetRunning(true);
     progress_->setRange(0, 0);
-    job_->Start(ranWith_);
+    job_->Start(running_);
+}
+
+QString VerifyWindow::PageProblem() const
+{
+    return running_.regulatedPage ? PageInputProblem(regulated_) : PageInputProblem(power_);
 }
 
 void VerifyWindow::TakeFields()
@@ -366,8 +441,7 @@ void VerifyWindow::StartCurves()
     // The transformer of the first tab: given, or the one the last run sized
     // for these same inputs; otherwise the curve sizes it first.
     std::optional<GivenTransformer> held = GivenOf(setup_);
-    if (!held && haveOutput_ && !outOfDate_ && ranWith_.setup.core == setup_.core &&
-        ranWith_.regulatedPage == inputs.regulatedPage && ranWith_.circuitIndex == inputs.circuitIndex) {
+    if (!held && haveOutput_ && SameDesign(ranWith_, inputs)) {
         const QJsonObject t = output_.result.value(QStringLiteral("transformer")).toObject();
         if (t.value(QStringLiteral("va")).toDouble() > 0) {
             held = GivenTransformer{};
@@ -378,6 +452,8 @@ void VerifyWindow::StartCurves()
         }
     }
     curves_->Start(base, held);
+    if (curves_->Running())
+        curvesFor_ = inputs;
 }
 
 void VerifyWindow::cmdCancel_Click()
@@ -400,11 +476,16 @@ void VerifyWindow::SetRunning(bool running)
 void VerifyWindow::ShowOutput(const VerifyOutput& output)
 {
     output_ = output;
+    ranWith_ = running_;
     haveOutput_ = true;
     SetRunning(false);
     const TransformerRating rating =
         RatingOf(output.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
     const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
+    QStringList header;
+    for (const QString& heading : table.table.header)
+        header << heading;
+    table_->setHorizontalHeaderLabels(header);
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
     QStringList failures;
     for (std::size_t r = 0; r < table.table.rows.size(); ++r) {
@@ -446,6 +527,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
         switchOn_->SetData(switchOn->second, 1000, QStringLiteral("ms"));
     else
         switchOn_->Clear();
+    // The page may have changed while the run was on.
+    SetOutOfDate(!SameDesign(ranWith_, CurrentInputs()));
 }
 
 void VerifyWindow::ShowCorner()
@@ -459,7 +542,10 @@ void VerifyWindow::ShowCorner()
 
 void VerifyWindow::ShowFailure(const QString& message)
 {
-    status_->setText(message);
+    // The results of other inputs stay in view, marked as such.
+    if (haveOutput_ && !SameDesign(running_, ranWith_))
+        SetOutOfDate(true);
+    status_->setText(outOfDate_ ? message + QStringLiteral("\n表中和下面的结果是上一次运行的，已过时。") : message);
 }
 
 void VerifyWindow::MarkOutOfDate()
@@ -467,8 +553,21 @@ void VerifyWindow::MarkOutOfDate()
     curves_->MarkOutOfDate();
     if (!haveOutput_ || outOfDate_)
         return;
-    outOfDate_ = true;
+    SetOutOfDate(true);
     status_->setText(QStringLiteral("页面输入已改变，表中结果已过时；请重新运行。"));
+}
+
+void VerifyWindow::SetOutOfDate(bool outOfDate)
+{
+    outOfDate_ = outOfDate;
+    outOfDateMark_->setVisible(outOfDate);
+    // Greyed, as a disabled control would be, yet still readable and copied.
+    QPalette palette;
+    if (outOfDate)
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            palette.setColor(role, palette.color(QPalette::Disabled, role));
+    for (QWidget* shown : std::initializer_list<QWidget*>{table_, transformer_, ratings_})
+        shown->setPalette(palette);
 }
 
 void VerifyWindow::CopyTable()
@@ -539,8 +638,69 @@ void VerifyWindow::cmdReport_Click()
                                                      .toStdString()});
         return;
     }
+    // Curves of another design stay out of the report, unless the user has
+    // them drawn again for the results' design first.
+    if (haveOutput_ && !curves_->ReportPlots().empty() && !CurvesBelongToResults() && !curves_->Running() &&
+        SameDesign(CurrentInputs(), ranWith_)) {
+        const UserMessage question{MessageIcon::Exclamation, "Volmira 仿真校核",
+                                   "设计曲线是按另一组输入画的，已过时。\n"
+                                   "先按这些结果的输入重新画曲线，画好后再保存报告吗？\n"
+                                   "选“否”，报告中就不含设计曲线。"};
+        if (context_.messages.Ask(this, question)) {
+            tabs_->setCurrentWidget(curves_);
+            reportAfterCurves_ = true;
+            StartCurves();
+            if (!curves_->Running())
+                reportAfterCurves_ = false;
+            return;
+        }
+    }
     Export(QStringLiteral("保存报告"), QStringLiteral("Volmira 仿真校核.pdf"), QStringLiteral("PDF 文件 (*.pdf)"),
            &VerifyWindow::WriteReport);
+}
+
+bool VerifyWindow::CurvesBelongToResults() const
+{
+    return haveOutput_ && curvesFor_ && !curves_->Running() && SameDesign(*curvesFor_, ranWith_);
+}
+
+ReportCurves VerifyWindow::CurvesForReport() const
+{
+    ReportCurves curves;
+    if (!CurvesBelongToResults())
+        return curves;
+    curves.plots = curves_->ReportPlots();
+    const CurveSetup& drawn = curves_->DrawnSetup();
+    const CurveInput& input = CurveInputOf(drawn.input);
+    curves.drawnFor.push_back(QStringLiteral("这些曲线按上面结果的设计画出：电路、页面输入和条件都与结果相同，"
+                                             "只有横轴的%1 从 %2 %4 变到 %3 %4（%5 个点）。")
+                                  .arg(QString::fromUtf8(input.label), ThreeSignificant(drawn.start),
+                                       ThreeSignificant(drawn.stop), QString::fromUtf8(input.unit))
+                                  .arg(curves_->Prepared().size()));
+    const std::optional<GivenTransformer>& transformer = curves_->DrawnTransformer();
+    if (drawn.resize || !transformer)
+        curves.drawnFor.push_back(QStringLiteral("变压器：每个点重新选型。"));
+    else
+        curves.drawnFor.push_back(
+            QStringLiteral("变压器：%1 VA，次级 %2%3 V（满载），%4。")
+                .arg(ThreeSignificant(transformer->va),
+                     CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex) ? QStringLiteral("2×")
+                                                                                          : QString(),
+                     ThreeSignificant(transformer->secondaryVoltage),
+                     ranWith_.setup.autoSize ? QStringLiteral("即上面结果中选型的变压器")
+                                             : QStringLiteral("即指定的变压器")));
+    // The corners as the table heads them; a swept mains moves them along the axis.
+    const TransformerRating rating = RatingOf(output_.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
+    const std::vector<QString> headings = BuildVerifyTable(output_.result, output_.quick, rating).table.header;
+    if (drawn.input == SweepInput::MainsVoltage)
+        curves.drawnFor.push_back(drawn.allCorners
+                                      ? QStringLiteral("工况：额定电网电压即横轴（线）；最低、最高电网按容差随之变化（带），电容同上面各列。")
+                                      : QStringLiteral("工况：额定电网电压即横轴，电容为页面的 C。"));
+    else if (drawn.allCorners)
+        curves.drawnFor.push_back(QStringLiteral("工况：%1（线）；%2 至 %3（带）。").arg(headings[3], headings[2], headings[4]));
+    else
+        curves.drawnFor.push_back(QStringLiteral("工况：%1。").arg(headings[3]));
+    return curves;
 }
 
 void VerifyWindow::cmdCsv_Click()
@@ -563,7 +723,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
     }
     return WriteVerifyReport(output_.result, output_.quick,
                              CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex), output_.waveforms,
-                             path, error, curves_->ReportPlots());
+                             path, error, CurvesForReport());
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

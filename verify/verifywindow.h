@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "report/verifyreport.h"
 #include "report/verifytable.h"
 #include "ui/uicontext.h"
 #include "verify/verifyjob.h"
@@ -49,6 +50,7 @@ public:
     void StartCurves();
     CurvesPanel* Curves() const { return curves_; }
 
+    // The results shown are not those of the page's inputs as they stand.
     bool OutOfDate() const { return outOfDate_; }
     const VerifyOutput& LastOutput() const { return output_; }
 
@@ -58,6 +60,7 @@ protected:
 
 private:
     void BuildControls();
+    void FitOnScreen();
     void ShowSetup();
     void TakeSetup();
     // Checks the fields as leaving them would, takes and saves the setup.
@@ -67,6 +70,11 @@ private:
     void ShowFailure(const QString& message);
     void ShowCorner();
     void MarkOutOfDate();
+    void SetOutOfDate(bool outOfDate);
+    // The curves belong in the report: drawn, in full, for the results' design.
+    bool CurvesBelongToResults() const;
+    ReportCurves CurvesForReport() const;
+    QString PageProblem() const;
     void CopyTable();
     void Export(const QString& title, const QString& suggested, const QString& filter,
                 bool (VerifyWindow::*write)(const QString&, QString&) const);
@@ -78,10 +86,13 @@ private:
     QString workerPath_;
     VerifyJob* job_ = nullptr;
     VerifySetup setup_;
-    VerifyInputs ranWith_;
+    VerifyInputs running_;  // what the run in progress read
+    VerifyInputs ranWith_;  // what the results shown were run with
     VerifyOutput output_;
     bool haveOutput_ = false;
     bool outOfDate_ = false;
+    std::optional<VerifyInputs> curvesFor_;  // what the curves were started with
+    bool reportAfterCurves_ = false;
 
     QComboBox* core_ = nullptr;
     QRadioButton* autoSize_ = nullptr;
@@ -103,6 +114,7 @@ private:
     QPushButton* netlist_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* outOfDateMark_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* transformer_ = nullptr;
     QLabel* ratings_ = nullptr;

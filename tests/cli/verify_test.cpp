@@ -95,10 +95,18 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
     const bool plusMinus = c.regulated && c.circuit == 2;
     ASSERT_EQ(doc.at("corners").size(), 3u);
     const char* names[] = {"low", "rated", "high"};
+    // 220 V ± the 10 % tolerance (the regulated inputs' lowest mains is
+    // 198 V as well); C −20 % and +80 % where there is a capacitor.
+    const double mains[] = {198.0, 220.0, 242.0};
+    const double capacitance[] = {-20.0, 0.0, 80.0};
     for (std::size_t k = 0; k < 3; ++k) {
         const Json& corner = doc.at("corners")[k];
         EXPECT_EQ(corner.at("name"), names[k]);
         ASSERT_EQ(corner.at("status"), "completed") << corner.at("messages").dump();
+        EXPECT_NEAR(corner.at("mainsVoltage").get<double>(), mains[k], 1e-9) << names[k];
+        ASSERT_EQ(corner.contains("capacitancePercent"), filtered) << names[k];
+        if (filtered)
+            EXPECT_EQ(corner.at("capacitancePercent").get<double>(), capacitance[k]) << names[k];
         const Json& f = corner.at("figures");
         EXPECT_EQ(f.contains("outputRms"), direct);
         EXPECT_EQ(f.contains("outputDc"), !direct);

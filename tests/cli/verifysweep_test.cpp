@@ -221,6 +221,44 @@ TEST(VerifySweep, AFailedSimulationIsTheWorstExit)
     EXPECT_EQ(records[1].at("rated.outputDc"), "");
 }
 
+// Each CSV row gives every corner's mains and capacitance: a swept rated
+// voltage moves the mains from row to row, while the regulated page's low
+// corner stays at its lowest mains.
+TEST(VerifySweep, CsvRowsCarryEachCornersMainsAndCapacitance)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        double low[2], rated[2], high[2];
+    };
+    auto sweptRated = [](std::vector<std::string> base, const std::string& sweep) {
+        *(std::find(base.begin(), base.end(), "--rated-voltage") + 1) = sweep;
+        return base;
+    };
+    const Case cases[] = {
+        {"power", With("verify", sweptRated(HalfWave, "200:240:40"), {"--capacitance", "3300", "--csv"}),
+         {180, 216}, {200, 240}, {220, 264}},
+        {"regulated", With("verify", sweptRated(RegulatedBridge, "200:220:20"), {"--output-current", "1", "--csv"}),
+         {198, 198}, {200, 220}, {220, 242}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = RunCli(c.command);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto records = CsvRecords(run.out);
+        ASSERT_EQ(records.size(), 2u) << run.out;
+        for (std::size_t row = 0; row < 2; ++row) {
+            const auto& record = records[row];
+            EXPECT_NEAR(std::stod(record.at("low.mainsVoltage")), c.low[row], 1e-6);
+            EXPECT_NEAR(std::stod(record.at("rated.mainsVoltage")), c.rated[row], 1e-6);
+            EXPECT_NEAR(std::stod(record.at("high.mainsVoltage")), c.high[row], 1e-6);
+            EXPECT_EQ(record.at("low.capacitancePercent"), "-20");
+            EXPECT_EQ(record.at("rated.capacitancePercent"), "0");
+            EXPECT_EQ(record.at("high.capacitancePercent"), "80");
+        }
+    }
+}
+
 // size takes the same sweep: one sizing per point, as size alone gives it.
 TEST(VerifySweep, SizeSweepsOneSizingPerPoint)
 {

@@ -189,7 +189,7 @@ ReportContent WholeReport(const ReportCase& c)
     for (const PointResult& corner : verified.corners)
         if (corner.corner == "rated")
             parts.plots = WaveformPlots(QStringLiteral("rated"), WaveformDataOf(corner), 800);
-    parts.curves = WaveformPlots(QStringLiteral("switchOn"), WaveformDataOf(*verified.switchOn), 800);
+    parts.curves.plots = WaveformPlots(QStringLiteral("switchOn"), WaveformDataOf(*verified.switchOn), 800);
     parts.programVersion = QStringLiteral("1.0");
     parts.date = QStringLiteral("2026-12-25 11:00");
     return BuildVerifyReport(parts);

@@ -128,6 +128,56 @@ TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
     EXPECT_TRUE(table.table.flagged[minus]);
 }
 
+// Each corner's column says the mains and the capacitor it ran with, as far
+// as its document gives them; without them the heading is the corner alone.
+TEST(VerifyTable, CornerHeadingsCarryMainsAndCapacitance)
+{
+    struct Case {
+        const char* name;
+        const char* corners;
+        const char* headings[3];
+    };
+    const Case cases[] = {
+        {"capacitor filter",
+         R"([{"name": "low", "status": "completed", "mainsVoltage": 198, "capacitancePercent": -20},
+             {"name": "rated", "status": "completed", "mainsVoltage": 220, "capacitancePercent": 0},
+             {"name": "high", "status": "failed", "mainsVoltage": 242.00000000000003, "capacitancePercent": 80}])",
+         {"最低电网 198 V, C −20 %", "额定 220 V, C ±0 %", "最高电网 242 V, C +80 %"}},
+        {"no capacitor, 115 V mains",
+         R"([{"name": "high", "status": "completed", "mainsVoltage": 126.5},
+             {"name": "low", "status": "completed", "mainsVoltage": 103.5},
+             {"name": "rated", "status": "completed", "mainsVoltage": 115}])",
+         {"最低电网 103.5 V", "额定 115 V", "最高电网 126.5 V"}},
+        {"no corners", "[]", {"最低电网", "额定", "最高电网"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject result{{QStringLiteral("corners"), QJsonDocument::fromJson(QByteArray(c.corners)).array()}};
+        const VerifyTable table = BuildVerifyTable(result, {}, {});
+        ASSERT_EQ(table.table.header.size(), 6u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(table.table.header[static_cast<std::size_t>(i) + 2], QString::fromUtf8(c.headings[i]));
+    }
+}
+
+// The regulated page's filter feeds the regulator: its DC is named so, not Uo.
+TEST(VerifyTable, RowsAreNamedByWhatTheyShowOnEachPage)
+{
+    for (const auto& [page, label] : {std::pair{"power", "输出直流电压 Uo (V)"}, std::pair{"regulated", "稳压器输入直流电压 (V)"}}) {
+        SCOPED_TRACE(page);
+        QJsonObject result = Parse(R"({"corners": [{"name": "rated", "status": "completed",
+                                        "figures": {"outputDc": 21.4, "headroom": 7.4}}]})");
+        result.insert(QStringLiteral("page"), QString::fromLatin1(page));
+        const VerifyTable table = BuildVerifyTable(result, {}, {});
+        const auto* dc = RowOf(table, QString::fromUtf8(label));
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ((*dc)[3], QStringLiteral("21.4"));
+        for (const auto& row : table.table.rows)
+            if (std::string_view(page) == "regulated")
+                EXPECT_FALSE(row[0].contains(QStringLiteral("Uo"))) << row[0].toStdString();
+    }
+}
+
 TEST(TransformerRating, ACentreTappedWindingCarriesHalfTheRatingPerHalf)
 {
     EXPECT_DOUBLE_EQ((TransformerRating{10, 30, false}.RatedCurrent()), 3.0);

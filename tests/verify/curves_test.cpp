@@ -6,10 +6,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
 #include <QProgressBar>
@@ -19,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QValueAxis>
 #include <gmock/gmock.h>
 
@@ -304,10 +308,95 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(report.contains(QStringLiteral("设计曲线")));
     EXPECT_TRUE(report.contains(ThreeSignificant(crossings[0]))) << "the crossing is named in the report";
-    // The PDF's text may hold a CJK radical for a character of the same shape (⾊ for 色).
-    const QString normalised = report.normalized(QString::NormalizationForm_KC);
-    EXPECT_TRUE(normalised.contains(RequirementColourName() + QStringLiteral("为要求线")))
+    EXPECT_TRUE(report.contains(RequirementColourName() + QStringLiteral("为要求线")))
         << "the text names the colour the requirement is drawn in";
+}
+
+// Curves drawn, a page input changed, the verification run again: the
+// report leaves the old curves out, or has them drawn again first when the
+// user says so, and its curve page says what they were drawn for.
+TEST_F(CurvesTest, AReportHoldsOnlyCurvesOfTheDesignItPrints)
+{
+    QTemporaryDir folder;
+    auto reportText = [&](const QString& pdf) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    // Clicks the report button and answers the save dialog as a user types
+    // a file name into it.
+    auto saveAs = [&](const QString& name) {
+        const QString path = folder.filePath(name);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(edit && buttons);
+            if (edit->text() != path) {
+                edit->selectAll();
+                QTest::keyClicks(edit, path);
+            } else {
+                // The completer's list may hold Return; the button does not.
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(Control<QPushButton>("cmdReport"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 120000)) << name.toStdString();
+        return path;
+    };
+
+    GiveTransformer();
+    Sweep(1, "1", "3", "3");
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QPushButton>("cmdRun")->isEnabled(); }, 120000));
+    QString error;
+    const QString fresh = folder.filePath(QStringLiteral("fresh.pdf"));
+    ASSERT_TRUE(verify->WriteReport(fresh, error)) << error.toStdString();
+    QString report = reportText(fresh);
+    EXPECT_TRUE(report.contains(QStringLiteral("设计曲线")));
+    EXPECT_TRUE(report.contains(QStringLiteral("变压器：30.0 VA，次级 15.0 V（满载），即指定的变压器。")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("工况：额定 220 V, C ±0 %。")));
+
+    // 230 V mains on the page; the curves tab says they are out of date.
+    ShowActive(window.get());
+    NumericInputBox* rated = Box(9);
+    rated->setFocus(Qt::TabFocusReason);
+    rated->lineEdit()->selectAll();
+    QTest::keyClicks(rated, QStringLiteral("230"));
+    EXPECT_THAT(Control<QLabel>("lblCurveStatus")->text().toStdString(), ::testing::HasSubstr("曲线已过时"));
+    ShowActive(verify.get());
+    QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QPushButton>("cmdRun")->isEnabled(); }, 120000));
+    ASSERT_FALSE(verify->OutOfDate());
+
+    const QString stale = folder.filePath(QStringLiteral("stale.pdf"));
+    ASSERT_TRUE(verify->WriteReport(stale, error)) << error.toStdString();
+    report = reportText(stale);
+    EXPECT_TRUE(report.contains(QStringLiteral("230 V"))) << "the corner headings of the new results";
+    EXPECT_FALSE(report.contains(QStringLiteral("设计曲线"))) << "the 220 V curves are left out";
+
+    // The report button asks; "no" leaves the curves out.
+    test.messages.ScriptAnswer(false);
+    EXPECT_FALSE(reportText(saveAs(QStringLiteral("without.pdf"))).contains(QStringLiteral("设计曲线")));
+    ASSERT_EQ(test.messages.asked.size(), 1u);
+    EXPECT_THAT(test.messages.asked[0].text, ::testing::StartsWith("设计曲线是按另一组输入画的，已过时。"));
+
+    // "Yes" draws them again for the results' design, then saves.
+    test.messages.ScriptAnswer(true);
+    report = reportText(saveAs(QStringLiteral("redrawn.pdf")));
+    EXPECT_EQ(test.messages.asked.size(), 2u);
+    EXPECT_TRUE(report.contains(QStringLiteral("设计曲线")));
+    EXPECT_TRUE(report.contains(QStringLiteral("工况：额定 230 V, C ±0 %。")));
+    EXPECT_FALSE(report.contains(QStringLiteral("220 V")));
+    EXPECT_TRUE(test.messages.shown.empty());
 }
 
 // Cancelled after its first point with one worker: that point stays drawn,

@@ -7,8 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -272,6 +275,161 @@ TEST_F(VerifyWindowTest, APageInputChangedAfterARunMarksTheTableOutOfDate)
     EXPECT_FALSE(Verify()->OutOfDate());
 }
 
+// F5 and the menu bring a minimised window back and give it the keyboard.
+TEST_F(VerifyWindowTest, F5AndTheMenuRestoreAndActivateAMinimisedWindow)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "F5" : "menu");
+        Verify()->showMinimized();
+        ASSERT_TRUE(Verify()->isMinimized());
+        ShowActive(window.get());
+        if (byKey)
+            QTest::keyClick(window.get(), Qt::Key_F5);
+        else
+            Find<QAction>(window.get(), QStringLiteral("mnuCalcVerify"))->trigger();
+        EXPECT_FALSE(Verify()->isMinimized());
+        EXPECT_TRUE(Verify()->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Verify()));
+        ASSERT_TRUE(WaitForRun());
+    }
+}
+
+// A page value the quick method cannot take: no run, the input named in
+// words (with the page's own refusal where it has one), and the earlier
+// results marked out of date instead of standing as if they were current.
+TEST_F(VerifyWindowTest, AnInvalidPageInputIsNamedAndMarksTheResultsOutOfDate)
+{
+    struct Case {
+        const char* name;
+        std::int16_t applicationType;
+        int box;
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"regulated, no output current", 0, 16, "0", "页面输入有误：输出电流 Io = 0 A。快速计算要除以它，它不能为零。"},
+        {"regulated, lowest mains too low", 0, 10, "100",
+         "页面输入有误：额定输入电压 = 220 V，最低输入电压 = 100 V。额定输入电压不能超过最低值的1.33倍。"},
+        {"regulated, negative diode drop", 0, 12, "-0.5", "页面输入有误：整流管压降 = -0.5 V。整流管压降不能小于零。"},
+        {"power, no output current", 1, 6, "0", "页面输入有误：输出电流 Io = 0 A。快速计算要除以它，它不能为零。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenOn(c.applicationType);
+        window->mnuCalcVerify_Click();
+        ASSERT_TRUE(WaitForRun());
+        ASSERT_FALSE(Verify()->OutOfDate());
+        auto* table = Control<QTableWidget>("tblVerify");
+        const QString before = table->item(1, 3)->text();
+        EXPECT_FALSE(Control<QLabel>("lblOutOfDate")->isVisible());
+
+        // Typed on the page and F5 pressed at once: the box's own check,
+        // which runs when it is left, never ran.
+        ShowActive(window.get());
+        NumericInputBox* box = Box(c.box);
+        box->setFocus(Qt::TabFocusReason);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.text));
+        QTest::keyClick(box, Qt::Key_F5);
+        EXPECT_TRUE(Control<QPushButton>("cmdRun")->isEnabled()) << "nothing runs";
+        EXPECT_TRUE(Verify()->OutOfDate());
+        EXPECT_TRUE(Control<QLabel>("lblOutOfDate")->isVisible());
+        EXPECT_THAT(Status().toStdString(), ::testing::StartsWith(c.said));
+        EXPECT_FALSE(Status().contains(QStringLiteral("错误代码")));
+        EXPECT_EQ(table->item(1, 3)->text(), before) << "the old results stay in view";
+        EXPECT_TRUE(test.messages.shown.empty());
+
+        Verify()->close();
+        test.state.DataUnsaved = 0;
+        window->close();
+        window.reset();
+    }
+}
+
+// The corner columns say which mains and which capacitance they ran with,
+// and the rows say what they show on each page.
+TEST_F(VerifyWindowTest, ColumnsNameTheirMainsAndCapacitanceAndRowsWhatTheyShow)
+{
+    struct Case {
+        std::int16_t applicationType;
+        const char* dcRow;
+        const char* otherDcRow;
+    };
+    for (const Case& c : {Case{1, "输出直流电压 Uo (V)", "稳压器输入直流电压 (V)"},
+                          Case{0, "稳压器输入直流电压 (V)", "输出直流电压 Uo (V)"}}) {
+        SCOPED_TRACE(c.dcRow);
+        OpenOn(c.applicationType);
+        // 230 V mains with 15 % tolerance; the regulated page's low corner is its lowest mains.
+        PasteInto(Box(c.applicationType == 0 ? 9 : 2), QStringLiteral("230"));
+        window->mnuCalcVerify_Click();
+        ASSERT_TRUE(WaitForRun());
+        auto* tolerance = Control<CheckedField>("txtTolerance");
+        tolerance->setFocus(Qt::TabFocusReason);
+        tolerance->selectAll();
+        QTest::keyClicks(tolerance, QStringLiteral("15"));
+        QTest::keyClick(tolerance, Qt::Key_Tab);
+        QTest::keyClick(Verify(), Qt::Key_F5);
+        ASSERT_TRUE(WaitForRun());
+        ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+        auto* table = Control<QTableWidget>("tblVerify");
+        const QString low = c.applicationType == 0 ? QStringLiteral("最低电网 198 V, C −20 %")
+                                                   : QStringLiteral("最低电网 195.5 V, C −20 %");
+        EXPECT_EQ(table->horizontalHeaderItem(2)->text(), low);
+        EXPECT_EQ(table->horizontalHeaderItem(3)->text(), QStringLiteral("额定 230 V, C ±0 %"));
+        EXPECT_EQ(table->horizontalHeaderItem(4)->text(), QStringLiteral("最高电网 264.5 V, C +80 %"));
+        bool found = false;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            found = found || table->item(row, 0)->text() == QString::fromUtf8(c.dcRow);
+            EXPECT_NE(table->item(row, 0)->text(), QString::fromUtf8(c.otherDcRow));
+        }
+        EXPECT_TRUE(found);
+
+        Verify()->close();
+        test.state.DataUnsaved = 0;
+        window->close();
+        window.reset();
+    }
+}
+
+// On a 1280 × 800 screen, less a panel and a window manager's frame, every
+// control is in view without scrolling; on 1024 × 700 only the left column
+// may scroll, and nothing lies outside the window or needs more width.
+TEST_F(VerifyWindowTest, TheWindowFitsTheScreensItIsMadeFor)
+{
+    OpenOn(0);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    auto* left = Control<QScrollArea>("scrVerifyLeft");
+    struct Case {
+        QSize size;  // the window's inside
+        bool leftMayScroll;
+    };
+    for (const Case& c : {Case{{1264, 724}, false}, Case{{1008, 624}, true}}) {
+        SCOPED_TRACE(c.size.width());
+        EXPECT_LE(Verify()->minimumSizeHint().width(), c.size.width());
+        Verify()->resize(c.size);
+        QApplication::processEvents();
+        ASSERT_EQ(Verify()->size(), c.size);
+        if (!c.leftMayScroll)
+            EXPECT_EQ(left->verticalScrollBar()->maximum(), 0) << "the left column needs no scrolling";
+        const QRect inside = Verify()->rect();
+        for (QWidget* control : Verify()->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(Verify()) || control->objectName().isEmpty() ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                  qobject_cast<QLineEdit*>(control)))
+                continue;
+            const QRect place(control->mapTo(Verify(), QPoint(0, 0)), control->size());
+            // A control of a scrolled column lies in that column's own widget.
+            const bool scrolled = c.leftMayScroll && left->widget()->isAncestorOf(control);
+            if (!scrolled)
+                EXPECT_TRUE(inside.contains(place)) << control->objectName().toStdString();
+        }
+    }
+}
+
 // The report's text holds the figures of the table, and the CSV and the
 // netlist of the chosen corner are what the run made.
 TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
@@ -315,7 +473,8 @@ TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
     QTest::keyClick(Verify(), Qt::Key_C, Qt::ControlModifier);
     const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(copied.size(), table->rowCount() + 1);
-    EXPECT_EQ(copied[0], QStringLiteral("项目\t快速估算\t最低电网\t额定\t最高电网\t差值"));
+    EXPECT_EQ(copied[0], QStringLiteral("项目\t快速估算\t最低电网 198 V, C −20 %\t额定 220 V, C ±0 %\t"
+                                        "最高电网 242 V, C +80 %\t差值"));
     EXPECT_EQ(copied[1].split(QLatin1Char('\t')).value(3), table->item(0, 3)->text());
 
     // A folder that is not there: an error, never a silent success.

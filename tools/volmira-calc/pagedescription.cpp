@@ -208,13 +208,14 @@ std::size_t SlotOfBox(const PageDescription& page, int box)
 const InputRule* FirstRefusal(const PageDescription& page, const InputValues& values,
                               const std::array<bool, MaxPageInputs>& checked)
 {
-    for (const InputRule& rule : InputRulesOf(page.rules).rows) {
-        const std::size_t slot = SlotOfBox(page, rule.box);
-        if (slot >= page.inputs.size() || !checked[slot])
-            continue;
-        const std::size_t other = rule.otherBox != 0 ? SlotOfBox(page, rule.otherBox) : slot;
-        if (RuleRejects(rule, values[slot], other < page.inputs.size() ? values[other] : 0.0f))
-            return &rule;
-    }
-    return nullptr;
+    return FirstRefusal(
+        page.rules,
+        [&](int box) {
+            const std::size_t slot = SlotOfBox(page, box);
+            return slot < page.inputs.size() ? values[slot] : 0.0f;
+        },
+        [&](int box) {
+            const std::size_t slot = SlotOfBox(page, box);
+            return slot < page.inputs.size() && checked[slot];
+        });
 }

@@ -299,8 +299,8 @@ std::string FailureReason(const VerificationResult& result)
     return "the simulation failed";
 }
 
-// The CSV form: the swept input, the point's status, the transformer, the
-// main figures of each corner and the inrush.
+// The CSV form: the swept input, the point's status, the transformer, each
+// corner's mains and capacitance and its main figures, and the inrush.
 class CsvLayout {
 public:
     CsvLayout(const PageDescription& page, int circuit, std::optional<std::size_t> swept)
@@ -323,6 +323,8 @@ public:
         line += "status,transformerVa,secondaryVoltage,regulationPercent,windingResistance,emfRms,sizingMeets";
         for (const std::string_view corner : Corners) {
             line += "," + std::string(corner) + ".status";
+            for (const char* condition : Conditions)
+                line += "," + std::string(corner) + "." + condition;
             for (const std::string& f : figures_)
                 line += "," + std::string(corner) + "." + f;
         }
@@ -334,7 +336,7 @@ public:
         std::string line;
         if (swept_)
             line += NumberText(point.values[*swept_]) + ",";
-        const std::size_t cells = 6 + std::size(Corners) * (1 + figures_.size()) + 1;
+        const std::size_t cells = 6 + std::size(Corners) * (1 + std::size(Conditions) + figures_.size()) + 1;
         if (!result) {
             // The quick method's stop or fault, as its own CSV shows it.
             const PageOutcome& o = point.outcome;
@@ -361,6 +363,16 @@ public:
             line += ",";
             if (run)
                 line += run->completed ? "completed" : "failed";
+            // A sweep of the rated voltage moves the mains from row to row.
+            Json document = Json::object();
+            for (const Json& c : result->json.value("corners", Json::array()))
+                if (c.value("name", "") == corner)
+                    document = c;
+            for (const char* condition : Conditions) {
+                line += ",";
+                if (document.contains(condition))
+                    line += CsvNumber(document.at(condition).get<double>());
+            }
             const Json f = run && run->completed ? ToJson(run->figures) : Json::object();
             for (const std::string& key : figures_) {
                 line += ",";
@@ -376,6 +388,7 @@ public:
 
 private:
     static constexpr std::string_view Corners[] = {"low", "rated", "high"};
+    static constexpr const char* Conditions[] = {"mainsVoltage", "capacitancePercent"};
     const PageDescription& page_;
     std::optional<std::size_t> swept_;
     std::vector<std::string> figures_;
