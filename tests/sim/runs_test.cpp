@@ -137,10 +137,21 @@ TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
     EXPECT_TRUE(r.completed);
     EXPECT_FALSE(std::filesystem::exists(marker));
 
-    // Control: the worker started in that folder reads the file.
-    const std::string command = "cd '" + folder.Path() + "' && '" + VOLMIRA_SIM_PROGRAM +
-                                "' request.json > reply.json 2>/dev/null";
+    // Started by hand in that folder, the worker still reads no start-up
+    // file: it moves into a private folder of its own, removed at its end.
+    const std::string command = "cd '" + folder.Path() + "' && HOME='" + folder.Path() + "' TMPDIR='" +
+                                folder.Path() + "' '" + VOLMIRA_SIM_PROGRAM + "' request.json > reply.json";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    std::ifstream reply(folder.File("reply.json"));
+    EXPECT_TRUE(PointResultFromJson(Json::parse(reply)).completed);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("volmira-sim-")) << entry.path();
+
+    // Control: plain ngspice started in that folder runs the file.
+    const std::string plain = "cd '" + folder.Path() + "' && echo quit | HOME='" + folder.Path() +
+                              "' ngspice -p > /dev/null 2>&1";
+    ASSERT_EQ(std::system(plain.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
