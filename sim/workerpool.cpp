@@ -98,6 +98,42 @@ struct Worker {
     std::optional<int> status;  // once reaped
 };
 
+// The workers running in this process, of every pool.
+std::atomic<int> LiveWorkers{0};
+
+// Two descriptors held back for removing a worker's folder (its own and the
+// worker's inside it) however short descriptors run: starts, which take
+// descriptors, and removals, which first give the two back, take turns.
+class FolderReserve {
+public:
+    static FolderReserve& Get()
+    {
+        static FolderReserve reserve;
+        return reserve;
+    }
+    std::unique_lock<std::mutex> Hold() { return std::unique_lock(mutex_); }
+    void Remove(const fs::path& folder)
+    {
+        const std::lock_guard lock(mutex_);
+        for (Fd& fd : spare_)
+            fd.Close();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        Refill();
+    }
+
+private:
+    FolderReserve() { Refill(); }
+    void Refill()
+    {
+        for (Fd& fd : spare_)
+            if (!fd.Open())
+                fd = Fd(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::mutex mutex_;
+    Fd spare_[2];
+};
+
 // The write end stays open in this process until it ends, however it ends;
 // every worker holds the read end as descriptor 3 and exits at its hang-up.
 // Above the standard descriptors, so that the spawn's dup2 always copies it
@@ -285,14 +321,13 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             return Start::Failed;
         }
         w.folder = pattern;
-        auto removeFolder = [&w] {
-            std::error_code ignored;
-            fs::remove_all(w.folder, ignored);
-        };
+        auto removeFolder = [&w] { FolderReserve::Get().Remove(w.folder); };
+        std::unique_lock descriptors = FolderReserve::Get().Hold();
         Pipe in, out, err;
         if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
             const int why = errno;
             in = {}, out = {}, err = {};
+            descriptors.unlock();
             removeFolder();
             if (why == EMFILE || why == ENFILE)
                 return Start::NoDescriptors;
@@ -333,6 +368,7 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             in = {}, out = {}, err = {};
+            descriptors.unlock();
             removeFolder();
             if ((spawned == EMFILE || spawned == ENFILE) && !running.empty())
                 return Start::NoDescriptors;
@@ -346,9 +382,11 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         for (const Fd* fd : {&w.in, &w.out, &w.err})
             fcntl(fd->Get(), F_SETFL, O_NONBLOCK);
         w.pidfd = Fd(static_cast<int>(syscall(SYS_pidfd_open, w.pid, 0)));
+        descriptors.unlock();
         w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options_.timeLimitSeconds));
         running.push_back(std::move(w));
+        ++LiveWorkers;
         return Start::Started;
     };
 
@@ -364,8 +402,8 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
 
     auto finish = [&](Worker& w) {
         w.in.Close(), w.out.Close(), w.err.Close(), w.pidfd.Close();
-        std::error_code ignored;
-        fs::remove_all(w.folder, ignored);
+        FolderReserve::Get().Remove(w.folder);
+        --LiveWorkers;
         const int status = *w.status;
         if (w.ending != Ending::None || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fail(w.index, FailureText(options_, w));
@@ -402,10 +440,16 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             for (; next < requests.size(); ++next)
                 fail(next, std::string(CancelledMessage));
         }
+        // Waiting for a worker of another pool to give descriptors back.
+        bool starved = false;
         while (next < requests.size() && running.size() < capacity) {
             const Start started = start(next);
             if (started == Start::NoDescriptors && !running.empty()) {
                 capacity = running.size();
+                break;
+            }
+            if (started == Start::NoDescriptors && LiveWorkers.load() > 0) {
+                starved = true;
                 break;
             }
             if (started == Start::NoDescriptors)
@@ -413,12 +457,12 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
                                std::string(std::strerror(EMFILE)) + ")");
             ++next;
         }
-        if (running.empty())
+        if (running.empty() && !starved)
             continue;
 
         std::vector<pollfd> fds;
         const auto now = Clock::now();
-        int wait = 1000;
+        int wait = starved ? 20 : 1000;
         for (Worker& w : running) {
             fds.push_back({w.in.Get(), POLLOUT, 0});
             fds.push_back({w.out.Get(), POLLIN, 0});

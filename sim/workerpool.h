@@ -5,8 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/inputlimits.h"
 #include "sim/pointrunner.h"
 #include "sim/simdefaults.h"
+
+// The seconds one worker may take that a caller may choose.
+inline constexpr InputLimit WorkerTimeLimit{1, 3600};
 
 struct WorkerOptions {
     std::string workerPath;   // the volmira-sim executable

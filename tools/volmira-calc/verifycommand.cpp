@@ -36,6 +36,7 @@ namespace {
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
     "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker", "--report",
+    "--time-limit",
 };
 constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -495,7 +496,8 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             designs.push_back(points[row].design.get());
             designRows.push_back(row);
         }
-    const WorkerOptions workers{workerPath, jobs, defaults.workerSeconds, {}};
+    const double timeLimit = NumberIn(line, "--time-limit", WorkerTimeLimit).value_or(defaults.workerSeconds);
+    const WorkerOptions workers{workerPath, jobs, timeLimit, {}};
     if (!designs.empty())
         if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
             std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());
