@@ -392,4 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"NotANumber", "soon", "--time-limit: 'soon' is not a number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TimeLimit, TheHelpGivesItsRangeAndDefault)
+{
+    const CliRun help = RunCli({"verify", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("--time-limit S"));
+    EXPECT_THAT(help.out, HasSubstr("1 to 3600, default 120"));
+}
+
 }  // namespace

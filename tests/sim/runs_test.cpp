@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -153,6 +155,36 @@ TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
                               "' ngspice -p > /dev/null 2>&1";
     ASSERT_EQ(std::system(plain.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+// Only our own folders are ever removed: one of another user, as old as the
+// rest, stays. Needs root to make a folder another user owns.
+TEST(Workers, DayOldFoldersOfAnotherUserStay)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    TempFolder folder;
+    const std::string worker = folder.File("worker.sh");
+    {
+        std::ofstream script(worker);
+        script << "#!/bin/sh\nexit 1\n";
+    }
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    const std::string temp = folder.File("tmp");
+    std::filesystem::create_directory(temp);
+    const std::string ours = temp + "/volmira-sim-ours", theirs = temp + "/volmira-sim-theirs";
+    std::filesystem::create_directory(ours);
+    std::filesystem::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 4321, 4321), 0);
+    const timespec old[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
+    for (const std::string& path : {ours, theirs})
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const ScopedEnvironment tmp("TMPDIR", temp.c_str());
+    WorkerPool pool(WorkerOptions{worker, 1, 10.0, {}});
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    EXPECT_FALSE(pool.Run({BridgeCorner(setup)}).front().completed);
+    EXPECT_FALSE(std::filesystem::exists(ours));
+    EXPECT_TRUE(std::filesystem::exists(theirs));
 }
 
 TEST(Workers, CancelEndsTheRunAndEveryLaterRun)
