@@ -206,21 +206,64 @@ std::string FailureText(const WorkerOptions& options, const Worker& w)
            ")" + (errors.empty() ? "" : ": " + errors);
 }
 
-// Reads what a pipe holds now; false at its end or on an error.
+// Reads what a pipe holds now, a bounded amount, so that a worker writing
+// without pause cannot keep the loop here: at most a full pipe, which is all
+// a worker that has ended can have left. False at its end or on an error.
 bool ReadAvailable(int fd, std::string& sink, std::size_t keep)
 {
     char buffer[65536];
-    for (;;) {
+    for (int chunk = 0; chunk < 16; ++chunk) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            if (sink.size() < keep)
-                sink.append(buffer, std::min(static_cast<std::size_t>(n), keep - sink.size() + 1));
+            if (sink.size() <= keep)
+                sink.append(buffer, std::min(static_cast<std::size_t>(n), keep + 1 - sink.size()));
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         return n < 0 && errno == EAGAIN;
     }
+    return true;
+}
+
+// Starts the worker in its folder, leading a group of its own, with the
+// pipes as its standard streams and the lifeline as descriptor 3; the
+// signals this process ignores or blocks are back at their defaults there.
+// Returns posix_spawn's error.
+int Spawn(const std::string& workerPath, const fs::path& folder, const Pipe& in, const Pipe& out, const Pipe& err,
+          const std::vector<std::string>& extra, pid_t& pid)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read.Get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.Get(), STDERR_FILENO);
+    const int lifeline = ParentLifeline();
+    if (lifeline >= 0)
+        posix_spawn_file_actions_adddup2(&actions, lifeline, 3);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> env = WorkerEnvironment(folder, lifeline >= 0, extra);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = workerPath;
+    char* argv[] = {path.data(), nullptr};
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
 }
 
 void RemoveStaleFolders(const fs::path& temp)
@@ -334,43 +377,12 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             fail(index, std::string("no pipes for the worker: ") + std::strerror(why));
             return Start::Failed;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in.read.Get(), STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out.write.Get(), STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err.write.Get(), STDERR_FILENO);
-        const int lifeline = ParentLifeline();
-        if (lifeline >= 0)
-            posix_spawn_file_actions_adddup2(&actions, lifeline, 3);
-        posix_spawn_file_actions_addchdir_np(&actions, w.folder.c_str());
-        // A group of its own; the signals this process ignores or blocks
-        // back at their defaults.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&defaults, s);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        std::vector<std::string> env = WorkerEnvironment(w.folder, lifeline >= 0, options_.environment);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = options_.workerPath;
-        char* argv[] = {path.data(), nullptr};
-        const int spawned = posix_spawn(&w.pid, path.c_str(), &actions, &attributes, argv, envp.data());
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
+        const int spawned = Spawn(options_.workerPath, w.folder, in, out, err, options_.environment, w.pid);
         if (spawned != 0) {
             in = {}, out = {}, err = {};
             descriptors.unlock();
             removeFolder();
-            if ((spawned == EMFILE || spawned == ENFILE) && !running.empty())
+            if (spawned == EMFILE || spawned == ENFILE)
                 return Start::NoDescriptors;
             fail(index, "the simulation worker " + options_.workerPath + " could not be started: " +
                             std::strerror(spawned));
