@@ -422,6 +422,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (const auto text = line.Value("--netlist"))
         netlist = CornerOf("--netlist", *text);
     const std::string workerPath = std::string(line.Value("--worker").value_or(DefaultWorkerPath()));
+    const double timeLimit = NumberIn(line, "--time-limit", WorkerTimeLimit).value_or(defaults.workerSeconds);
     std::optional<std::string> report;
     if (const auto text = line.Value("--report")) {
         if (mode == VerifyMode::Size)
@@ -496,7 +497,6 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             designs.push_back(points[row].design.get());
             designRows.push_back(row);
         }
-    const double timeLimit = NumberIn(line, "--time-limit", WorkerTimeLimit).value_or(defaults.workerSeconds);
     const WorkerOptions workers{workerPath, jobs, timeLimit, {}};
     if (!designs.empty())
         if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
