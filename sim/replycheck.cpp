@@ -6,21 +6,26 @@
 
 namespace {
 
-// The first number of a document that is not finite, by its path.
-std::string FirstNonFinite(const Json& json, const std::string& path)
+// Whether every number of a document is finite; if not, `path` is where the
+// first one that is not stands (built only then: waveforms hold many).
+bool AllFinite(const Json& json, std::string& path)
 {
     if (json.is_number_float())
-        return std::isfinite(json.get<double>()) ? std::string() : path;
+        return std::isfinite(json.get<double>());
     if (json.is_object()) {
         for (const auto& [key, value] : json.items())
-            if (std::string found = FirstNonFinite(value, path + "." + key); !found.empty())
-                return found;
+            if (!AllFinite(value, path)) {
+                path = "." + key + path;
+                return false;
+            }
     } else if (json.is_array()) {
         for (std::size_t i = 0; i < json.size(); ++i)
-            if (std::string found = FirstNonFinite(json[i], path + "[" + std::to_string(i) + "]"); !found.empty())
-                return found;
+            if (!AllFinite(json[i], path)) {
+                path = "[" + std::to_string(i) + "]" + path;
+                return false;
+            }
     }
-    return {};
+    return true;
 }
 
 // The figures a completed steady run of this circuit and page computes.
@@ -129,8 +134,8 @@ std::string ReplyDamage(const PointRequest& request, const PointResult& result)
 {
     if (result.corner != request.corner)
         return "it answers the corner " + result.corner + ", not " + request.corner;
-    if (std::string path = FirstNonFinite(ToJson(result), "reply"); !path.empty())
-        return "the number " + path + " is not finite";
+    if (std::string path; !AllFinite(ToJson(result), path))
+        return "the number reply" + path + " is not finite";
     if (!result.completed)
         return result.messages.empty() ? "a failed run gives no reason" : std::string();
     const SimModel& m = result.model;
