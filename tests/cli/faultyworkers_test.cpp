@@ -220,26 +220,27 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
     return children;
 }
 
-// A run that takes the worker tens of seconds (a huge capacitor filling
-// through a light load); its parent killed outright, the workers end at the
-// hang-up of the pipe only the parent held, not at their own end. Their
-// private folders go with them; the parent's own, empty ones stay until a
-// later run finds them a day old.
+// A sweep of two points whose corners take the worker tens of seconds each
+// (a huge capacitor filling through a light load); its parent killed
+// outright, the workers end at the hang-up of the pipe only the parent held,
+// not at their own end. Their private folders go with them; the parent's
+// own, empty ones stay until a later run finds them a day old.
 TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
 {
     Scene scene;
     std::vector<std::string> slow = Design;
     *(std::find(slow.begin(), slow.end(), "--output-current") + 1) = "0.01";
-    *(std::find(slow.begin(), slow.end(), "--capacitance") + 1) = "470000";
+    *(std::find(slow.begin(), slow.end(), "--capacitance") + 1) = "470000:480000:10000";
     pid_t calc = -1;
     {
         const ScopedEnvironment temp("TMPDIR", scene.temp.c_str());
         calc = StartCli(With(slow, {"--worker", VOLMIRA_SIM_PROGRAM}), scene.root.File("out"), scene.root.File("err"));
     }
     ASSERT_GT(calc, 0);
-    // The three corners are the slow runs (the switch-on run is short); on
-    // a machine of fewer cores than that, fewer run at once.
-    const std::size_t slowRuns = std::min(3u, std::max(1u, std::thread::hardware_concurrency()));
+    // Each point's pool runs two of its corners at once (--jobs 4 shared by
+    // two points), all of them slow; on a machine of fewer cores than four,
+    // fewer run at once.
+    const std::size_t slowRuns = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<pid_t> workers;
     for (const auto until = Clock::now() + std::chrono::seconds(30);
          workers.size() < slowRuns && Clock::now() < until;) {
