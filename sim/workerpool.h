@@ -25,9 +25,10 @@ struct WorkerOptions {
 // pointing there and no SPICE_ settings, so no start-up file the user
 // controls is read. Each worker leads a process group of its own, killed
 // whole when its run ends; the time limit holds whatever the worker does
-// with its pipes, and a reply over 64 MiB fails its point. A point whose
-// worker finds no file descriptors fails alone, and fewer workers run at
-// once while they are short. The first Run removes our own folders of
+// with its pipes, and a reply over 64 MiB fails its point. While file
+// descriptors are short fewer workers run: a point waits while another
+// worker of this process holds them, and fails alone when none does. The
+// first Run removes our own folders of
 // workers older than a day, which a parent killed outright leaves behind.
 class WorkerPool : public PointRunner {
 public:
