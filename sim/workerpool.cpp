@@ -114,6 +114,10 @@ public:
     std::unique_lock<std::mutex> Hold() { return std::unique_lock(mutex_); }
     void Remove(const fs::path& folder)
     {
+        // Mostly empty (the worker removes its own folder inside): that
+        // takes no descriptor at all.
+        if (rmdir(folder.c_str()) == 0 || errno == ENOENT)
+            return;
         const std::lock_guard lock(mutex_);
         for (Fd& fd : spare_)
             fd.Close();
@@ -306,6 +310,9 @@ WorkerPool::WorkerPool(WorkerOptions options) : options_(std::move(options))
         if (!error)
             options_.workerPath = absolute.lexically_normal().string();
     }
+    // What every worker needs first, before this pool's own descriptors.
+    FolderReserve::Get();
+    ParentLifeline();
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
         wake_[0] = wake_[1] = -1;
 }
