@@ -70,8 +70,12 @@ std::vector<ProcessState> Processes()
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
+        // One line; a process gone meanwhile fails the read, through the
+        // stream's state rather than an exception.
         std::ifstream file(entry.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string stat;
+        if (!std::getline(file, stat))
+            continue;
         const std::size_t close = stat.rfind(')');  // the command name may hold anything
         if (close == std::string::npos)
             continue;
