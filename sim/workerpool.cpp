@@ -5,70 +5,202 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <utility>
+
+#include "sim/replycheck.h"
 
 extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// One started worker.
+// Real replies, waveforms included, are a few hundred kilobytes; anything
+// beyond this is a worker gone wrong, not a result to buffer.
+constexpr std::size_t ReplyLimit = std::size_t{64} << 20;
+constexpr std::size_t ErrorsKept = std::size_t{64} << 10;  // of a worker's stderr
+// Folders of ours this old belong to no living run: a parent killed outright
+// cannot remove its workers' folders itself.
+constexpr auto StaleFolderAge = std::chrono::hours(24);
+constexpr std::string_view FolderPrefix = "volmira-sim-";
+
+// A descriptor closed when its holder goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~Fd() { Close(); }
+    int Get() const { return fd_; }
+    bool Open() const { return fd_ >= 0; }
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read, write;
+};
+
+// False (errno set) when the descriptors ran out.
+bool MakePipe(Pipe& p)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    p.read = Fd(fds[0]);
+    p.write = Fd(fds[1]);
+    return true;
+}
+
+// Why a worker was ended before it finished by itself.
+enum class Ending { None, TimedOut, Cancelled, TooLarge };
+
+// One started worker. It leads a process group of its own, so that whatever
+// it starts ends with it.
 struct Worker {
     std::size_t index = 0;
     pid_t pid = -1;
-    int in = -1, out = -1, err = -1;
+    Fd pidfd;  // readable when the worker ends; without it the loop looks every few milliseconds
+    Fd in, out, err;
     std::string request;
     std::size_t written = 0;
     std::string reply, errors;
-    std::filesystem::path folder;
+    fs::path folder;
     Clock::time_point deadline;
-    bool killed = false;     // past its time limit
-    bool cancelled = false;  // by Cancel()
+    Ending ending = Ending::None;
+    std::optional<int> status;  // once reaped
 };
 
+// The workers running in this process, of every pool.
+std::atomic<int> LiveWorkers{0};
+
+// Two descriptors held back for removing a worker's folder (its own and the
+// worker's inside it) however short descriptors run: starts, which take
+// descriptors, and removals, which first give the two back, take turns.
+class FolderReserve {
+public:
+    static FolderReserve& Get()
+    {
+        static FolderReserve reserve;
+        return reserve;
+    }
+    std::unique_lock<std::mutex> Hold() { return std::unique_lock(mutex_); }
+    void Remove(const fs::path& folder)
+    {
+        // Mostly empty (the worker removes its own folder inside): that
+        // takes no descriptor at all.
+        if (rmdir(folder.c_str()) == 0 || errno == ENOENT)
+            return;
+        const std::lock_guard lock(mutex_);
+        for (Fd& fd : spare_)
+            fd.Close();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        Refill();
+    }
+
+private:
+    FolderReserve() { Refill(); }
+    void Refill()
+    {
+        for (Fd& fd : spare_)
+            if (!fd.Open())
+                fd = Fd(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    std::mutex mutex_;
+    Fd spare_[2];
+};
+
+// The write end stays open in this process until it ends, however it ends;
+// every worker holds the read end as descriptor 3 and exits at its hang-up.
+// Above the standard descriptors, so that the spawn's dup2 always copies it
+// (and so clears close-on-exec) for the worker alone.
+int ParentLifeline()
+{
+    static const int readEnd = [] {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return -1;
+        const int high = fcntl(fds[0], F_DUPFD_CLOEXEC, 10);
+        close(fds[0]);
+        return high;  // the write end fds[1] is never closed
+    }();
+    return readEnd;
+}
+
 // The caller's environment without what would make ngspice read files the
-// user controls, HOME pointing at the private folder.
-std::vector<std::string> WorkerEnvironment(const std::filesystem::path& folder, const std::vector<std::string>& extra)
+// user controls; HOME and TMPDIR point at the private folder.
+std::vector<std::string> WorkerEnvironment(const fs::path& folder, bool lifeline, const std::vector<std::string>& extra)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         // The injected failures of the tests pass through; nothing else of ours.
-        if (entry.starts_with("HOME=") || entry.starts_with("SPICE_") || entry.starts_with("NGSPICE_") ||
+        if (entry.starts_with("HOME=") || entry.starts_with("TMPDIR=") || entry.starts_with("SPICE_") ||
+            entry.starts_with("NGSPICE_") ||
             (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=")))
             continue;
         env.push_back(entry);
     }
     env.push_back("HOME=" + folder.string());
+    env.push_back("TMPDIR=" + folder.string());
+    if (lifeline)
+        env.push_back(std::string(ParentFdVariable) + "=3");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
-void CloseFd(int& fd)
+std::string Seconds(double seconds)
 {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 // A reply that is no result: what became of the worker, in words.
-std::string FailureText(const WorkerOptions& options, const Worker& w, int status)
+std::string FailureText(const WorkerOptions& options, const Worker& w)
 {
     std::string errors = w.errors;
     while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r'))
         errors.pop_back();
-    if (w.cancelled)
-        return std::string(CancelledMessage);
-    if (w.killed)
-        return "the simulation worker did not finish within " +
-               std::to_string(static_cast<int>(options.timeLimitSeconds)) + " s and was stopped";
+    const int status = w.status.value_or(0);
+    switch (w.ending) {
+    case Ending::Cancelled: return std::string(CancelledMessage);
+    case Ending::TimedOut:
+        return "the simulation worker did not finish within " + Seconds(options.timeLimitSeconds) +
+               " s and was stopped";
+    case Ending::TooLarge:
+        return "reply too large: the simulation worker wrote over " + std::to_string(ReplyLimit >> 20) +
+               " MiB and was stopped";
+    case Ending::None: break;
+    }
     if (WIFSIGNALED(status))
         return "the simulation worker ended by signal " + std::to_string(WTERMSIG(status)) +
                (errors.empty() ? "" : ": " + errors);
@@ -78,20 +210,118 @@ std::string FailureText(const WorkerOptions& options, const Worker& w, int statu
            ")" + (errors.empty() ? "" : ": " + errors);
 }
 
+// Reads what a pipe holds now, a bounded amount, so that a worker writing
+// without pause cannot keep the loop here: at most a full pipe, which is all
+// a worker that has ended can have left. False at its end or on an error.
+bool ReadAvailable(int fd, std::string& sink, std::size_t keep)
+{
+    char buffer[65536];
+    for (int chunk = 0; chunk < 16; ++chunk) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (sink.size() <= keep)
+                sink.append(buffer, std::min(static_cast<std::size_t>(n), keep + 1 - sink.size()));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && errno == EAGAIN;
+    }
+    return true;
+}
+
+// Starts the worker in its folder, leading a group of its own, with the
+// pipes as its standard streams and the lifeline as descriptor 3; the
+// signals this process ignores or blocks are back at their defaults there.
+// Returns posix_spawn's error.
+int Spawn(const std::string& workerPath, const fs::path& folder, const Pipe& in, const Pipe& out, const Pipe& err,
+          const std::vector<std::string>& extra, pid_t& pid)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read.Get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.Get(), STDERR_FILENO);
+    const int lifeline = ParentLifeline();
+    if (lifeline >= 0)
+        posix_spawn_file_actions_adddup2(&actions, lifeline, 3);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> env = WorkerEnvironment(folder, lifeline >= 0, extra);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = workerPath;
+    char* argv[] = {path.data(), nullptr};
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+void RemoveStaleFolders(const fs::path& temp)
+{
+    std::error_code error;
+    const auto oldest = fs::file_time_type::clock::now() - StaleFolderAge;
+    for (fs::directory_iterator it(temp, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const fs::path path = it->path();
+        if (!path.filename().string().starts_with(FolderPrefix))
+            continue;
+        struct stat info {};
+        // lstat: a link is never followed, whatever it points at.
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        std::error_code ignored;
+        if (fs::last_write_time(path, ignored) < oldest && !ignored)
+            fs::remove_all(path, ignored);
+    }
+}
+
+fs::path TempFolder()
+{
+    std::error_code noTemp;
+    fs::path temp = fs::temp_directory_path(noTemp);
+    return noTemp ? fs::path("/tmp") : temp;
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(WorkerOptions options) : options_(std::move(options))
 {
     if (options_.jobs < 1)
         options_.jobs = 1;
+    // Once, here: the worker starts in its private folder, where a relative
+    // path would no longer lead to it.
+    if (!options_.workerPath.empty() && fs::path(options_.workerPath).is_relative()) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(options_.workerPath, error);
+        if (!error)
+            options_.workerPath = absolute.lexically_normal().string();
+    }
+    // What every worker needs first, before this pool's own descriptors.
+    FolderReserve::Get();
+    ParentLifeline();
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
         wake_[0] = wake_[1] = -1;
 }
 
 WorkerPool::~WorkerPool()
 {
-    CloseFd(wake_[0]);
-    CloseFd(wake_[1]);
+    for (int fd : wake_)
+        if (fd >= 0)
+            close(fd);
 }
 
 void WorkerPool::Cancel()
@@ -115,89 +345,101 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
     std::vector<PointResult> results(requests.size());
     std::vector<Worker> running;
     std::size_t next = 0;
+    // Lowered to the workers that could start when descriptors ran short.
+    std::size_t capacity = static_cast<std::size_t>(options_.jobs);
+    const fs::path temp = TempFolder();
+    if (!staleFoldersRemoved_) {
+        RemoveStaleFolders(temp);
+        staleFoldersRemoved_ = true;
+    }
 
-    auto fail = [&](std::size_t index, std::string message) {
-        results[index] = FailedPoint(requests[index], std::move(message));
+    auto report = [&](std::size_t index, PointResult result) {
+        results[index] = std::move(result);
         if (onResult)
             onResult(index, results[index]);
     };
+    auto fail = [&](std::size_t index, std::string message) { report(index, FailedPoint(requests[index], message)); };
 
-    auto start = [&](std::size_t index) {
+    enum class Start { Started, Failed, NoDescriptors };
+    auto start = [&](std::size_t index) -> Start {
         Worker w;
         w.index = index;
         w.request = ToJson(requests[index]).dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::error_code noTemp;
-        std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "volmira-sim-XXXXXX").string();
-        if (noTemp)
-            pattern = "/tmp/volmira-sim-XXXXXX";
+        std::string pattern = (temp / (std::string(FolderPrefix) + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {  // 0700, private
             fail(index, std::string("no private folder for the worker: ") + std::strerror(errno));
-            return;
+            return Start::Failed;
         }
         w.folder = pattern;
-        int inPipe[2], outPipe[2], errPipe[2];
-        if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-            fail(index, "no pipes for the worker");
-            std::filesystem::remove_all(w.folder);
-            return;
+        auto removeFolder = [&w] { FolderReserve::Get().Remove(w.folder); };
+        std::unique_lock descriptors = FolderReserve::Get().Hold();
+        Pipe in, out, err;
+        if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
+            const int why = errno;
+            in = {}, out = {}, err = {};
+            descriptors.unlock();
+            removeFolder();
+            if (why == EMFILE || why == ENFILE)
+                return Start::NoDescriptors;
+            fail(index, std::string("no pipes for the worker: ") + std::strerror(why));
+            return Start::Failed;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, w.folder.c_str());
-        std::vector<std::string> env = WorkerEnvironment(w.folder, options_.environment);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = options_.workerPath;
-        char* argv[] = {path.data(), nullptr};
-        const int spawned = posix_spawn(&w.pid, path.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(inPipe[0]);
-        close(outPipe[1]);
-        close(errPipe[1]);
-        w.in = inPipe[1];
-        w.out = outPipe[0];
-        w.err = errPipe[0];
+        const int spawned = Spawn(options_.workerPath, w.folder, in, out, err, options_.environment, w.pid);
         if (spawned != 0) {
-            CloseFd(w.in), CloseFd(w.out), CloseFd(w.err);
-            std::filesystem::remove_all(w.folder);
+            in = {}, out = {}, err = {};
+            descriptors.unlock();
+            removeFolder();
+            if (spawned == EMFILE || spawned == ENFILE)
+                return Start::NoDescriptors;
             fail(index, "the simulation worker " + options_.workerPath + " could not be started: " +
                             std::strerror(spawned));
-            return;
+            return Start::Failed;
         }
-        fcntl(w.in, F_SETFL, O_NONBLOCK);
+        w.in = std::move(in.write);
+        w.out = std::move(out.read);
+        w.err = std::move(err.read);
+        for (const Fd* fd : {&w.in, &w.out, &w.err})
+            fcntl(fd->Get(), F_SETFL, O_NONBLOCK);
+        w.pidfd = Fd(static_cast<int>(syscall(SYS_pidfd_open, w.pid, 0)));
+        descriptors.unlock();
         w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options_.timeLimitSeconds));
         running.push_back(std::move(w));
+        ++LiveWorkers;
+        return Start::Started;
+    };
+
+    // Ends a worker early: the whole group is killed and its pipes are no
+    // longer read.
+    auto stop = [](Worker& w, Ending why) {
+        if (w.ending != Ending::None || w.status)
+            return;
+        w.ending = why;
+        killpg(w.pid, SIGKILL);
+        w.in.Close(), w.out.Close(), w.err.Close();
     };
 
     auto finish = [&](Worker& w) {
-        int status = 0;
-        waitpid(w.pid, &status, 0);
-        CloseFd(w.in), CloseFd(w.out), CloseFd(w.err);
-        std::error_code ignored;
-        std::filesystem::remove_all(w.folder, ignored);
-        PointResult result;
-        bool parsed = false;
-        if (!w.killed && !w.cancelled && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            try {
-                result = PointResultFromJson(Json::parse(w.reply));
-                parsed = true;
-            } catch (const std::exception& error) {
-                result = FailedPoint(requests[w.index],
-                                     std::string("the simulation worker's reply cannot be read: ") + error.what());
-                parsed = true;
-            }
+        w.in.Close(), w.out.Close(), w.err.Close(), w.pidfd.Close();
+        FolderReserve::Get().Remove(w.folder);
+        --LiveWorkers;
+        const int status = *w.status;
+        if (w.ending != Ending::None || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            fail(w.index, FailureText(options_, w));
+            return;
         }
-        if (!parsed)
-            result = FailedPoint(requests[w.index], FailureText(options_, w, status));
-        results[w.index] = std::move(result);
-        if (onResult)
-            onResult(w.index, results[w.index]);
+        PointResult result;
+        try {
+            result = PointResultFromJson(Json::parse(w.reply));
+        } catch (const std::exception& error) {
+            fail(w.index, std::string("the simulation worker's reply cannot be read: ") + error.what());
+            return;
+        }
+        if (const std::string damage = ReplyDamage(requests[w.index], result); !damage.empty()) {
+            fail(w.index, "the simulation worker's reply is damaged: " + damage);
+            return;
+        }
+        report(w.index, std::move(result));
     };
 
     // SIGPIPE from a worker that died before reading its request must not end
@@ -212,73 +454,96 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
 
     while (next < requests.size() || !running.empty()) {
         if (cancelled_.load()) {
-            for (Worker& w : running) {
-                kill(w.pid, SIGKILL);
-                w.cancelled = true;
-                CloseFd(w.in), CloseFd(w.out), CloseFd(w.err);
-                finish(w);
-            }
-            running.clear();
+            for (Worker& w : running)
+                stop(w, Ending::Cancelled);
             for (; next < requests.size(); ++next)
                 fail(next, std::string(CancelledMessage));
-            break;
         }
-        while (next < requests.size() && static_cast<int>(running.size()) < options_.jobs)
-            start(next++);
-        if (running.empty())
+        // Waiting for a worker of another pool to give descriptors back.
+        bool starved = false;
+        while (next < requests.size() && running.size() < capacity) {
+            const Start started = start(next);
+            if (started == Start::NoDescriptors && !running.empty()) {
+                capacity = running.size();
+                break;
+            }
+            if (started == Start::NoDescriptors && LiveWorkers.load() > 0) {
+                starved = true;
+                break;
+            }
+            if (started == Start::NoDescriptors)
+                fail(next, "the simulation worker could not be started: too few file descriptors are left (" +
+                               std::string(std::strerror(EMFILE)) + ")");
+            ++next;
+        }
+        if (running.empty() && !starved)
             continue;
+
         std::vector<pollfd> fds;
+        const auto now = Clock::now();
+        int wait = starved ? 20 : 1000;
         for (Worker& w : running) {
-            fds.push_back({w.in, POLLOUT, 0});
-            fds.push_back({w.out, POLLIN, 0});
-            fds.push_back({w.err, POLLIN, 0});
+            fds.push_back({w.in.Get(), POLLOUT, 0});
+            fds.push_back({w.out.Get(), POLLIN, 0});
+            fds.push_back({w.err.Get(), POLLIN, 0});
+            fds.push_back({w.pidfd.Get(), POLLIN, 0});
+            if (!w.pidfd.Open() || w.ending != Ending::None)
+                wait = std::min(wait, 10);
+            else
+                wait = std::min(wait, static_cast<int>(std::max<long long>(
+                                          0, std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now)
+                                                     .count() + 1)));
         }
         fds.push_back({wake_[0], POLLIN, 0});
-        int wait = 1000;
-        const auto now = Clock::now();
-        for (const Worker& w : running)
-            wait = std::min<int>(wait, static_cast<int>(std::max<long long>(
-                                           0, std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now)
-                                                      .count() + 1)));
         poll(fds.data(), fds.size(), wait);
-        char buffer[65536];
-        if (fds.back().revents & POLLIN)
-            while (read(wake_[0], buffer, sizeof buffer) > 0) {
+        if (fds.back().revents & POLLIN) {
+            char drain[64];
+            while (read(wake_[0], drain, sizeof drain) > 0) {
             }
-        if (cancelled_.load())
-            continue;
+        }
+
         for (std::size_t k = 0; k < running.size(); ++k) {
             Worker& w = running[k];
-            if (w.in >= 0 && (fds[3 * k].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t n = write(w.in, w.request.data() + w.written, w.request.size() - w.written);
+            const pollfd* f = &fds[4 * k];
+            if (w.in.Open() && (f[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+                const ssize_t n = write(w.in.Get(), w.request.data() + w.written, w.request.size() - w.written);
                 if (n > 0)
                     w.written += static_cast<std::size_t>(n);
-                if (n < 0 || w.written == w.request.size())
-                    CloseFd(w.in);
+                if ((n < 0 && errno != EAGAIN) || w.written == w.request.size())
+                    w.in.Close();
             }
-            for (int s = 1; s <= 2; ++s) {
-                int& fd = s == 1 ? w.out : w.err;
-                if (fd < 0 || !(fds[3 * k + s].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                const ssize_t n = read(fd, buffer, sizeof buffer);
-                if (n > 0)
-                    (s == 1 ? w.reply : w.errors).append(buffer, static_cast<std::size_t>(n));
-                else
-                    CloseFd(fd);
-            }
-            if (!w.killed && Clock::now() >= w.deadline) {
-                kill(w.pid, SIGKILL);
-                w.killed = true;
-                CloseFd(w.in);
-            }
+            if (w.out.Open() && (f[1].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                !ReadAvailable(w.out.Get(), w.reply, ReplyLimit))
+                w.out.Close();
+            if (w.err.Open() && (f[2].revents & (POLLIN | POLLHUP | POLLERR)) &&
+                !ReadAvailable(w.err.Get(), w.errors, ErrorsKept))
+                w.err.Close();
+            if (w.reply.size() > ReplyLimit)
+                stop(w, Ending::TooLarge);
+            if (Clock::now() >= w.deadline)
+                stop(w, Ending::TimedOut);
+            // Ended, not yet reaped: the group is killed while the worker's
+            // pid still names it, then what the pipes hold is taken, without
+            // waiting for an end that a process left behind may never give.
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(w.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+                continue;
+            killpg(w.pid, SIGKILL);
+            if (w.out.Open())
+                ReadAvailable(w.out.Get(), w.reply, ReplyLimit);
+            if (w.err.Open())
+                ReadAvailable(w.err.Get(), w.errors, ErrorsKept);
+            if (w.reply.size() > ReplyLimit)
+                w.ending = Ending::TooLarge;
+            int status = 0;
+            waitpid(w.pid, &status, 0);  // a zombie: returns at once
+            w.status = status;
         }
-        for (std::size_t k = running.size(); k-- > 0;) {
-            Worker& w = running[k];
-            if (w.out < 0 && w.err < 0) {
-                finish(w);
+        for (std::size_t k = running.size(); k-- > 0;)
+            if (running[k].status) {
+                finish(running[k]);
                 running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
             }
-        }
     }
     return results;
 }
@@ -286,6 +551,6 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
 std::string DefaultWorkerPath()
 {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return (self.parent_path() / "volmira-sim").string();
 }

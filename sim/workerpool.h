@@ -17,8 +17,15 @@ struct WorkerOptions {
 };
 
 // Runs each design point in a volmira-sim process of its own, started in a
-// fresh private empty folder (removed afterwards) with HOME pointing there
-// and no SPICE_ settings, so no start-up file the user controls is read.
+// fresh private empty folder (removed afterwards) with HOME and TMPDIR
+// pointing there and no SPICE_ settings, so no start-up file the user
+// controls is read. Each worker leads a process group of its own, killed
+// whole when its run ends; the time limit holds whatever the worker does
+// with its pipes, and a reply over 64 MiB fails its point. While file
+// descriptors are short fewer workers run: a point waits while another
+// worker of this process holds them, and fails alone when none does. The
+// first Run removes our own folders of
+// workers older than a day, which a parent killed outright leaves behind.
 class WorkerPool : public PointRunner {
 public:
     explicit WorkerPool(WorkerOptions options);
@@ -47,9 +54,15 @@ private:
     WorkerOptions options_;
     std::atomic<bool> cancelled_{false};
     int wake_[2] = {-1, -1};  // Cancel() writes here to end Run's wait
+    bool staleFoldersRemoved_ = false;
 };
 
 inline constexpr std::string_view CancelledMessage = "已取消";
+
+// Names, in a worker's environment, the descriptor it holds of a pipe whose
+// other end only its parent has: the worker exits when that pipe hangs up,
+// so it never outlives its parent, even one killed outright.
+inline constexpr std::string_view ParentFdVariable = "VOLMIRA_SIM_PARENT_FD";
 
 // The volmira-sim beside a program (the folder of /proc/self/exe).
 std::string DefaultWorkerPath();

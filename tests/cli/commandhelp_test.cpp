@@ -68,7 +68,8 @@ const std::vector<std::string> SimulationLines = {
                                  Number(DefaultSimDefaults().mainsTolerancePercent),
     "--copper-rise K", Range(SimulationLimits::CopperRise, "K") + "; default " + Number(DefaultSimDefaults().copperRise),
     "--esr OHM", Range(SimulationLimits::Esr, "ohm"),
-    "--inductor-resistance OHM", "--leakage-inductance H", "--jobs N", "--worker PATH"};
+    "--inductor-resistance OHM", "--leakage-inductance H", "--jobs N", "--worker PATH",
+    "--time-limit S", Range(SimulationLimits::WorkerTime, "s") + "; default " + Number(DefaultSimDefaults().workerSeconds)};
 // size chooses the transformer itself and writes no files.
 const std::vector<std::string> VerifyOnlyOptions = {"--va VA", "--secondary V", "--regulation PCT",
                                                     "--winding-resistance OHM", "--waveforms CORNER:FILE.csv",

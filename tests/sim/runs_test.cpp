@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -137,11 +139,52 @@ TEST(Workers, ASpiceinitInTheCallersFolderHasNoEffect)
     EXPECT_TRUE(r.completed);
     EXPECT_FALSE(std::filesystem::exists(marker));
 
-    // Control: the worker started in that folder reads the file.
-    const std::string command = "cd '" + folder.Path() + "' && '" + VOLMIRA_SIM_PROGRAM +
-                                "' request.json > reply.json 2>/dev/null";
+    // Started by hand in that folder, the worker still reads no start-up
+    // file: it moves into a private folder of its own, removed at its end.
+    const std::string command = "cd '" + folder.Path() + "' && HOME='" + folder.Path() + "' TMPDIR='" +
+                                folder.Path() + "' '" + VOLMIRA_SIM_PROGRAM + "' request.json > reply.json";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    std::ifstream reply(folder.File("reply.json"));
+    EXPECT_TRUE(PointResultFromJson(Json::parse(reply)).completed);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("volmira-sim-")) << entry.path();
+
+    // Control: plain ngspice started in that folder runs the file.
+    const std::string plain = "cd '" + folder.Path() + "' && echo quit | HOME='" + folder.Path() +
+                              "' ngspice -p > /dev/null 2>&1";
+    ASSERT_EQ(std::system(plain.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+// Only our own folders are ever removed: one of another user, as old as the
+// rest, stays. Needs root to make a folder another user owns.
+TEST(Workers, DayOldFoldersOfAnotherUserStay)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    TempFolder folder;
+    const std::string worker = folder.File("worker.sh");
+    {
+        std::ofstream script(worker);
+        script << "#!/bin/sh\nexit 1\n";
+    }
+    std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+    const std::string temp = folder.File("tmp");
+    std::filesystem::create_directory(temp);
+    const std::string ours = temp + "/volmira-sim-ours", theirs = temp + "/volmira-sim-theirs";
+    std::filesystem::create_directory(ours);
+    std::filesystem::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 4321, 4321), 0);
+    const timespec old[2] = {{time(nullptr) - 25 * 3600, 0}, {time(nullptr) - 25 * 3600, 0}};
+    for (const std::string& path : {ours, theirs})
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const ScopedEnvironment tmp("TMPDIR", temp.c_str());
+    WorkerPool pool(WorkerOptions{worker, 1, 10.0, {}});
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    EXPECT_FALSE(pool.Run({BridgeCorner(setup)}).front().completed);
+    EXPECT_FALSE(std::filesystem::exists(ours));
+    EXPECT_TRUE(std::filesystem::exists(theirs));
 }
 
 TEST(Workers, CancelEndsTheRunAndEveryLaterRun)

@@ -204,6 +204,9 @@ const SimulationOption SimulationRows[] = {
      [] { return "simulations at once, 1 to the number of cores (" +
                  std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "); default one per core"; }},
     {"--worker PATH", false, [] { return std::string("the volmira-sim to start; default the one beside volmira-calc"); }},
+    {"--time-limit S", false,
+     [] { return "one worker's time before it is stopped, " + Range(SimulationLimits::WorkerTime, "s") +
+                 "; default " + Number(DefaultSimDefaults().workerSeconds); }},
     {"--waveforms CORNER:FILE.csv", true,
      [] { return std::string("write the run's waveforms; CORNER low, rated, high or switchOn; none by default"); }},
     {"--netlist CORNER:FILE", true,

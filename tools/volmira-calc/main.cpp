@@ -58,10 +58,11 @@ simulation options:  --transformer toroidal|ei  --va S --secondary V
                      [--regulation PCT | --winding-resistance OHM]
                      --mains-tolerance PCT  --copper-rise K  --esr OHM
                      --inductor-resistance OHM  --leakage-inductance H
-                     --jobs N  --worker PATH
+                     --jobs N  --worker PATH  --time-limit S
                      --waveforms CORNER:FILE.csv  --netlist CORNER:FILE (- standard output)
                      --report FILE.pdf (verify: the report the window writes)
-                     (CORNER: low, rated, high or switchOn)
+                     (CORNER: low, rated, high or switchOn; S: seconds
+                     one worker may take, 1 to 3600, default 120)
 verify and size take one swept input too, START:STOP:STEP as above, at most 200
 points: each point is a whole verify (or size) of its own, their quick
 calculations in order as successive calculations do, the points side by side

@@ -39,6 +39,7 @@ namespace {
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
     "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker", "--report",
+    "--time-limit",
 };
 constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -459,6 +460,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     const auto waveforms = CornerFile(line, "--waveforms", "CORNER:FILE.csv");
     const auto netlist = CornerFile(line, "--netlist", "CORNER:FILE (FILE - for standard output)");
     const bool netlistToStdout = netlist && netlist->second == "-";
+    const double timeLimit = NumberIn(line, "--time-limit", SimulationLimits::WorkerTime).value_or(defaults.workerSeconds);
     std::optional<std::string> report;
     if (const auto text = line.Value("--report"))
         report = std::string(*text);
@@ -535,7 +537,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             designs.push_back(points[row].design.get());
             designRows.push_back(row);
         }
-    const WorkerOptions workers{workerPath, jobs, defaults.workerSeconds, {}};
+    const WorkerOptions workers{workerPath, jobs, timeLimit, {}};
     if (!designs.empty())
         if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
             std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());

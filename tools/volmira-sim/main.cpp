@@ -1,22 +1,92 @@
 // volmira-sim: runs one design point of the verified figures. It reads a
 // request (JSON, from the file named as its argument or from stdin) and
-// writes the result as JSON on stdout. The caller starts it in a fresh empty
-// folder, because ngspice executes a .spiceinit from its working folder.
+// writes the result as JSON on stdout. ngspice executes a .spiceinit from
+// its working folder and home and reads SPICE_ settings, so the worker runs
+// in an empty private folder of its own, whoever starts it.
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ngspiceengine.h"
 #include "sim/designpoint.h"
 #include "sim/simdefaults.h"
 #include "sim/transientrun.h"
+#include "sim/workerpool.h"
 
-int main(int argc, char** argv)
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set once, before the watch below starts.
+std::string privateFolder;
+
+void RemovePrivateFolder()
+{
+    if (privateFolder.empty())
+        return;
+    std::error_code ignored;
+    fs::remove_all(privateFolder, ignored);
+}
+
+// Started by a pool, the worker holds one end of a pipe whose other end only
+// its parent has: it hangs up when the parent ends, however it ends.
+void WatchParent()
+{
+    const char* text = std::getenv(std::string(ParentFdVariable).c_str());
+    if (text == nullptr)
+        return;
+    const int fd = std::atoi(text);
+    std::thread([fd] {
+        pollfd watch{fd, POLLIN, 0};
+        while (poll(&watch, 1, -1) < 0 && errno == EINTR) {
+        }
+        RemovePrivateFolder();
+        _exit(75);
+    }).detach();
+}
+
+// Makes the private folder, moves into it and leaves ngspice nothing of the
+// caller's to read; false with the reason.
+bool EnterPrivateFolder(std::string& reason)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/volmira-sim-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        reason = "no private folder in " + fs::path(pattern).parent_path().string() + ": " + std::strerror(errno);
+        return false;
+    }
+    privateFolder = pattern;
+    if (chdir(privateFolder.c_str()) != 0) {
+        reason = "cannot enter " + privateFolder + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::string> names;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("SPICE_") || entry.starts_with("NGSPICE_"))
+            names.push_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& name : names)
+        unsetenv(name.c_str());
+    setenv("HOME", privateFolder.c_str(), 1);
+    return true;
+}
+
+int Run(int argc, char** argv)
 {
     std::string text;
     if (argc > 1) {
@@ -36,6 +106,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "volmira-sim: the request cannot be read: %s\n", error.what());
         return 2;
     }
+    if (std::string reason; !EnterPrivateFolder(reason)) {
+        std::fprintf(stderr, "volmira-sim: %s\n", reason.c_str());
+        return 71;
+    }
+    WatchParent();
     // Tests make the first tries fail inside the simulator.
     int failAttempts = 0;
     if (const char* fail = std::getenv("VOLMIRA_SIM_FAIL_ATTEMPTS"))
@@ -45,4 +120,13 @@ int main(int argc, char** argv)
     const std::string out = ToJson(result).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 74;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    RemovePrivateFolder();
+    return status;
 }
