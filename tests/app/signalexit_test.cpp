@@ -70,10 +70,12 @@ TEST_P(WindowSignal, StopsTheSimulationsAndEndsWithoutSaving)
     // The cancelled verification's folders are gone before the curves start,
     // so the workers found after the hook's word are the curves'.
     const std::string hook = c.hook;
-    if (hook == "curves")
+    if (hook == "curves") {
         ASSERT_TRUE(WaitForText(window, "start hook: drawing the curves\n")) << window.Err();
-    if (hook == "prompt")
+    }
+    if (hook == "prompt") {
         ASSERT_TRUE(WaitForText(window, "start hook: asked \"数据未保存，需要保存吗？\"\n")) << window.Err();
+    }
     const std::vector<pid_t> workers = hook == "prompt" ? std::vector<pid_t>{} : WaitForSlowWorkers(tmpdir.Path(), 1);
     ASSERT_TRUE(hook == "prompt" || !workers.empty()) << "no simulation started\n" << window.Err();
 

@@ -160,8 +160,9 @@ TEST_P(FaultyWorker, EndsByItsDeadlineWithItsMessageAndLeavesNothing)
     }();
     const auto took = Clock::now() - started;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    if (*c.message != '\0')
+    if (*c.message != '\0') {
         EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
     EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
     EXPECT_LT(took, std::chrono::duration<double>(std::stod(c.timeLimit)) + Margin);
     const std::vector<pid_t> groups = scene.Groups();

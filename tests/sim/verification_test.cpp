@@ -53,8 +53,9 @@ TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
         EXPECT_EQ(in.diodeSeries, c.expectedSeries);
         // Every float goes on as the page shows it, not widened: 0.8, not 0.800000012.
         EXPECT_EQ(in.diodeDrop, AsShown(outcome.newDiodeDrop.value_or(0.8f)));
-        if (!outcome.newDiodeDrop)
+        if (!outcome.newDiodeDrop) {
             EXPECT_EQ(in.diodeDrop, 0.8);
+        }
         EXPECT_EQ(in.type, TransformerType::Ei);
         EXPECT_EQ(in.copperRise, 40.0);
         EXPECT_EQ(in.mainsTolerancePercent, DefaultSimDefaults().mainsTolerancePercent);
