@@ -19,11 +19,21 @@ struct RailProbe {
     std::string capacitorCurrent;  // branch of the sensing source in series with the capacitor; "" without
     double sign = 1.0;             // -1 on a negative rail: figures are magnitudes
 };
+// An element whose energy lasts over mains periods: the periodic steady
+// state is found on these. Junction capacitances and the leakage's damping
+// settle within a period and are left out.
+struct StateElement {
+    std::string name;    // its card: c1, lf, lla
+    std::string vector;  // its value: the voltage on the capacitor's plate, or the inductor's branch current
+    bool capacitor = true;
+    int rail = 0;  // the rail a capacitor holds up
+};
 struct CircuitProbes {
     std::vector<WindingProbe> windings;  // one, or two halves
     std::vector<DiodeProbe> diodes;
     std::vector<RailProbe> rails;
     std::string inductorCurrent;  // "" without an inductor
+    std::vector<StateElement> states;
     std::vector<std::string> saved;  // every vector named above
 };
 
@@ -36,5 +46,8 @@ enum class DeckUse { SharedLibrary, PlainProgram };
 
 // The netlist, one card per element, ending with ".end". stopTime is the end
 // of the transient analysis.
+// The value an element starts from: the model's start state, else the precharge.
+double StartValue(const SimModel& model, const StateElement& element);
+
 std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use);
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// The periodic steady state by shooting: the state x at a period boundary
+// with P(x) = x, where P runs one period from x. Newton's method, the first
+// Jacobian from one perturbed period per state variable, later ones by
+// Broyden's update, so that an iteration costs one period.
+struct ShootingSettings {
+    std::vector<double> start;         // the first guess
+    std::vector<double> perturbation;  // the finite-difference step of each variable
+    std::vector<double> tolerance;     // |P(x) − x| of each variable that counts as settled
+    std::vector<double> maxStep;       // the largest move of each variable in one iteration
+    // Variables whose residual P(x) − x falls as they rise, like a filter
+    // capacitor's voltage: above the fixed point it hardly moves (the diodes
+    // stay off), below it moves fast. A step that turns one's residual from
+    // negative to positive has crossed the fixed point from the flat side; it
+    // is kept and the Jacobian taken afresh there, where Newton's steps no
+    // longer overshoot.
+    std::vector<bool> falling;
+    int maxIterations = 8;
+};
+
+// Runs one period from the state; false with the reason when the simulator failed.
+using PeriodMap = std::function<bool(const std::vector<double>& state, std::vector<double>& end, std::string& message)>;
+
+struct ShootingOutcome {
+    enum Status { Converged, NotConverged, RunFailed } status = NotConverged;
+    std::vector<double> state;  // the best state found: the last one mapped when converged
+    int iterations = 0;         // Newton steps taken
+    int periods = 0;            // periods run, the perturbed ones included
+    double worstShare = 0.0;    // the largest |P(x) − x| / tolerance of the state
+    std::string message;        // the simulator's, when a run failed
+};
+
+// When it converges, the last period run was the one from the returned state.
+ShootingOutcome Shoot(const ShootingSettings& settings, const PeriodMap& map);
