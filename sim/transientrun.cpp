@@ -232,7 +232,10 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
         const std::span<const double> time = engine.Vector("time");
         const double end = time.back();
         model.windowEnd = end;
-        model.windowStart = request.kind == RunKind::Steady ? end - model.Period() : time.front();
+        // The first sample of a run is the start that uic imposes, its currents
+        // not yet consistent with the circuit; a steady window shot from t = 0
+        // begins at the step after it.
+        model.windowStart = request.kind == RunKind::Steady ? std::max(end - model.Period(), time[1]) : time.front();
         const VectorSource vectors = [&engine](const std::string& name) { return engine.Vector(name); };
         try {
             if (request.kind == RunKind::Steady) {
