@@ -191,6 +191,52 @@ TEST(Verify, AGivenTransformerIsVerifiedWithoutSizingAndItsWaveformsWritten)
     EXPECT_NEAR(last - first, 0.04, 1e-6);  // two mains periods
 }
 
+// 100 mF at 1 mA: an RC of 6·10⁴ mains periods, which no run in chunks
+// settles. Every corner is shot onto its periodic state and says so, in the
+// JSON and in the table, and the rated deck, which starts from the state
+// found, gives its figures again in plain ngspice.
+TEST(Verify, ALightLoadOnALargeCapacitorIsShotOntoItsSteadyStateAtEveryCorner)
+{
+    TempFolder folder;
+    const std::string deck = folder.File("rated.cir");
+    std::vector<std::string> args = Command("verify", false, 4, {"--va", "30", "--secondary", "12"});
+    const auto set = [&args](const std::string& option, const std::string& value) {
+        *(std::find(args.begin(), args.end(), option) + 1) = value;
+    };
+    set("--output-current", "0.001");
+    set("--capacitance", "100000");
+    std::vector<std::string> json = args;
+    json.insert(json.end(), {"--json", "--netlist", "rated:" + deck});
+    const CliRun run = RunCli(json);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    EXPECT_FALSE(doc.at("ratings").is_null());
+    for (const Json& corner : doc.at("corners")) {
+        SCOPED_TRACE(corner.at("name").get<std::string>());
+        ASSERT_EQ(corner.at("status"), "completed");
+        const Json& model = corner.at("model");
+        EXPECT_EQ(model.at("settling"), "shooting");
+        EXPECT_GE(model.at("iterations").get<int>(), 1);
+        EXPECT_GT(model.at("cycles").get<int>(), model.at("iterations").get<int>());
+        EXPECT_LE(model.at("imbalance").get<double>(), 1.0);
+        EXPECT_TRUE(model.at("startState").contains("c1"));
+    }
+    EXPECT_EQ(doc.at("switchOn").at("model").at("settling"), "switch-on");
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    const std::map<std::string, double> plain = RunPlainNgspice(std::string(written.begin(), written.end()));
+    const Json& rated = doc.at("corners")[1].at("figures");
+    ASSERT_TRUE(plain.count("secondaryrms")) << "plain ngspice printed no measurement";
+    EXPECT_NEAR(plain.at("secondaryrms"), rated.at("secondaryRms").get<double>(),
+                2e-3 * rated.at("secondaryRms").get<double>());
+    EXPECT_NEAR(plain.at("outputdc"), rated.at("outputDc").get<double>(), 1e-3 * rated.at("outputDc").get<double>());
+
+    const CliRun table = RunCli(args);
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(std::regex_search(table.out, std::regex(R"(\n  settling +shooting +shooting +shooting\n)")))
+        << table.out;
+    EXPECT_TRUE(std::regex_search(table.out, std::regex(R"(\n  iterations( +[1-9][0-9]*){3}\n)"))) << table.out;
+}
+
 TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
 {
     const CliRun run = [] {
