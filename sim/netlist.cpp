@@ -85,14 +85,15 @@ CircuitProbes ProbesOf(const SimModel& model)
     if (model.HasCapacitor())
         for (std::size_t r = 0; r < probes.rails.size(); ++r) {
             const std::string n = std::to_string(r + 1);
-            probes.states.push_back({"c" + n, Voltage(model.esr > 0.0 ? "ci" + n : "cx" + n), true, static_cast<int>(r)});
+            const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
+            probes.states.push_back({"c" + n, Voltage(plate), plate, true, static_cast<int>(r)});
         }
     if (model.filter == FilterKind::Lc)
-        probes.states.push_back({"lf", probes.inductorCurrent, false, 0});
+        probes.states.push_back({"lf", probes.inductorCurrent, "", false, 0});
     if (HasLeakage(model))
         for (const char* half : {"a", "b"})
             if (*half == 'a' || model.HasCentreTap())
-                probes.states.push_back({std::string("ll") + half, std::string("ll") + half + "#branch", false, 0});
+                probes.states.push_back({std::string("ll") + half, std::string("ll") + half + "#branch", "", false, 0});
 
     auto save = [&](const std::string& node) {
         if (node.empty())
@@ -120,6 +121,25 @@ CircuitProbes ProbesOf(const SimModel& model)
         if (std::find(probes.saved.begin(), probes.saved.end(), state.vector) == probes.saved.end())
             probes.saved.push_back(state.vector);
     return probes;
+}
+
+std::vector<std::string> NodesOf(const std::vector<std::string>& deck)
+{
+    std::vector<std::string> nodes;
+    for (const std::string& card : deck) {
+        if (card.empty() || card[0] == '*' || card[0] == '.')
+            continue;
+        // Every element here has two terminals, named after its own name.
+        std::size_t at = card.find(' ');
+        for (int terminal = 0; terminal < 2 && at != std::string::npos; ++terminal) {
+            const std::size_t end = card.find(' ', at + 1);
+            const std::string node = card.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            if (node != "0" && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+                nodes.push_back(node);
+            at = end;
+        }
+    }
+    return nodes;
 }
 
 double StartValue(const SimModel& model, const StateElement& element)
@@ -210,7 +230,17 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
     std::string save = ".save";
     for (const std::string& vector : probes.saved)
         save += " " + vector;
+    // Every node, for the start of the next period.
+    for (const std::string& node : NodesOf(deck))
+        if (std::find(probes.saved.begin(), probes.saved.end(), Voltage(node)) == probes.saved.end())
+            save += " " + Voltage(node);
     deck.push_back(save);
+    if (!model.startNodes.empty()) {
+        std::string ic = ".ic";
+        for (const auto& [node, value] : model.startNodes)
+            ic += " v(" + node + ")=" + Exact(value);
+        deck.push_back(ic);
+    }
     deck.push_back(".tran " + Number(model.maxStep) + " " + Number(stopTime) + " 0 " + Number(model.maxStep) +
                    " uic");
     if (use == DeckUse::PlainProgram) {

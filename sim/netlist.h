@@ -25,6 +25,7 @@ struct RailProbe {
 struct StateElement {
     std::string name;    // its card: c1, lf, lla
     std::string vector;  // its value: the voltage on the capacitor's plate, or the inductor's branch current
+    std::string plate;   // a capacitor's plate node; "" for an inductor
     bool capacitor = true;
     int rail = 0;  // the rail a capacitor holds up
 };
@@ -46,6 +47,9 @@ enum class DeckUse { SharedLibrary, PlainProgram };
 
 // The netlist, one card per element, ending with ".end". stopTime is the end
 // of the transient analysis.
+// The nodes the element cards of a deck name, ground left out.
+std::vector<std::string> NodesOf(const std::vector<std::string>& deck);
+
 // The value an element starts from: the model's start state, else the precharge.
 double StartValue(const SimModel& model, const StateElement& element);
 

@@ -101,6 +101,7 @@ Json ToJson(const SimModel& model)
         {"inductorResistance", model.inductorResistance},
         {"inductorPrecharge", model.inductorPrecharge},
         {"startState", model.startState},
+        {"startNodes", model.startNodes},
         {"loads", loads},
         {"maxStep", model.maxStep},
         {"method", MethodName(model.method)},
@@ -140,6 +141,8 @@ SimModel SimModelFromJson(const Json& json)
     model.inductorPrecharge = json.value("inductorPrecharge", 0.0);
     if (json.contains("startState"))
         model.startState = json.at("startState").get<std::map<std::string, double>>();
+    if (json.contains("startNodes"))
+        model.startNodes = json.at("startNodes").get<std::map<std::string, double>>();
     for (const Json& load : json.at("loads"))
         model.loads.push_back(SimLoad{EnumFromName(load, "kind", LoadNames), load.at("value").get<double>()});
     model.maxStep = json.at("maxStep").get<double>();

@@ -61,6 +61,9 @@ struct SimModel {
     // The state at t = 0 by element (c1, lf, lla …): V across a capacitor, A
     // through an inductor; an element not named starts from the precharge.
     std::map<std::string, double> startState;
+    // Node voltages at t = 0 (.ic), as an earlier period ended: the diodes'
+    // junctions then start charged as the steady state has them. Empty: uic's zeros.
+    std::map<std::string, double> startNodes;
     std::vector<SimLoad> loads;       // one per rail, positive rail first
     double maxStep = 0.0;             // s
     IntegrationMethod method = IntegrationMethod::Trap;

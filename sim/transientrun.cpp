@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "sim/netlist.h"
@@ -98,10 +99,15 @@ std::vector<double> Tolerances(const SimModel& model, const std::vector<StateEle
     return tolerance;
 }
 
+// The state's values on its elements, and on the capacitors' plates where
+// node voltages are carried.
 void SetStart(SimModel& model, const std::vector<StateElement>& states, const std::vector<double>& values)
 {
-    for (std::size_t i = 0; i < states.size(); ++i)
+    for (std::size_t i = 0; i < states.size(); ++i) {
         model.startState[states[i].name] = values[i];
+        if (!model.startNodes.empty() && !states[i].plate.empty())
+            model.startNodes[states[i].plate] = values[i];
+    }
 }
 
 // The state elements' values at `time` of the run so far, interpolated.
@@ -122,6 +128,18 @@ std::vector<double> StateAt(const std::vector<StateElement>& states, TransientEn
         values.push_back(x[after - 1] + w * (x[after] - x[after - 1]));
     }
     return values;
+}
+
+// Every node's voltage at the end of the run: where the next period starts.
+std::map<std::string, double> NodesAtEnd(const SimModel& model, TransientEngine& engine)
+{
+    std::map<std::string, double> nodes;
+    for (const std::string& node : NodesOf(BuildNetlist(model, model.Period(), DeckUse::SharedLibrary))) {
+        const std::span<const double> v = engine.Vector("v(" + node + ")");
+        if (!v.empty())
+            nodes[node] = v.back();
+    }
+    return nodes;
 }
 
 // The fallback: one run in chunks until the last period moved the state
@@ -175,12 +193,18 @@ bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engi
         settings.maxStep.push_back(defaults.shootingMaxStep * scale);
         settings.falling.push_back(state.capacitor);
     }
+    // The first period starts with uic's zeros on the nodes, each later one
+    // where the period before left them; `used` are those of the last run.
+    std::map<std::string, double> nodes, used;
     const PeriodMap map = [&](const std::vector<double>& state, std::vector<double>& end, std::string& why) {
         SimModel run = model;
+        run.startNodes = nodes;
         SetStart(run, states, state);
+        used = run.startNodes;
         if (!RunFromStart(run, 1, engine, defaults, sabotage, why))
             return false;
         end = StateAt(states, engine, model.Period());
+        nodes = NodesAtEnd(model, engine);
         return true;
     };
     const ShootingOutcome shot = Shoot(settings, map);
@@ -188,6 +212,7 @@ bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engi
         message = shot.message;
         return false;
     }
+    model.startNodes = used;
     SetStart(model, states, shot.state);
     model.cycles = shot.periods;
     model.iterations = shot.iterations;
