@@ -40,9 +40,9 @@ struct CircuitProbes {
 
 CircuitProbes ProbesOf(const SimModel& model);
 
-// How the deck ends: the shared library runs in chunks up to a cap of
-// periods; plain ngspice runs exactly model.cycles periods and prints the
-// measurements that rebuild the figures.
+// How the deck ends: the shared library runs it on to its stop time; plain
+// ngspice runs it from the model's start state to model.windowEnd (the last
+// run of the corner) and prints the measurements that rebuild the figures.
 enum class DeckUse { SharedLibrary, PlainProgram };
 
 // The netlist, one card per element, ending with ".end". stopTime is the end
