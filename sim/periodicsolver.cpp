@@ -89,9 +89,11 @@ public:
             for (std::size_t i = 0; i < n; ++i)
                 if (std::fabs(step[i]) > settings_.maxStep[i])
                     shrink = std::min(shrink, settings_.maxStep[i] / std::fabs(step[i]));
-            std::vector<double> next(n), rNext;
-            for (std::size_t i = 0; i < n; ++i)
-                next[i] = x[i] + shrink * step[i];
+            std::vector<double> taken(n), next(n), rNext;
+            for (std::size_t i = 0; i < n; ++i) {
+                taken[i] = shrink * step[i];
+                next[i] = x[i] + taken[i];
+            }
             ++outcome_.iterations;
             if (!Residual(next, rNext))
                 return outcome_;
@@ -99,29 +101,18 @@ public:
             bool crossed = false;
             for (std::size_t i = 0; i < n; ++i)
                 crossed = crossed || (settings_.falling[i] && r[i] < 0.0 && rNext[i] > 0.0);
-            if (share < outcome_.worstShare || crossed) {
-                std::vector<double> s(n);
-                for (std::size_t i = 0; i < n; ++i)
-                    s[i] = next[i] - x[i];
-                const std::vector<double> rBefore = r;
-                x = next, r = rNext;
-                outcome_.state = x;
-                outcome_.worstShare = share;
-                if (share <= 1.0)
-                    return Done(ShootingOutcome::Converged);
-                if (crossed) {
-                    if (!Jacobian(x, r, a))
-                        return outcome_;
-                } else {
-                    Update(a, s, rBefore, r);
-                }
-            } else {
-                // A step that makes it worse teaches the Jacobian but is not taken.
-                std::vector<double> s(n);
-                for (std::size_t i = 0; i < n; ++i)
-                    s[i] = next[i] - x[i];
-                Update(a, s, r, rNext);
-            }
+            // A step that makes it worse teaches the Jacobian but is not taken.
+            if (!crossed)
+                Update(a, taken, r, rNext);
+            if (share >= outcome_.worstShare && !crossed)
+                continue;
+            x = next, r = rNext;
+            outcome_.state = x;
+            outcome_.worstShare = share;
+            if (share <= 1.0)
+                return Done(ShootingOutcome::Converged);
+            if (crossed && !Jacobian(x, r, a))
+                return outcome_;
         }
         return Done(ShootingOutcome::NotConverged);
     }

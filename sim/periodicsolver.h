@@ -27,10 +27,10 @@ using PeriodMap = std::function<bool(const std::vector<double>& state, std::vect
 
 struct ShootingOutcome {
     enum Status { Converged, NotConverged, RunFailed } status = NotConverged;
-    std::vector<double> state;  // the best state found: the last one mapped when converged
+    std::vector<double> state;  // where it stands: the last state mapped when converged
     int iterations = 0;         // Newton steps taken
     int periods = 0;            // periods run, the perturbed ones included
-    double worstShare = 0.0;    // the largest |P(x) − x| / tolerance of the state
+    double worstShare = 0.0;    // the largest |P(x) − x| / tolerance at that state
     std::string message;        // the simulator's, when a run failed
 };
 
