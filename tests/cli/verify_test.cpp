@@ -237,6 +237,60 @@ TEST(Verify, ALightLoadOnALargeCapacitorIsShotOntoItsSteadyStateAtEveryCorner)
     EXPECT_TRUE(std::regex_search(table.out, std::regex(R"(\n  iterations( +[1-9][0-9]*){3}\n)"))) << table.out;
 }
 
+// The capacitor's voltage (time, value) over a deck's run in plain ngspice,
+// to the last digit, its stop time made `periods` mains periods.
+std::vector<std::pair<double, double>> CapacitorInPlainNgspice(std::string deck, const std::string& plate, int periods)
+{
+    deck = std::regex_replace(deck, std::regex(R"(^(\.tran \S+) \S+ )", std::regex::multiline),
+                              "$1 " + std::to_string(periods * 0.02) + " ");
+    deck = std::regex_replace(deck, std::regex("^run$", std::regex::multiline),
+                              "run\nset numdgt=17\nwrdata capacitor.txt v(" + plate + ")");
+    TempFolder folder;
+    {
+        std::ofstream file(folder.File("deck.cir"));
+        file << deck;
+    }
+    const std::string command =
+        "cd '" + folder.Path() + "' && HOME='" + folder.Path() + "' ngspice -b deck.cir > log.txt 2>&1";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());
+    std::ifstream data(folder.File("capacitor.txt"));
+    std::vector<std::pair<double, double>> samples;
+    for (double t = 0.0, v = 0.0; data >> t >> v;)
+        samples.emplace_back(t, v);
+    return samples;
+}
+
+// At 0.1 mA the charge a period brings is 2e-6 C, and diode junctions that
+// start uncharged at each shot period take about 1e-10 C of it. The reported
+// deck starts from the state found, its nodes where the period before ended:
+// plain ngspice, run on for a second period, sees the capacitor's charge move
+// by no more than the tolerance 1e-5 · Io · T over it.
+TEST(Verify, TheReportedStartStateHoldsOverTheNextPeriodInPlainNgspice)
+{
+    TempFolder folder;
+    const std::string deck = folder.File("rated.cir");
+    std::vector<std::string> args = Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json",
+                                                                 "--netlist", "rated:" + deck});
+    *(std::find(args.begin(), args.end(), "--output-current") + 1) = "0.0001";
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json rated = Json::parse(run.out).at("corners")[1];
+    const Json& model = rated.at("model");
+    ASSERT_EQ(model.at("settling"), "shooting");
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    const auto samples = CapacitorInPlainNgspice(std::string(written.begin(), written.end()), "ci1", 2);
+    ASSERT_GT(samples.size(), 100u);
+    EXPECT_NEAR(samples.back().first, 0.04, 1e-9);
+    const auto boundary = std::lower_bound(samples.begin(), samples.end(), std::pair<double, double>(0.02, -1e300));
+    ASSERT_TRUE(boundary != samples.begin() && boundary != samples.end());
+    const auto before = boundary - 1;
+    const double atPeriod =
+        before->second + (0.02 - before->first) / (boundary->first - before->first) * (boundary->second - before->second);
+    const double io = rated.at("figures").at("outputDc").get<double>() / model.at("loads")[0].at("value").get<double>();
+    const double charge = model.at("capacitance").get<double>() * (samples.back().second - atPeriod);
+    EXPECT_LE(std::fabs(charge), 1e-5 * io * 0.02) << charge / (io * 0.02) << " Io T";
+}
+
 TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
 {
     const CliRun run = [] {
