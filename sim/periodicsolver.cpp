@@ -100,7 +100,7 @@ public:
             const double share = Share(rNext);
             bool crossed = false;
             for (std::size_t i = 0; i < n; ++i)
-                crossed = crossed || (settings_.falling[i] && r[i] < 0.0 && rNext[i] > 0.0);
+                crossed = crossed || (settings_.chargeSign[i] * r[i] < 0.0 && settings_.chargeSign[i] * rNext[i] > 0.0);
             // A step that makes it worse teaches the Jacobian but is not taken.
             if (!crossed)
                 Update(a, taken, r, rNext);

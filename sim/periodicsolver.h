@@ -12,13 +12,14 @@ struct ShootingSettings {
     std::vector<double> perturbation;  // the finite-difference step of each variable
     std::vector<double> tolerance;     // |P(x) − x| of each variable that counts as settled
     std::vector<double> maxStep;       // the largest move of each variable in one iteration
-    // Variables whose residual P(x) − x falls as they rise, like a filter
-    // capacitor's voltage: above the fixed point it hardly moves (the diodes
-    // stay off), below it moves fast. A step that turns one's residual from
-    // negative to positive has crossed the fixed point from the flat side; it
-    // is kept and the Jacobian taken afresh there, where Newton's steps no
-    // longer overshoot.
-    std::vector<bool> falling;
+    // +1 or −1 for a variable like a filter capacitor's voltage on a positive
+    // or a negative rail, 0 for others. Beyond the fixed point (in the
+    // direction of the sign) the capacitor hardly moves in a period, the
+    // diodes staying off; short of it, it moves fast. A step that turns the
+    // residual P(x) − x, times the sign, from negative to positive has crossed
+    // the fixed point from the flat side; it is kept and the Jacobian taken
+    // afresh there, where Newton's steps no longer overshoot.
+    std::vector<double> chargeSign;
     int maxIterations = 8;
 };
 

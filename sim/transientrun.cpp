@@ -191,11 +191,12 @@ bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engi
                                              : std::max(std::fabs(settings.start.back()), RailCurrent(model, 0));
         settings.perturbation.push_back(defaults.shootingPerturbation * scale);
         settings.maxStep.push_back(defaults.shootingMaxStep * scale);
-        settings.falling.push_back(state.capacitor);
+        settings.chargeSign.push_back(!state.capacitor ? 0.0 : settings.start.back() < 0.0 ? -1.0 : 1.0);
     }
-    // The first period starts with uic's zeros on the nodes, each later one
-    // where the period before left them; `used` are those of the last run.
-    std::map<std::string, double> nodes, used;
+    // The first period starts with the model's node voltages (uic's zeros
+    // unless given), each later one where the period before left them; `used`
+    // are those of the last run.
+    std::map<std::string, double> nodes = model.startNodes, used;
     const PeriodMap map = [&](const std::vector<double>& state, std::vector<double>& end, std::string& why) {
         SimModel run = model;
         run.startNodes = nodes;

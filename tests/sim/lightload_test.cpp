@@ -62,4 +62,26 @@ TEST(LightLoad, EveryCornerIsShotOntoThePeriodicStateOfTheReference)
     }
 }
 
+// A negative rail's capacitor has its flat side below its fixed point: the
+// shooting crosses from there as from above a positive one.
+TEST(LightLoad, NegativeRailsAreShotToo)
+{
+    std::vector<PointRequest> requests;
+    for (const int circuit : {1, 2}) {  // the negative and the ± regulated bridge
+        const DesignSetup setup(RegulatedDesign(circuit, 12.0, 0.001, 47000.0), DefaultSimDefaults());
+        const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 30, 15, std::nullopt, std::nullopt);
+        for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
+            requests.push_back(setup.CornerRequest(t, corner));
+    }
+    WorkerPool pool(TestWorkers());
+    const std::vector<PointResult> results = pool.Run(requests);
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(std::string(k < 3 ? "negative " : "± ") + results[k].corner);
+        ASSERT_TRUE(results[k].completed) << results[k].messages.back();
+        EXPECT_EQ(results[k].model.settling, Settling::Shooting);
+        EXPECT_LE(results[k].model.imbalance, 1.0);
+        EXPECT_LT(results[k].model.startState.at("c" + std::to_string(k < 3 ? 1 : 2)), 0.0);
+    }
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ struct MapCase {
     PeriodMap map;
     ShootingSettings settings;
     std::vector<double> fixedPoint;
-    bool crossesFromAbove = false;  // starts on the flat side of a falling variable
+    bool crossesFromAbove = false;  // starts on the flat side of a capacitor
 };
 
 TEST(Shooting, FindsTheFixedPointWithinItsTolerance)
@@ -48,22 +48,30 @@ TEST(Shooting, FindsTheFixedPointWithinItsTolerance)
              end = {0.9 * x[0] + 0.05 * x[1] + 1.0, -0.2 * x[0] + 0.5 * x[1] + 2.0};
              return true;
          },
-         {{0.0, 0.0}, {1e-3, 1e-3}, {1e-9, 1e-9}, {100.0, 100.0}, {false, false}, 8},
+         {{0.0, 0.0}, {1e-3, 1e-3}, {1e-9, 1e-9}, {100.0, 100.0}, {0.0, 0.0}, 8},
          {}},
         {"capacitor from below its fixed point",
          [](const std::vector<double>& x, std::vector<double>& end, std::string&) {
              end = {CapacitorPeriod(x[0])};
              return true;
          },
-         {{15.0}, {1e-4}, {1e-9}, {1.6}, {true}, 20},
+         {{15.0}, {1e-4}, {1e-9}, {1.6}, {1.0}, 20},
          {vFixed}},
         {"capacitor from above its peak",
          [](const std::vector<double>& x, std::vector<double>& end, std::string&) {
              end = {CapacitorPeriod(x[0])};
              return true;
          },
-         {{16.3}, {1e-4}, {1e-9}, {1.6}, {true}, 20},
+         {{16.3}, {1e-4}, {1e-9}, {1.6}, {1.0}, 20},
          {vFixed},
+         true},
+        {"capacitor of a negative rail from beyond its peak",
+         [](const std::vector<double>& x, std::vector<double>& end, std::string&) {
+             end = {-CapacitorPeriod(-x[0])};
+             return true;
+         },
+         {{-16.3}, {1e-4}, {1e-9}, {1.6}, {-1.0}, 20},
+         {-vFixed},
          true},
     };
     for (const MapCase& c : cases) {
@@ -100,7 +108,7 @@ TEST(Shooting, FindsTheFixedPointWithinItsTolerance)
 
 TEST(Shooting, GivesUpOnAMapWithoutAFixedPointAndOnAFailedRun)
 {
-    const ShootingSettings settings{{1.0}, {1e-3}, {1e-6}, {10.0}, {false}, 5};
+    const ShootingSettings settings{{1.0}, {1e-3}, {1e-6}, {10.0}, {0.0}, 5};
     const ShootingOutcome drifting = Shoot(settings, [](const std::vector<double>& x, std::vector<double>& end,
                                                         std::string&) {
         end = {x[0] + 1.0};
