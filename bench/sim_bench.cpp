@@ -266,19 +266,22 @@ void BM_Curve200Points(benchmark::State& state)
         middle.CornerRequest(middle.Transformer(Given.type, Given.va, Given.secondaryVoltage, std::nullopt, std::nullopt),
                              Corner::Rated);
     WorkerPool one(Workers(1));
-    const double cornerSeconds = MedianSeconds([&] { one.Run({corner}); }, 9);
     VerificationSweepOptions options;
     options.given = Given;
-    double total = 0.0;
+    // The corner's time before and after each curve, as the machine's load drifts.
+    double total = 0.0, cornerSeconds = 0.0;
     for (auto _ : state) {
         int failed = 0;
+        cornerSeconds += 0.5 * MedianSeconds([&] { one.Run({corner}); }, 9);
         total += Seconds([&] {
             RunVerificationSweep(designs, options, Workers(FourWorkers()),
                                  [&failed](std::size_t, const VerificationResult& r) { failed += r.failed ? 1 : 0; });
         });
+        cornerSeconds += 0.5 * MedianSeconds([&] { one.Run({corner}); }, 9);
         if (failed > 0)
             state.SkipWithError("a point failed");
     }
+    cornerSeconds /= static_cast<double>(state.iterations());
     const double ideal = Points * RunsPerPoint * cornerSeconds / FourWorkers();
     state.counters["busyRatio"] = total / static_cast<double>(state.iterations()) / ideal;
     state.counters["floorRatio"] = total / static_cast<double>(state.iterations()) / FloorSeconds();
