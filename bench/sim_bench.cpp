@@ -135,23 +135,22 @@ double MedianSeconds(const std::function<void()>& work, int times)
     return seconds[seconds.size() / 2];
 }
 
-// The floor, measured once in this run.
+// The floor, timed just before and after the work it is the floor of, as the
+// machine's load drifts.
 double FloorSeconds()
 {
-    static const double seconds = [] {
-        const PlainNgspice plain;
-        return MedianSeconds([&plain] { plain.Run(); }, 9);
-    }();
-    return seconds;
+    static const PlainNgspice plain;
+    return MedianSeconds([] { plain.Run(); }, 5);
 }
 
 // Times the benchmark's iterations itself, for the ratio to the floor.
 void TimedLoop(benchmark::State& state, const std::function<void()>& work)
 {
-    double total = 0.0;
+    double total = 0.0, floor = 0.5 * FloorSeconds();
     for (auto _ : state)
         total += Seconds(work);
-    state.counters["floorRatio"] = total / static_cast<double>(state.iterations()) / FloorSeconds();
+    floor += 0.5 * FloorSeconds();
+    state.counters["floorRatio"] = total / static_cast<double>(state.iterations()) / floor;
 }
 
 void BM_PlainNgspiceFloor(benchmark::State& state)
@@ -269,9 +268,10 @@ void BM_Curve200Points(benchmark::State& state)
     VerificationSweepOptions options;
     options.given = Given;
     // The corner's time before and after each curve, as the machine's load drifts.
-    double total = 0.0, cornerSeconds = 0.0;
+    double total = 0.0, cornerSeconds = 0.0, floor = 0.0;
     for (auto _ : state) {
         int failed = 0;
+        floor += FloorSeconds();
         cornerSeconds += 0.5 * MedianSeconds([&] { one.Run({corner}); }, 9);
         total += Seconds([&] {
             RunVerificationSweep(designs, options, Workers(FourWorkers()),
@@ -282,9 +282,10 @@ void BM_Curve200Points(benchmark::State& state)
             state.SkipWithError("a point failed");
     }
     cornerSeconds /= static_cast<double>(state.iterations());
+    floor /= static_cast<double>(state.iterations());
     const double ideal = Points * RunsPerPoint * cornerSeconds / FourWorkers();
     state.counters["busyRatio"] = total / static_cast<double>(state.iterations()) / ideal;
-    state.counters["floorRatio"] = total / static_cast<double>(state.iterations()) / FloorSeconds();
+    state.counters["floorRatio"] = total / static_cast<double>(state.iterations()) / floor;
     state.counters["cornerMs"] = 1e3 * cornerSeconds;
     state.counters["workers"] = FourWorkers();
 }
