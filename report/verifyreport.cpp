@@ -81,6 +81,7 @@ const ModelKey ModelKeys[] = {
     {"iterations", "打靶法迭代次数", 1, ""},
     {"imbalance", "最后一周期的状态变化（以容差计）", 1, ""},
     {"startState", "周期起点的状态（V，A）", 1, ""},
+    {"startNodes", "周期起点的节点电压（V）", 1, ""},
     {"transformerType", "铁芯类型", 1, ""},
     {"mainsTolerancePercent", "电网电压容差", 1, "%"},
     {"copperRiseKelvin", "铜温升", 1, "K"},
