@@ -247,7 +247,12 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
         model.reltol = retry.reltol;
         model.retries = static_cast<int>(attempt);
         std::string message;
-        const bool ok = Attempt(request, model, engine, defaults, static_cast<int>(attempt) < failAttempts, message);
+        bool ok = false;
+        try {
+            ok = Attempt(request, model, engine, defaults, static_cast<int>(attempt) < failAttempts, message);
+        } catch (const std::exception& error) {  // a state vector the run did not give
+            message = error.what();
+        }
         if (!ok) {
             result.messages.push_back("try " + std::to_string(attempt + 1) + " (" + std::string(MethodName(model.method)) +
                                       Format(", step %.3g s, reltol %.0e): ", model.maxStep, model.reltol) + message);
