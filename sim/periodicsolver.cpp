@@ -101,17 +101,20 @@ public:
             bool crossed = false;
             for (std::size_t i = 0; i < n; ++i)
                 crossed = crossed || (settings_.chargeSign[i] * r[i] < 0.0 && settings_.chargeSign[i] * rNext[i] > 0.0);
-            // A step that makes it worse teaches the Jacobian but is not taken.
-            if (!crossed)
+            // A step that makes it worse teaches the Jacobian but is not taken,
+            // unless it overshot from the flat side: that one is taken, and
+            // the Jacobian is formed afresh where it landed.
+            const bool better = share < outcome_.worstShare, overshot = crossed && !better;
+            if (!overshot)
                 Update(a, taken, r, rNext);
-            if (share >= outcome_.worstShare && !crossed)
+            if (!better && !overshot)
                 continue;
             x = next, r = rNext;
             outcome_.state = x;
             outcome_.worstShare = share;
             if (share <= 1.0)
                 return Done(ShootingOutcome::Converged);
-            if (crossed && !Jacobian(x, r, a))
+            if (overshot && !Jacobian(x, r, a))
                 return outcome_;
         }
         return Done(ShootingOutcome::NotConverged);

@@ -17,8 +17,9 @@ struct ShootingSettings {
     // direction of the sign) the capacitor hardly moves in a period, the
     // diodes staying off; short of it, it moves fast. A step that turns the
     // residual P(x) − x, times the sign, from negative to positive has crossed
-    // the fixed point from the flat side; it is kept and the Jacobian taken
-    // afresh there, where Newton's steps no longer overshoot.
+    // the fixed point from the flat side; where it made the residual worse,
+    // it is kept all the same and the Jacobian taken afresh there, where
+    // Newton's steps no longer overshoot.
     std::vector<double> chargeSign;
     int maxIterations = 8;
 };
