@@ -33,7 +33,7 @@ ROWS = {  # name: (capacitance uF, output current A)
 }
 DRIFT_PERIODS = 20
 # What the program reports about its own run, not part of the model it is asked to run.
-RESULT_KEYS = ["startState", "cycles", "window", "retries", "settling", "iterations", "imbalance"]
+RESULT_KEYS = ["startState", "startNodes", "cycles", "window", "retries", "settling", "iterations", "imbalance"]
 
 
 def deck(m, v0, periods, measures):
