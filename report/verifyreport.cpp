@@ -67,6 +67,11 @@ const ModelKey ModelKeys[] = {
     {"cycles", "仿真的电网周期数", 1, ""},
     {"window", "取值的时间区间", 1e3, "ms"},
     {"retries", "重试次数", 1, ""},
+    {"settling", "稳态求法", 1, ""},
+    {"iterations", "打靶法迭代次数", 1, ""},
+    {"imbalance", "最后一周期的状态变化（以容差计）", 1, ""},
+    {"startState", "周期起点的状态（V，A）", 1, ""},
+    {"startNodes", "周期起点的节点电压（V）", 1, ""},
     {"transformerType", "铁芯类型", 1, ""},
     {"mainsTolerancePercent", "电网电压容差", 1, "%"},
     {"copperRiseKelvin", "铜温升", 1, "K"},
@@ -85,6 +90,8 @@ const std::pair<const char*, const char*> ValueWords[] = {
     {"toroidal", "环形"},          {"ei", "EI 型(叠片)"},
     {"table", "按表取典型值"},     {"given", "指定"},
     {"trap", "梯形法 (trap)"},     {"gear", "Gear 法"},
+    {"shooting", "打靶法（周期稳态）"}, {"chunked", "分段运行至稳定"},
+    {"switch-on", "从零状态接通"},
 };
 
 QString Scaled(const QJsonValue& value, double scale)

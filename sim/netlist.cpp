@@ -1,5 +1,6 @@
 #include "sim/netlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,14 @@ std::string Number(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// A start value to the last bit: the shooting's tolerance is far below ten digits.
+std::string Exact(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
     return text;
 }
 
@@ -73,6 +82,18 @@ CircuitProbes ProbesOf(const SimModel& model)
         probes.rails.push_back({"outn", model.HasCapacitor() ? "vcs2#branch" : "", -1.0});
     if (model.filter == FilterKind::Lc)
         probes.inductorCurrent = "lf#branch";
+    if (model.HasCapacitor())
+        for (std::size_t r = 0; r < probes.rails.size(); ++r) {
+            const std::string n = std::to_string(r + 1);
+            const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
+            probes.states.push_back({"c" + n, Voltage(plate), plate, true, static_cast<int>(r)});
+        }
+    if (model.filter == FilterKind::Lc)
+        probes.states.push_back({"lf", probes.inductorCurrent, "", false, 0});
+    if (HasLeakage(model))
+        for (const char* half : {"a", "b"})
+            if (*half == 'a' || model.HasCentreTap())
+                probes.states.push_back({std::string("ll") + half, std::string("ll") + half + "#branch", "", false, 0});
 
     auto save = [&](const std::string& node) {
         if (node.empty())
@@ -96,9 +117,38 @@ CircuitProbes ProbesOf(const SimModel& model)
         if (!r.capacitorCurrent.empty())
             probes.saved.push_back(r.capacitorCurrent);
     }
-    if (!probes.inductorCurrent.empty())
-        probes.saved.push_back(probes.inductorCurrent);
+    for (const StateElement& state : probes.states)
+        if (std::find(probes.saved.begin(), probes.saved.end(), state.vector) == probes.saved.end())
+            probes.saved.push_back(state.vector);
     return probes;
+}
+
+std::vector<std::string> NodesOf(const std::vector<std::string>& deck)
+{
+    std::vector<std::string> nodes;
+    for (const std::string& card : deck) {
+        if (card.empty() || card[0] == '*' || card[0] == '.')
+            continue;
+        // Every element here has two terminals, named after its own name.
+        std::size_t at = card.find(' ');
+        for (int terminal = 0; terminal < 2 && at != std::string::npos; ++terminal) {
+            const std::size_t end = card.find(' ', at + 1);
+            const std::string node = card.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            if (node != "0" && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+                nodes.push_back(node);
+            at = end;
+        }
+    }
+    return nodes;
+}
+
+double StartValue(const SimModel& model, const StateElement& element)
+{
+    if (const auto found = model.startState.find(element.name); found != model.startState.end())
+        return found->second;
+    if (element.capacitor)
+        return (element.rail == 0 && !model.negative ? 1.0 : -1.0) * model.precharge;
+    return element.name == "lf" ? model.inductorPrecharge : 0.0;
 }
 
 std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use)
@@ -107,6 +157,12 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
     std::vector<std::string> deck;
     deck.push_back("* volmira " + std::string(TopologyName(model.topology)) + " rectifier, " +
                    std::string(FilterName(model.filter)) + " filter");
+    auto Start = [&](const std::string& name) {
+        for (const StateElement& state : probes.states)
+            if (state.name == name)
+                return StartValue(model, state);
+        return 0.0;
+    };
     const std::string source = "SIN(0 " + Number(model.emfRms * std::sqrt(2.0)) + " " + Number(model.frequency) +
                                " 0 0 " + Number(model.switchOnPhase) + ")";
     // Each half: EMF, winding resistance, then the leakage inductance with the
@@ -118,7 +174,8 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
         deck.push_back("rw" + half + " " + emfNode + " " + inner + " " +
                        Number(std::max(model.windingResistance, 1e-6)));
         if (HasLeakage(model)) {
-            deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(model.leakageInductance));
+            deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(model.leakageInductance) +
+                           " ic=" + Exact(Start("ll" + half)));
             deck.push_back("rd" + half + " " + inner + " " + terminal + " " + Number(model.leakageDamping));
         }
     };
@@ -140,7 +197,7 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
         deck.push_back("d" + n + " da" + n + " " + Node(probes.diodes[i].cathode) + " dx");
     }
     if (model.filter == FilterKind::Lc) {
-        deck.push_back("lf r li " + Number(model.inductance) + " ic=" + Number(model.inductorPrecharge));
+        deck.push_back("lf r li " + Number(model.inductance) + " ic=" + Exact(Start("lf")));
         deck.push_back("rlf li out " + Number(std::max(model.inductorResistance, 1e-6)));
     }
     for (std::size_t i = 0; i < probes.rails.size(); ++i) {
@@ -153,7 +210,7 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
                 deck.push_back("resr" + n + " cx" + n + " ci" + n + " " + Number(model.esr));
             const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
             deck.push_back("c" + n + " " + plate + " 0 " + Number(model.capacitance) +
-                           " ic=" + Number(rail.sign * model.precharge));
+                           " ic=" + Exact(Start("c" + n)));
         }
         const SimLoad& load = model.loads[i];
         if (load.kind == LoadKind::Resistor)
@@ -173,7 +230,17 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
     std::string save = ".save";
     for (const std::string& vector : probes.saved)
         save += " " + vector;
+    // Every node, for the start of the next period.
+    for (const std::string& node : NodesOf(deck))
+        if (std::find(probes.saved.begin(), probes.saved.end(), Voltage(node)) == probes.saved.end())
+            save += " " + Voltage(node);
     deck.push_back(save);
+    if (!model.startNodes.empty()) {
+        std::string ic = ".ic";
+        for (const auto& [node, value] : model.startNodes)
+            ic += " v(" + node + ")=" + Exact(value);
+        deck.push_back(ic);
+    }
     deck.push_back(".tran " + Number(model.maxStep) + " " + Number(stopTime) + " 0 " + Number(model.maxStep) +
                    " uic");
     if (use == DeckUse::PlainProgram) {

@@ -19,22 +19,39 @@ struct RailProbe {
     std::string capacitorCurrent;  // branch of the sensing source in series with the capacitor; "" without
     double sign = 1.0;             // -1 on a negative rail: figures are magnitudes
 };
+// An element whose energy lasts over mains periods: the periodic steady
+// state is found on these. Junction capacitances and the leakage's damping
+// settle within a period and are left out.
+struct StateElement {
+    std::string name;    // its card: c1, lf, lla
+    std::string vector;  // its value: the voltage on the capacitor's plate, or the inductor's branch current
+    std::string plate;   // a capacitor's plate node; "" for an inductor
+    bool capacitor = true;
+    int rail = 0;  // the rail a capacitor holds up
+};
 struct CircuitProbes {
     std::vector<WindingProbe> windings;  // one, or two halves
     std::vector<DiodeProbe> diodes;
     std::vector<RailProbe> rails;
     std::string inductorCurrent;  // "" without an inductor
+    std::vector<StateElement> states;
     std::vector<std::string> saved;  // every vector named above
 };
 
 CircuitProbes ProbesOf(const SimModel& model);
 
-// How the deck ends: the shared library runs in chunks up to a cap of
-// periods; plain ngspice runs exactly model.cycles periods and prints the
-// measurements that rebuild the figures.
+// How the deck ends: the shared library runs it on to its stop time; plain
+// ngspice runs it from the model's start state to model.windowEnd (the last
+// run of the corner) and prints the measurements that rebuild the figures.
 enum class DeckUse { SharedLibrary, PlainProgram };
 
 // The netlist, one card per element, ending with ".end". stopTime is the end
 // of the transient analysis.
+// The nodes the element cards of a deck name, ground left out.
+std::vector<std::string> NodesOf(const std::vector<std::string>& deck);
+
+// The value an element starts from: the model's start state, else the precharge.
+double StartValue(const SimModel& model, const StateElement& element);
+
 std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use);
 std::string JoinLines(const std::vector<std::string>& lines);

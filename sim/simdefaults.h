@@ -51,8 +51,13 @@ struct SimDefaults {
     int stepsPerPeriod = 1000;
     int stepsPerConduction = 100;   // finer steps for short charging pulses
     double reltol = 1e-4;
-    int chunkPeriods = 5;
-    double steadyTolerance = 4e-5;
+    // Settled: over one period each capacitor's charge changes by at most
+    // steadyCharge · Io · T, each inductor's current by steadyCharge · Io.
+    double steadyCharge = 1e-5;
+    double shootingPerturbation = 1e-4;  // of the state's scale, for the first Jacobian
+    double shootingMaxStep = 0.1;        // of the state's scale, in one iteration
+    int shootingIterations = 12;
+    int chunkPeriods = 5;               // the fallback when shooting fails
     int maxPeriods = 400;
     int switchOnPeriods = 3;
     std::vector<RetryStep> retries;

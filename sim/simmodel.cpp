@@ -30,6 +30,11 @@ constexpr std::pair<IntegrationMethod, std::string_view> MethodNames[] = {
     {IntegrationMethod::Trap, "trap"},
     {IntegrationMethod::Gear, "gear"},
 };
+constexpr std::pair<Settling, std::string_view> SettlingNames[] = {
+    {Settling::Shooting, "shooting"},
+    {Settling::Chunked, "chunked"},
+    {Settling::SwitchOn, "switch-on"},
+};
 constexpr std::pair<LoadKind, std::string_view> LoadNames[] = {
     {LoadKind::Resistor, "resistor"},
     {LoadKind::Current, "current"},
@@ -61,6 +66,11 @@ std::string_view MethodName(IntegrationMethod method)
     return NameOf(method, MethodNames);
 }
 
+std::string_view SettlingName(Settling settling)
+{
+    return NameOf(settling, SettlingNames);
+}
+
 Json ToJson(const DiodeModel& diode)
 {
     return Json{{"IS", diode.IS}, {"N", diode.N}, {"RS", diode.RS},
@@ -90,6 +100,8 @@ Json ToJson(const SimModel& model)
         {"inductance", model.inductance},
         {"inductorResistance", model.inductorResistance},
         {"inductorPrecharge", model.inductorPrecharge},
+        {"startState", model.startState},
+        {"startNodes", model.startNodes},
         {"loads", loads},
         {"maxStep", model.maxStep},
         {"method", MethodName(model.method)},
@@ -97,6 +109,9 @@ Json ToJson(const SimModel& model)
         {"cycles", model.cycles},
         {"window", Json::array({model.windowStart, model.windowEnd})},
         {"retries", model.retries},
+        {"settling", SettlingName(model.settling)},
+        {"iterations", model.iterations},
+        {"imbalance", model.imbalance},
     };
     return json;
 }
@@ -124,6 +139,10 @@ SimModel SimModelFromJson(const Json& json)
     model.inductance = json.at("inductance").get<double>();
     model.inductorResistance = json.at("inductorResistance").get<double>();
     model.inductorPrecharge = json.value("inductorPrecharge", 0.0);
+    if (json.contains("startState"))
+        model.startState = json.at("startState").get<std::map<std::string, double>>();
+    if (json.contains("startNodes"))
+        model.startNodes = json.at("startNodes").get<std::map<std::string, double>>();
     for (const Json& load : json.at("loads"))
         model.loads.push_back(SimLoad{EnumFromName(load, "kind", LoadNames), load.at("value").get<double>()});
     model.maxStep = json.at("maxStep").get<double>();
@@ -135,6 +154,10 @@ SimModel SimModelFromJson(const Json& json)
         model.windowEnd = json.at("window").at(1).get<double>();
     }
     model.retries = json.value("retries", 0);
+    if (json.contains("settling"))
+        model.settling = EnumFromName(json, "settling", SettlingNames);
+    model.iterations = json.value("iterations", 0);
+    model.imbalance = json.value("imbalance", 0.0);
     if (model.frequency <= 0.0 || model.maxStep <= 0.0 || model.loads.size() != static_cast<std::size_t>(model.Rails()))
         throw std::runtime_error("model: frequency, maxStep and one load per rail are required");
     return model;

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ enum class Topology {
 enum class FilterKind { None, Capacitor, Lc };
 enum class LoadKind { Resistor, Current };
 enum class IntegrationMethod { Trap, Gear };
+// How a run's figures came to be steady: found by shooting, run out in
+// chunks until a period changed no more, or the switch-on run from empty.
+enum class Settling { Shooting, Chunked, SwitchOn };
 
 struct SimLoad {
     LoadKind kind = LoadKind::Resistor;
@@ -54,11 +58,20 @@ struct SimModel {
     double inductance = 0.0;   // H (LC filter)
     double inductorResistance = 0.0;  // Ω
     double inductorPrecharge = 0.0;   // A in the inductor at t = 0
+    // The state at t = 0 by element (c1, lf, lla …): V across a capacitor, A
+    // through an inductor; an element not named starts from the precharge.
+    std::map<std::string, double> startState;
+    // Node voltages at t = 0 (.ic), as an earlier period ended: the diodes'
+    // junctions then start charged as the steady state has them. Empty: uic's zeros.
+    std::map<std::string, double> startNodes;
     std::vector<SimLoad> loads;       // one per rail, positive rail first
     double maxStep = 0.0;             // s
     IntegrationMethod method = IntegrationMethod::Trap;
     double reltol = 1e-4;
-    int cycles = 0;                  // mains periods simulated
+    int cycles = 0;                  // mains periods simulated, every run of the corner counted
+    Settling settling = Settling::Shooting;
+    int iterations = 0;              // Newton steps of the shooting
+    double imbalance = 0.0;          // the last period's worst change of the state, in units of its tolerance
     double windowStart = 0.0;        // s, the period the figures come from
     double windowEnd = 0.0;
     int retries = 0;
@@ -76,6 +89,7 @@ struct SimModel {
 std::string_view TopologyName(Topology topology);
 std::string_view FilterName(FilterKind filter);
 std::string_view MethodName(IntegrationMethod method);
+std::string_view SettlingName(Settling settling);
 
 Json ToJson(const DiodeModel& diode);
 Json ToJson(const SimModel& model);

@@ -1,10 +1,13 @@
 #include "sim/transientrun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 
 #include "sim/netlist.h"
+#include "sim/periodicsolver.h"
 
 namespace {
 
@@ -13,22 +16,6 @@ std::string Format(const char* format, double a, double b = 0.0)
     char text[160];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
-}
-
-// The mean of the quantity that shows the steady state over the last period:
-// the output voltage, or its square for the AC output.
-double LastPeriodLevel(const SimModel& model, TransientEngine& engine)
-{
-    const std::span<const double> time = engine.Vector("time");
-    const double end = time.back();
-    const WindowSamples window(time, end - model.Period(), end);
-    const RailProbe rail = ProbesOf(model).rails.front();
-    const VectorSource vectors = [&engine](const std::string& name) { return engine.Vector(name); };
-    std::vector<double> v = window.Take(vectors, "v(" + rail.output + ")");
-    if (model.topology == Topology::Direct)
-        for (double& value : v)
-            value *= value;
-    return window.Mean(v);
 }
 
 bool ReachedTime(TransientEngine& engine, double stopTime)
@@ -57,41 +44,190 @@ Waveforms TakeWaveforms(const SimModel& model, TransientEngine& engine, double s
     return w;
 }
 
+// Loads the model's deck, which ends at stopTime.
+bool LoadDeck(const SimModel& model, double stopTime, TransientEngine& engine, bool sabotage, std::string& message)
+{
+    engine.Unload();
+    std::vector<std::string> deck = BuildNetlist(model, stopTime, DeckUse::SharedLibrary);
+    if (sabotage)
+        deck.insert(deck.end() - 1, "xbroken ea 0 nosuchsubcircuit");
+    return engine.Load(deck, message);
+}
+
+// Runs the loaded circuit on to stopTime; false when it failed or stopped short.
+bool RunTo(double stopTime, TransientEngine& engine, const SimDefaults& defaults, std::string& message)
+{
+    if (!engine.RunUntil(stopTime, defaults.attemptSeconds, message))
+        return false;
+    if (ReachedTime(engine, stopTime))
+        return true;
+    const std::span<const double> time = engine.Vector("time");
+    message = Format("the run ended at %.6g s before its stop time %.6g s", time.empty() ? 0.0 : time.back(), stopTime);
+    return false;
+}
+
+bool RunFromStart(const SimModel& model, int periods, TransientEngine& engine, const SimDefaults& defaults,
+                  bool sabotage, std::string& message)
+{
+    const double stop = periods * model.Period();
+    return LoadDeck(model, stop, engine, sabotage, message) && RunTo(stop, engine, defaults, message);
+}
+
+// The DC current a rail's load draws, near enough to scale a tolerance.
+double RailCurrent(const SimModel& model, int rail)
+{
+    const SimLoad& load = model.loads[static_cast<std::size_t>(rail)];
+    if (load.kind == LoadKind::Current)
+        return std::max(load.value, 1e-9);
+    const double level = model.precharge > 0.0 ? model.precharge : std::sqrt(2.0) * model.emfRms;
+    return std::max(level, 1e-3) / load.value;
+}
+
+// How far each state element may move over a period and still count as
+// settled: a capacitor's charge by steadyCharge · Io · T, an inductor's
+// current by steadyCharge · Io.
+std::vector<double> Tolerances(const SimModel& model, const std::vector<StateElement>& states, const SimDefaults& defaults)
+{
+    double total = 0.0;
+    for (int rail = 0; rail < model.Rails(); ++rail)
+        total += RailCurrent(model, rail);
+    std::vector<double> tolerance;
+    for (const StateElement& state : states)
+        tolerance.push_back(state.capacitor ? defaults.steadyCharge * RailCurrent(model, state.rail) * model.Period() /
+                                                  model.capacitance
+                                            : defaults.steadyCharge * total);
+    return tolerance;
+}
+
+// The state's values on its elements, and on the capacitors' plates where
+// node voltages are carried.
+void SetStart(SimModel& model, const std::vector<StateElement>& states, const std::vector<double>& values)
+{
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        model.startState[states[i].name] = values[i];
+        if (!model.startNodes.empty() && !states[i].plate.empty())
+            model.startNodes[states[i].plate] = values[i];
+    }
+}
+
+// The state elements' values at `time` of the run so far, interpolated.
+std::vector<double> StateAt(const std::vector<StateElement>& states, TransientEngine& engine, double time)
+{
+    const std::span<const double> t = engine.Vector("time");
+    const std::size_t after = static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), time) - t.begin());
+    std::vector<double> values;
+    for (const StateElement& state : states) {
+        const std::span<const double> x = engine.Vector(state.vector);
+        if (x.size() != t.size())
+            throw std::runtime_error("vector " + state.vector + " is missing");
+        if (after == 0 || after == t.size()) {
+            values.push_back(after == 0 ? x.front() : x.back());
+            continue;
+        }
+        const double w = (time - t[after - 1]) / (t[after] - t[after - 1]);
+        values.push_back(x[after - 1] + w * (x[after] - x[after - 1]));
+    }
+    return values;
+}
+
+// Every node's voltage at the end of the run: where the next period starts.
+std::map<std::string, double> NodesAtEnd(const SimModel& model, TransientEngine& engine)
+{
+    std::map<std::string, double> nodes;
+    for (const std::string& node : NodesOf(BuildNetlist(model, model.Period(), DeckUse::SharedLibrary))) {
+        const std::span<const double> v = engine.Vector("v(" + node + ")");
+        if (!v.empty())
+            nodes[node] = v.back();
+    }
+    return nodes;
+}
+
+// The fallback: one run in chunks until the last period moved the state
+// within its tolerances.
+bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& defaults, bool sabotage,
+                 std::string& message)
+{
+    const double period = model.Period();
+    const std::vector<StateElement> states = ProbesOf(model).states;
+    const std::vector<double> tolerance = Tolerances(model, states, defaults);
+    if (!LoadDeck(model, defaults.maxPeriods * period, engine, sabotage, message))
+        return false;
+    const int first = model.cycles;
+    for (int periods = defaults.chunkPeriods; periods <= defaults.maxPeriods; periods += defaults.chunkPeriods) {
+        if (!RunTo(periods * period, engine, defaults, message))
+            return false;
+        model.cycles = first + periods;
+        const double end = engine.Vector("time").back();
+        const std::vector<double> before = StateAt(states, engine, end - period), after = StateAt(states, engine, end);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < states.size(); ++i)
+            worst = std::max(worst, std::fabs(after[i] - before[i]) / tolerance[i]);
+        model.imbalance = worst;
+        if (worst <= 1.0)
+            return true;
+    }
+    message = Format("no steady state within %.0f mains periods", defaults.maxPeriods);
+    return false;
+}
+
 // One try with the model's method, step and tolerance; false with the reason.
+// A steady corner is shot onto its periodic state, run in chunks where that
+// fails; the switch-on run starts empty.
 bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engine, const SimDefaults& defaults,
              bool sabotage, std::string& message)
 {
-    const double period = model.Period();
-    const bool steady = request.kind == RunKind::Steady;
-    const int cap = steady ? defaults.maxPeriods : defaults.switchOnPeriods;
-    std::vector<std::string> deck = BuildNetlist(model, cap * period, DeckUse::SharedLibrary);
-    if (sabotage)
-        deck.insert(deck.end() - 1, "xbroken ea 0 nosuchsubcircuit");
-    if (!engine.Load(deck, message))
-        return false;
-    const int chunk = steady ? defaults.chunkPeriods : defaults.switchOnPeriods;
-    std::optional<double> previous;
-    for (int periods = chunk; periods <= cap; periods += chunk) {
-        const double stop = periods * period;
-        if (!engine.RunUntil(stop, defaults.attemptSeconds, message))
-            return false;
-        if (!ReachedTime(engine, stop)) {
-            message = Format("the run ended at %.6g s before its stop time %.6g s", engine.Vector("time").empty()
-                                                                                      ? 0.0
-                                                                                      : engine.Vector("time").back(),
-                             stop);
-            return false;
-        }
-        model.cycles = periods;
-        if (!steady)
-            return true;
-        const double level = LastPeriodLevel(model, engine);
-        if (previous && std::fabs(level - *previous) <= defaults.steadyTolerance * std::fabs(level))
-            return true;
-        previous = level;
+    if (request.kind != RunKind::Steady) {
+        model.settling = Settling::SwitchOn;
+        model.cycles = defaults.switchOnPeriods;
+        return RunFromStart(model, defaults.switchOnPeriods, engine, defaults, sabotage, message);
     }
-    message = Format("no steady state within %.0f mains periods", cap);
-    return false;
+    const std::vector<StateElement> states = ProbesOf(model).states;
+    ShootingSettings settings;
+    settings.tolerance = Tolerances(model, states, defaults);
+    settings.maxIterations = defaults.shootingIterations;
+    for (const StateElement& state : states) {
+        settings.start.push_back(StartValue(model, state));
+        const double scale = state.capacitor ? std::max(std::fabs(settings.start.back()), 1.0)
+                                             : std::max(std::fabs(settings.start.back()), RailCurrent(model, 0));
+        settings.perturbation.push_back(defaults.shootingPerturbation * scale);
+        settings.maxStep.push_back(defaults.shootingMaxStep * scale);
+        settings.chargeSign.push_back(!state.capacitor ? 0.0 : settings.start.back() < 0.0 ? -1.0 : 1.0);
+    }
+    // The first period starts with the model's node voltages (uic's zeros
+    // unless given), each later one where the period before left them; `used`
+    // are those of the last run.
+    std::map<std::string, double> nodes = model.startNodes, used;
+    const PeriodMap map = [&](const std::vector<double>& state, std::vector<double>& end, std::string& why) {
+        SimModel run = model;
+        run.startNodes = nodes;
+        SetStart(run, states, state);
+        used = run.startNodes;
+        if (!RunFromStart(run, 1, engine, defaults, sabotage, why))
+            return false;
+        end = StateAt(states, engine, model.Period());
+        nodes = NodesAtEnd(model, engine);
+        return true;
+    };
+    const ShootingOutcome shot = Shoot(settings, map);
+    if (shot.status == ShootingOutcome::RunFailed) {
+        message = shot.message;
+        return false;
+    }
+    model.startNodes = used;
+    SetStart(model, states, shot.state);
+    model.cycles = shot.periods;
+    model.iterations = shot.iterations;
+    model.imbalance = shot.worstShare;
+    if (shot.status == ShootingOutcome::NotConverged) {
+        model.settling = Settling::Chunked;
+        return RunInChunks(model, engine, defaults, sabotage, message);
+    }
+    model.settling = Settling::Shooting;
+    if (!request.waveforms)
+        return true;
+    // The waveforms show two periods: the converged one once more before it.
+    model.cycles += 2;
+    return RunFromStart(model, 2, engine, defaults, sabotage, message);
 }
 
 }  // namespace
@@ -111,7 +247,12 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
         model.reltol = retry.reltol;
         model.retries = static_cast<int>(attempt);
         std::string message;
-        const bool ok = Attempt(request, model, engine, defaults, static_cast<int>(attempt) < failAttempts, message);
+        bool ok = false;
+        try {
+            ok = Attempt(request, model, engine, defaults, static_cast<int>(attempt) < failAttempts, message);
+        } catch (const std::exception& error) {  // a state vector the run did not give
+            message = error.what();
+        }
         if (!ok) {
             result.messages.push_back("try " + std::to_string(attempt + 1) + " (" + std::string(MethodName(model.method)) +
                                       Format(", step %.3g s, reltol %.0e): ", model.maxStep, model.reltol) + message);
@@ -122,7 +263,10 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
         const std::span<const double> time = engine.Vector("time");
         const double end = time.back();
         model.windowEnd = end;
-        model.windowStart = request.kind == RunKind::Steady ? end - model.Period() : time.front();
+        // The first sample of a run is the start that uic imposes, its currents
+        // not yet consistent with the circuit; a steady window shot from t = 0
+        // begins at the step after it.
+        model.windowStart = request.kind == RunKind::Steady ? std::max(end - model.Period(), time[1]) : time.front();
         const VectorSource vectors = [&engine](const std::string& name) { return engine.Vector(name); };
         try {
             if (request.kind == RunKind::Steady) {

@@ -199,6 +199,106 @@ TEST(Verify, AGivenTransformerIsVerifiedWithoutSizingAndItsWaveformsWritten)
     EXPECT_NEAR(last - first, 0.04, 1e-6);  // two mains periods
 }
 
+// 100 mF at 1 mA: an RC of 6·10⁴ mains periods, which no run in chunks
+// settles. Every corner is shot onto its periodic state and says so, in the
+// JSON and in the table, and the rated deck, which starts from the state
+// found, gives its figures again in plain ngspice.
+TEST(Verify, ALightLoadOnALargeCapacitorIsShotOntoItsSteadyStateAtEveryCorner)
+{
+    TempFolder folder;
+    const std::string deck = folder.File("rated.cir");
+    std::vector<std::string> args = Command("verify", false, 4, {"--va", "30", "--secondary", "12"});
+    const auto set = [&args](const std::string& option, const std::string& value) {
+        *(std::find(args.begin(), args.end(), option) + 1) = value;
+    };
+    set("--output-current", "0.001");
+    set("--capacitance", "100000");
+    std::vector<std::string> json = args;
+    json.insert(json.end(), {"--json", "--netlist", "rated:" + deck});
+    const CliRun run = RunCli(json);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    EXPECT_FALSE(doc.at("ratings").is_null());
+    for (const Json& corner : doc.at("corners")) {
+        SCOPED_TRACE(corner.at("name").get<std::string>());
+        ASSERT_EQ(corner.at("status"), "completed");
+        const Json& model = corner.at("model");
+        EXPECT_EQ(model.at("settling"), "shooting");
+        EXPECT_GE(model.at("iterations").get<int>(), 1);
+        EXPECT_GT(model.at("cycles").get<int>(), model.at("iterations").get<int>());
+        EXPECT_LE(model.at("imbalance").get<double>(), 1.0);
+        EXPECT_TRUE(model.at("startState").contains("c1"));
+    }
+    EXPECT_EQ(doc.at("switchOn").at("model").at("settling"), "switch-on");
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    const std::map<std::string, double> plain = RunPlainNgspice(std::string(written.begin(), written.end()));
+    const Json& rated = doc.at("corners")[1].at("figures");
+    ASSERT_TRUE(plain.count("secondaryrms")) << "plain ngspice printed no measurement";
+    EXPECT_NEAR(plain.at("secondaryrms"), rated.at("secondaryRms").get<double>(),
+                2e-3 * rated.at("secondaryRms").get<double>());
+    EXPECT_NEAR(plain.at("outputdc"), rated.at("outputDc").get<double>(), 1e-3 * rated.at("outputDc").get<double>());
+
+    const CliRun table = RunCli(args);
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(std::regex_search(table.out, std::regex(R"(\n  settling +shooting +shooting +shooting\n)")))
+        << table.out;
+    EXPECT_TRUE(std::regex_search(table.out, std::regex(R"(\n  iterations( +[1-9][0-9]*){3}\n)"))) << table.out;
+}
+
+// The capacitor's voltage (time, value) over a deck's run in plain ngspice,
+// to the last digit, its stop time made `periods` mains periods.
+std::vector<std::pair<double, double>> CapacitorInPlainNgspice(std::string deck, const std::string& plate, int periods)
+{
+    deck = std::regex_replace(deck, std::regex(R"(^(\.tran \S+) \S+ )", std::regex::multiline),
+                              "$1 " + std::to_string(periods * 0.02) + " ");
+    deck = std::regex_replace(deck, std::regex("^run$", std::regex::multiline),
+                              "run\nset numdgt=17\nwrdata capacitor.txt v(" + plate + ")");
+    TempFolder folder;
+    {
+        std::ofstream file(folder.File("deck.cir"));
+        file << deck;
+    }
+    const std::string command =
+        "cd '" + folder.Path() + "' && HOME='" + folder.Path() + "' ngspice -b deck.cir > log.txt 2>&1";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());
+    std::ifstream data(folder.File("capacitor.txt"));
+    std::vector<std::pair<double, double>> samples;
+    for (double t = 0.0, v = 0.0; data >> t >> v;)
+        samples.emplace_back(t, v);
+    return samples;
+}
+
+// At 0.1 mA the charge a period brings is 2e-6 C, and diode junctions that
+// start uncharged at each shot period take about 1e-10 C of it. The reported
+// deck starts from the state found, its nodes where the period before ended:
+// plain ngspice, run on for a second period, sees the capacitor's charge move
+// by no more than the tolerance 1e-5 · Io · T over it.
+TEST(Verify, TheReportedStartStateHoldsOverTheNextPeriodInPlainNgspice)
+{
+    TempFolder folder;
+    const std::string deck = folder.File("rated.cir");
+    std::vector<std::string> args = Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json",
+                                                                 "--netlist", "rated:" + deck});
+    *(std::find(args.begin(), args.end(), "--output-current") + 1) = "0.0001";
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json rated = Json::parse(run.out).at("corners")[1];
+    const Json& model = rated.at("model");
+    ASSERT_EQ(model.at("settling"), "shooting");
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    const auto samples = CapacitorInPlainNgspice(std::string(written.begin(), written.end()), "ci1", 2);
+    ASSERT_GT(samples.size(), 100u);
+    EXPECT_NEAR(samples.back().first, 0.04, 1e-9);
+    const auto boundary = std::lower_bound(samples.begin(), samples.end(), std::pair<double, double>(0.02, -1e300));
+    ASSERT_TRUE(boundary != samples.begin() && boundary != samples.end());
+    const auto before = boundary - 1;
+    const double atPeriod =
+        before->second + (0.02 - before->first) / (boundary->first - before->first) * (boundary->second - before->second);
+    const double io = rated.at("figures").at("outputDc").get<double>() / model.at("loads")[0].at("value").get<double>();
+    const double charge = model.at("capacitance").get<double>() * (samples.back().second - atPeriod);
+    EXPECT_LE(std::fabs(charge), 1e-5 * io * 0.02) << charge / (io * 0.02) << " Io T";
+}
+
 TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
 {
     const CliRun run = [] {

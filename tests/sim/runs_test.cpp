@@ -79,6 +79,31 @@ TEST(Retries, ARunThatFailsEveryTryIsAFailureWithNgspicesMessage)
     EXPECT_TRUE(v.json.at("ratings").is_null());
 }
 
+// Shooting capped at no Newton step: the corner falls back to one run in
+// chunks, says so, and settles to the same figures by the same measure.
+TEST(Settling, ACornerWhoseShootingFailsIsRunInChunksAndSaysSo)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const PointRequest request = BridgeCorner(setup);
+    WorkerPool shooting(TestWorkers());
+    const PointResult shot = shooting.Run({request}).front();
+    ASSERT_TRUE(shot.completed) << shot.messages.back();
+    EXPECT_EQ(shot.model.settling, Settling::Shooting);
+    EXPECT_GE(shot.model.iterations, 1);
+
+    WorkerPool capped(TestWorkers({"VOLMIRA_SIM_SHOOTING_ITERATIONS=0"}));
+    const PointResult chunked = capped.Run({request}).front();
+    ASSERT_TRUE(chunked.completed) << chunked.messages.back();
+    EXPECT_EQ(chunked.model.settling, Settling::Chunked);
+    EXPECT_EQ(chunked.model.iterations, 0);
+    EXPECT_LE(chunked.model.imbalance, 1.0);
+    // The first period and the Jacobian's, then whole chunks.
+    EXPECT_EQ((chunked.model.cycles - 2) % DefaultSimDefaults().chunkPeriods, 0);
+    EXPECT_EQ(ToJson(chunked.model).at("settling"), "chunked");
+    for (const char* figure : {"outputDc", "secondaryRms", "diodePeak", "capacitorRippleRms"})
+        EXPECT_LT(Relative(*FigureNamed(chunked.figures, figure), *FigureNamed(shot.figures, figure)), 2e-4) << figure;
+}
+
 TEST(Workers, AMissingWorkerIsSaidInOneMessage)
 {
     WorkerPool pool(WorkerOptions{"/nonexistent/volmira-sim", 1, 10.0, {}});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -165,6 +166,20 @@ void WriteTable(OutputBuffer& out, const std::string& quickTable, const std::opt
                 std::snprintf(line, sizeof line, "%14.6g", f.at(key).get<double>());
             else
                 std::snprintf(line, sizeof line, "%14s", "-");
+            out.Append(line);
+        }
+        out.Append("\n");
+    }
+    // How each corner came to its steady state.
+    const std::pair<const char*, std::function<std::string(const SimModel&)>> settled[] = {
+        {"settling", [](const SimModel& m) { return std::string(SettlingName(m.settling)); }},
+        {"periods", [](const SimModel& m) { return std::to_string(m.cycles); }},
+        {"iterations", [](const SimModel& m) { return std::to_string(m.iterations); }}};
+    for (const auto& [name, text] : settled) {
+        std::snprintf(line, sizeof line, "  %-20s", name);
+        out.Append(line);
+        for (const PointResult& c : corners) {
+            std::snprintf(line, sizeof line, "%14s", c.completed ? text(c.model).c_str() : "-");
             out.Append(line);
         }
         out.Append("\n");

@@ -115,8 +115,12 @@ int Run(int argc, char** argv)
     int failAttempts = 0;
     if (const char* fail = std::getenv("VOLMIRA_SIM_FAIL_ATTEMPTS"))
         failAttempts = std::atoi(fail);
+    // Tests cap the shooting to reach the chunked fallback.
+    SimDefaults defaults = DefaultSimDefaults();
+    if (const char* iterations = std::getenv("VOLMIRA_SIM_SHOOTING_ITERATIONS"))
+        defaults.shootingIterations = std::atoi(iterations);
     NgspiceEngine engine;
-    const PointResult result = RunPoint(request, engine, DefaultSimDefaults(), failAttempts);
+    const PointResult result = RunPoint(request, engine, defaults, failAttempts);
     const std::string out = ToJson(result).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 74;
