@@ -162,10 +162,11 @@ std::vector<std::string> WorkerEnvironment(const fs::path& folder, bool lifeline
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        // The injected failures of the tests pass through; nothing else of ours.
+        // The tests' injected failures and capped shooting pass through; nothing else of ours.
         if (entry.starts_with("HOME=") || entry.starts_with("TMPDIR=") || entry.starts_with("SPICE_") ||
             entry.starts_with("NGSPICE_") ||
-            (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=")))
+            (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=") &&
+             !entry.starts_with("VOLMIRA_SIM_SHOOTING_ITERATIONS=")))
             continue;
         env.push_back(entry);
     }

@@ -226,7 +226,8 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
 }
 
 // A sweep of two points whose corners take the worker tens of seconds each
-// (a huge capacitor filling through a light load); its parent killed
+// (a huge capacitor filling through a light load, settled by the chunked run
+// because the shooting is capped); its parent killed
 // outright, the workers end at the hang-up of the pipe only the parent held,
 // not at their own end. Their private folders go with them; the parent's
 // own, empty ones stay until a later run finds them a day old.
@@ -239,6 +240,7 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
     pid_t calc = -1;
     {
         const ScopedEnvironment temp("TMPDIR", scene.temp.c_str());
+        const ScopedEnvironment chunked("VOLMIRA_SIM_SHOOTING_ITERATIONS", "0");
         calc = StartCli(With(slow, {"--worker", VOLMIRA_SIM_PROGRAM}), scene.root.File("out"), scene.root.File("err"));
     }
     ASSERT_GT(calc, 0);
