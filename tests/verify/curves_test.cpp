@@ -224,6 +224,41 @@ protected:
         return point ? PointValue(*point, QStringLiteral("headroom"), corner) : std::nullopt;
     }
 
+    // The output's DC figure drawn alone over two points: its list entry,
+    // legend, CSV header and report page all name it `label`, and no other
+    // name for it shows anywhere.
+    void ExpectOutputDcNamed(const QString& label, const QString& other)
+    {
+        auto* first = Control<QComboBox>("cboCurveResult1");
+        const int index = first->findData(QStringLiteral("outputDc"));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(first->itemText(index), label);
+        GiveTransformer();
+        Sweep(1, "0.5", "1", "2");
+        first->setCurrentIndex(index);
+        for (const char* box : {"cboCurveResult2", "cboCurveResult3"})
+            Control<QComboBox>(box)->setCurrentIndex(0);
+        QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+        ASSERT_TRUE(WaitForCurve());
+        QStringList legend;
+        for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
+            legend << entry.text;
+        EXPECT_TRUE(legend.contains(label)) << legend.join(QLatin1Char('|')).toStdString();
+        QTemporaryDir folder;
+        QString error;
+        const QString csv = folder.filePath(QStringLiteral("curve.csv"));
+        ASSERT_TRUE(curves->WriteCsv(csv, error)) << error.toStdString();
+        QFile csvFile(csv);
+        ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(csvFile.readLine());
+        EXPECT_TRUE(header.contains(label + QStringLiteral(" 额定"))) << header.toStdString();
+        const std::vector<ReportPlot> plots = curves->ReportPlots();
+        ASSERT_EQ(plots.size(), 1u);
+        EXPECT_EQ(plots.front().title, QStringLiteral("设计曲线：") + label);
+        for (const QString& text : QStringList{legend.join(QLatin1Char('|')), header, plots.front().title})
+            EXPECT_FALSE(text.contains(other)) << text.toStdString();
+    }
+
     std::unique_ptr<VerifyWindow> verify;
     CurvesPanel* curves = nullptr;
 };
@@ -595,6 +630,18 @@ TEST_F(PowerPageCurvesTest, OffersOnlyTheResultsThePageHas)
             drawn += line->count();
     EXPECT_EQ(drawn, 3) << "result 1 is drawn at every point";
     EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("完成。"));
+}
+
+// The regulated page's filter feeds its regulator: the curve names that
+// figure as the verification table does; the power page's is its output.
+TEST_F(CurvesTest, NamesTheFiltersDcVoltageAsTheRegulatorsInput)
+{
+    ExpectOutputDcNamed(QStringLiteral("稳压器输入直流电压 (V)"), QStringLiteral("输出直流电压"));
+}
+
+TEST_F(PowerPageCurvesTest, NamesTheFiltersDcVoltageAsTheOutput)
+{
+    ExpectOutputDcNamed(QStringLiteral("输出直流电压 Uo (V)"), QStringLiteral("稳压器输入"));
 }
 
 // Regulated, the same lists offer the regulator's results.
