@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QGraphicsLayout>
 #include <QSvgGenerator>
 #include <QTextDocument>
 #include <QTimer>
@@ -801,8 +802,16 @@ void CurvesPanel::Export(const QString& title, const QString& suggested, const Q
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
+void CurvesPanel::SettleChart() const
+{
+    // A chart places its tick labels only when its layout runs, which a
+    // redraw merely asks for; a picture taken before would have none.
+    chart_->chart()->layout()->activate();
+}
+
 bool CurvesPanel::WritePng(const QString& path, QString& error) const
 {
+    SettleChart();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -817,6 +826,7 @@ bool CurvesPanel::WriteSvg(const QString& path, QString& error) const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
+    SettleChart();
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(chart_->size());

@@ -331,6 +331,17 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
                                 .remove(QLatin1Char('\n'));
     for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
         EXPECT_TRUE(drawing.contains(entry.text)) << "in the SVG: " << entry.text.toStdString();
+    // So are the texts the chart shows: the axes' tick labels and titles.
+    int texts = 0;
+    for (QGraphicsItem* item : Control<QChartView>("chtCurves")->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+            const QString shown = text->toPlainText().remove(QLatin1Char('\n'));
+            if (shown.isEmpty())
+                continue;
+            ++texts;
+            EXPECT_TRUE(drawing.contains(shown)) << "in the SVG: " << shown.toStdString();
+        }
+    EXPECT_GT(texts, 10) << "ticks of three axes";
 
     // The report needs a verification; the curve goes in beside it.
     QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
