@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QBuffer>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QGraphicsLayout>
 #include <QSvgGenerator>
 #include <QTextDocument>
 #include <QTimer>
