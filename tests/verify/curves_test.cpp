@@ -27,6 +27,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/common/mainwindowfixture.h"
+#include "tests/verify/legendcheck.h"
 #include "report/plotpainter.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
@@ -191,27 +192,7 @@ protected:
         return labels;
     }
 
-    // Every entry of the legend whole, none like another, inside the chart
-    // and below its plot.
-    void ExpectWholeLegend()
-    {
-        auto* view = Control<CurveChart>("chtCurves");
-        const ChartLegend& legend = view->Legend();
-        ASSERT_FALSE(legend.Entries().empty());
-        const QFontMetrics metrics(legend.Font());
-        const QRectF area = legend.boundingRect();
-        std::set<QString> texts;
-        const std::vector<QRect> rects = legend.EntryRects(static_cast<int>(area.width()));
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            const QString& text = legend.Entries()[i].text;
-            EXPECT_TRUE(texts.insert(text).second) << "twice: " << text.toStdString();
-            EXPECT_TRUE(area.contains(rects[i])) << text.toStdString();
-            EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(text)) << text.toStdString();
-        }
-        const QRectF placed = legend.sceneBoundingRect();
-        EXPECT_TRUE(QRectF(view->rect()).contains(placed));
-        EXPECT_GE(placed.top(), view->chart()->plotArea().bottom());
-    }
+    void ExpectWholeLegend() { ::ExpectWholeLegend(*Control<CurveChart>("chtCurves")); }
 
     bool WaitForCurve()
     {
