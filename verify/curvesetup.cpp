@@ -21,7 +21,7 @@ const char* SpacingKey(SweepSpacing spacing)
 const std::vector<CurveResult>& CurveResults()
 {
     static const std::vector<CurveResult> results = {
-        {"outputDc", "输出直流电压 (V)", "V"},
+        {"outputDc", "输出直流电压 Uo (V)", "V", "稳压器输入直流电压 (V)"},
         {"rippleP2P", "纹波电压(峰-峰) (V)", "V"},
         {"capacitorMin", "电容最低电压 (V)", "V"},
         {"headroom", "稳压余量 (V)", "V"},
@@ -33,6 +33,11 @@ const std::vector<CurveResult>& CurveResults()
         {"transformerRatingVoltage", "所选变压器次级电压 (V)", "V"},
     };
     return results;
+}
+
+QString CurveResult::Label(bool regulated) const
+{
+    return QString::fromUtf8(regulated && regulatedLabel ? regulatedLabel : label);
 }
 
 const CurveResult* CurveResultOf(const QString& key)

@@ -10,6 +10,11 @@ struct CurveResult {
     const char* key;    // a figure of the simulation, or one of the transformer simulated
     const char* label;  // with its unit
     const char* unit;
+    // Where the regulated page names it otherwise: its filter feeds the
+    // regulator, not the load.
+    const char* regulatedLabel = nullptr;
+
+    QString Label(bool regulated) const;
 };
 const std::vector<CurveResult>& CurveResults();
 const CurveResult* CurveResultOf(const QString& key);

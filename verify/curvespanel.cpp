@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QBuffer>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -321,7 +322,7 @@ void CurvesPanel::FillResults()
         box->addItem(QStringLiteral("（无）"), QString());
         for (const CurveResult& result : CurveResults())
             if (PageHas(QString::fromLatin1(result.key), offerRegulated_))
-                box->addItem(U(result.label), QString::fromLatin1(result.key));
+                box->addItem(result.Label(offerRegulated_), QString::fromLatin1(result.key));
     }
 }
 
@@ -439,14 +440,19 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
     }
 }
 
-QString CurvesPanel::QuickLabel(const QString& key)
+QString CurvesPanel::LabelOf(const QString& key) const
+{
+    return CurveResultOf(key)->Label(regulated_);
+}
+
+QString CurvesPanel::QuickLabel(const QString& key) const
 {
     // The quick method chooses no transformer: it gives what one must supply.
     if (key == QLatin1String("transformerRatingVA"))
         return QStringLiteral("所需变压器功率 (VA)（快速估算）");
     if (key == QLatin1String("transformerRatingVoltage"))
         return QStringLiteral("次级电压 U2 (V)（快速估算）");
-    return QStringLiteral("%1（快速估算）").arg(U(CurveResultOf(key)->label));
+    return QStringLiteral("%1（快速估算）").arg(LabelOf(key));
 }
 
 double CurvesPanel::AxisX(double x) const
@@ -624,7 +630,7 @@ void CurvesPanel::Redraw()
         if (ranWith_.allCorners) {
             QColor fill = colour;
             fill.setAlpha(50);
-            const QString name = QStringLiteral("%1 最低—最高电网").arg(U(result.label));
+            const QString name = QStringLiteral("%1 最低—最高电网").arg(LabelOf(keys[k]));
             bool any = false;
             for (const std::vector<QPointF>& lowSegment : Segments(xs, low)) {
                 auto* lower = new QLineSeries;
@@ -648,7 +654,7 @@ void CurvesPanel::Redraw()
             if (any)
                 legend.push_back({name, Qt::NoPen, fill});
         }
-        const bool simulated = lines(rated, U(result.label), colour, Qt::SolidLine, axis, span);
+        const bool simulated = lines(rated, LabelOf(keys[k]), colour, Qt::SolidLine, axis, span);
         auto* dots = new QScatterSeries;
         dots->setMarkerSize(6);
         dots->setColor(colour);
@@ -774,9 +780,8 @@ void CurvesPanel::ShowCursorAt(double x)
     const PreparedPoint& prepared = prepared_[nearest];
     const std::optional<SweepPointResult>& point = points_[nearest];
     for (const QString& key : DrawnResults()) {
-        const CurveResult& result = *CurveResultOf(key);
         const std::optional<double> value = point ? PointValue(*point, key, "rated") : std::nullopt;
-        QString part = QStringLiteral("%1 %2").arg(U(result.label), value ? ThreeSignificant(value) : QStringLiteral("—"));
+        QString part = QStringLiteral("%1 %2").arg(LabelOf(key), value ? ThreeSignificant(value) : QStringLiteral("—"));
         if (prepared.quick && HasQuickCounterpart(key))
             if (const std::optional<double> quick = QuickValue(*prepared.quick, key))
                 part += QStringLiteral("（快速 %1）").arg(ThreeSignificant(quick));
@@ -797,8 +802,16 @@ void CurvesPanel::Export(const QString& title, const QString& suggested, const Q
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
+void CurvesPanel::SettleChart() const
+{
+    // A chart places its tick labels only when its layout runs, which a
+    // redraw merely asks for; a picture taken before would have none.
+    chart_->chart()->layout()->activate();
+}
+
 bool CurvesPanel::WritePng(const QString& path, QString& error) const
 {
+    SettleChart();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -813,6 +826,7 @@ bool CurvesPanel::WriteSvg(const QString& path, QString& error) const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
+    SettleChart();
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
     svg.setSize(chart_->size());
@@ -834,7 +848,7 @@ bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
     QStringList header{QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit))};
     const std::vector<QString> keys = DrawnResults();
     for (const QString& key : keys) {
-        const QString label = U(CurveResultOf(key)->label);
+        const QString label = LabelOf(key);
         header << label + QStringLiteral(" 最低电网") << label + QStringLiteral(" 额定")
                << label + QStringLiteral(" 最高电网") << label + QStringLiteral(" 快速估算");
     }
@@ -869,7 +883,7 @@ std::vector<ReportPlot> CurvesPanel::ReportPlots() const
     for (const QString& key : DrawnResults()) {
         const CurveResult& result = *CurveResultOf(key);
         ReportPlot plot;
-        plot.title = QStringLiteral("设计曲线：%1").arg(U(result.label));
+        plot.title = QStringLiteral("设计曲线：%1").arg(LabelOf(key));
         plot.xLabel = QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit));
         plot.yLabel = U(result.unit);
         plot.logarithmicX = Logarithmic();

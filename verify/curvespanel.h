@@ -112,7 +112,10 @@ private:
     bool Logarithmic() const;
     // Where an input value lies on the chart's x axis (log10 of it on a logarithmic one).
     double AxisX(double x) const;
-    static QString QuickLabel(const QString& key);
+    QString QuickLabel(const QString& key) const;
+    void SettleChart() const;
+    // A result's name on the page the curves drawn are of.
+    QString LabelOf(const QString& key) const;
     static bool PageHas(const QString& key, bool regulated);
 
     MessageBoxes& messages_;

@@ -39,7 +39,7 @@ std::string Text(const std::string& path)
     return {bytes.begin(), bytes.end()};
 }
 
-enum class Place { OldFile, Folder, Pipe };
+enum class Place { OldFile, Folder, Pipe, NoFolder, FileAsFolder };
 
 struct ExportCase {
     const char* name;
@@ -58,11 +58,17 @@ TEST_P(ExportFailure, ExitsWith74NamingTheFileAndLeavesWhatWasThere)
 {
     const ExportCase& c = GetParam();
     TempFolder folder;
-    const std::string path = folder.File("export");
+    // Beneath a folder that is not there, or beneath a file.
+    const bool beneath = c.place == Place::NoFolder || c.place == Place::FileAsFolder;
+    const std::string path = beneath ? folder.File("export") + "/inner" : folder.File("export");
     switch (c.place) {
     case Place::OldFile: WriteBytes(path, std::vector<std::uint8_t>(OldText.begin(), OldText.end())); break;
     case Place::Folder: std::filesystem::create_directory(path); break;
     case Place::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+    case Place::NoFolder: break;
+    case Place::FileAsFolder:
+        WriteBytes(folder.File("export"), std::vector<std::uint8_t>(OldText.begin(), OldText.end()));
+        break;
     }
     std::vector<std::string> extra = {c.option, c.corner + path};
     // What lies in the file's place is refused before any worker starts:
@@ -73,10 +79,10 @@ TEST_P(ExportFailure, ExitsWith74NamingTheFileAndLeavesWhatWasThere)
     EXPECT_EQ(run.exitCode, 74) << run.err;
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: cannot write " + path + ": "));
     EXPECT_THAT(run.err, HasSubstr(c.reason));
-    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"export"});
-    if (c.place == Place::OldFile) {
-        EXPECT_EQ(Text(path), OldText);
-    }
+    EXPECT_EQ(EntryNames(folder.Path()),
+              c.place == Place::NoFolder ? std::vector<std::string>{} : std::vector<std::string>{"export"});
+    if (c.place == Place::OldFile || c.place == Place::FileAsFolder)
+        EXPECT_EQ(Text(folder.File("export")), OldText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"WaveformsToAFolder", "--waveforms", "high:", Place::Folder, 0, "一个文件夹"},
         ExportCase{"NetlistToAPipe", "--netlist", "switchOn:", Place::Pipe, 0, "一个命名管道"},
         ExportCase{"ReportToAPipe", "--report", "", Place::Pipe, 0, "一个命名管道"},
-        ExportCase{"ReportToAFolder", "--report", "", Place::Folder, 0, "一个文件夹"}),
+        ExportCase{"ReportToAFolder", "--report", "", Place::Folder, 0, "一个文件夹"},
+        ExportCase{"ReportInAMissingFolder", "--report", "", Place::NoFolder, 0, "/export 不存在，所以什么也没有写入"},
+        ExportCase{"WaveformsInAMissingFolder", "--waveforms", "rated:", Place::NoFolder, 0, "/export 不存在"},
+        ExportCase{"NetlistInAMissingFolder", "--netlist", "low:", Place::NoFolder, 0, "/export 不存在"},
+        ExportCase{"ReportBeneathAFile", "--report", "", Place::FileAsFolder, 0, "/export 不是文件夹"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A verification whose runs all failed (a worker that fails every run) has

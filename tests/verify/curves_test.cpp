@@ -27,6 +27,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/common/mainwindowfixture.h"
+#include "tests/verify/legendcheck.h"
 #include "report/plotpainter.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
@@ -191,27 +192,7 @@ protected:
         return labels;
     }
 
-    // Every entry of the legend whole, none like another, inside the chart
-    // and below its plot.
-    void ExpectWholeLegend()
-    {
-        auto* view = Control<CurveChart>("chtCurves");
-        const ChartLegend& legend = view->Legend();
-        ASSERT_FALSE(legend.Entries().empty());
-        const QFontMetrics metrics(legend.Font());
-        const QRectF area = legend.boundingRect();
-        std::set<QString> texts;
-        const std::vector<QRect> rects = legend.EntryRects(static_cast<int>(area.width()));
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            const QString& text = legend.Entries()[i].text;
-            EXPECT_TRUE(texts.insert(text).second) << "twice: " << text.toStdString();
-            EXPECT_TRUE(area.contains(rects[i])) << text.toStdString();
-            EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(text)) << text.toStdString();
-        }
-        const QRectF placed = legend.sceneBoundingRect();
-        EXPECT_TRUE(QRectF(view->rect()).contains(placed));
-        EXPECT_GE(placed.top(), view->chart()->plotArea().bottom());
-    }
+    void ExpectWholeLegend() { ::ExpectWholeLegend(*Control<CurveChart>("chtCurves")); }
 
     bool WaitForCurve()
     {
@@ -222,6 +203,41 @@ protected:
     {
         const auto& point = curves->Points().at(i);
         return point ? PointValue(*point, QStringLiteral("headroom"), corner) : std::nullopt;
+    }
+
+    // The output's DC figure drawn alone over two points: its list entry,
+    // legend, CSV header and report page all name it `label`, and no other
+    // name for it shows anywhere.
+    void ExpectOutputDcNamed(const QString& label, const QString& other)
+    {
+        auto* first = Control<QComboBox>("cboCurveResult1");
+        const int index = first->findData(QStringLiteral("outputDc"));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(first->itemText(index), label);
+        GiveTransformer();
+        Sweep(1, "0.5", "1", "2");
+        first->setCurrentIndex(index);
+        for (const char* box : {"cboCurveResult2", "cboCurveResult3"})
+            Control<QComboBox>(box)->setCurrentIndex(0);
+        QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+        ASSERT_TRUE(WaitForCurve());
+        QStringList legend;
+        for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
+            legend << entry.text;
+        EXPECT_TRUE(legend.contains(label)) << legend.join(QLatin1Char('|')).toStdString();
+        QTemporaryDir folder;
+        QString error;
+        const QString csv = folder.filePath(QStringLiteral("curve.csv"));
+        ASSERT_TRUE(curves->WriteCsv(csv, error)) << error.toStdString();
+        QFile csvFile(csv);
+        ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(csvFile.readLine());
+        EXPECT_TRUE(header.contains(label + QStringLiteral(" 额定"))) << header.toStdString();
+        const std::vector<ReportPlot> plots = curves->ReportPlots();
+        ASSERT_EQ(plots.size(), 1u);
+        EXPECT_EQ(plots.front().title, QStringLiteral("设计曲线：") + label);
+        for (const QString& text : QStringList{legend.join(QLatin1Char('|')), header, plots.front().title})
+            EXPECT_FALSE(text.contains(other)) << text.toStdString();
     }
 
     std::unique_ptr<VerifyWindow> verify;
@@ -296,6 +312,17 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
                                 .remove(QLatin1Char('\n'));
     for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
         EXPECT_TRUE(drawing.contains(entry.text)) << "in the SVG: " << entry.text.toStdString();
+    // So are the texts the chart shows: the axes' tick labels and titles.
+    int texts = 0;
+    for (QGraphicsItem* item : Control<QChartView>("chtCurves")->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+            const QString shown = text->toPlainText().remove(QLatin1Char('\n'));
+            if (shown.isEmpty())
+                continue;
+            ++texts;
+            EXPECT_TRUE(drawing.contains(shown)) << "in the SVG: " << shown.toStdString();
+        }
+    EXPECT_GT(texts, 10) << "ticks of three axes";
 
     // The report needs a verification; the curve goes in beside it.
     QTest::mouseClick(Control<QPushButton>("cmdRun"), Qt::LeftButton);
@@ -595,6 +622,18 @@ TEST_F(PowerPageCurvesTest, OffersOnlyTheResultsThePageHas)
             drawn += line->count();
     EXPECT_EQ(drawn, 3) << "result 1 is drawn at every point";
     EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("完成。"));
+}
+
+// The regulated page's filter feeds its regulator: the curve names that
+// figure as the verification table does; the power page's is its output.
+TEST_F(CurvesTest, NamesTheFiltersDcVoltageAsTheRegulatorsInput)
+{
+    ExpectOutputDcNamed(QStringLiteral("稳压器输入直流电压 (V)"), QStringLiteral("输出直流电压"));
+}
+
+TEST_F(PowerPageCurvesTest, NamesTheFiltersDcVoltageAsTheOutput)
+{
+    ExpectOutputDcNamed(QStringLiteral("输出直流电压 Uo (V)"), QStringLiteral("稳压器输入"));
 }
 
 // Regulated, the same lists offer the regulator's results.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsLayout>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,7 @@
 #include "report/verifytable.h"
 #include "settings/settingsfile.h"
 #include "tests/common/mainwindowfixture.h"
+#include "tests/verify/legendcheck.h"
 #include "verify/checkedfield.h"
 #include "verify/verifywindow.h"
 #include "verify/waveformchart.h"
@@ -426,6 +428,13 @@ TEST_F(VerifyWindowTest, TheWindowFitsTheScreensItIsMadeFor)
             const bool scrolled = c.leftMayScroll && left->widget()->isAncestorOf(control);
             if (!scrolled)
                 EXPECT_TRUE(inside.contains(place)) << control->objectName().toStdString();
+        }
+        // The waveforms' legends keep every name whole, clear of the axes'
+        // texts, once the resized charts are laid out.
+        for (const char* chart : {"chtWaveforms", "chtSwitchOn"}) {
+            auto* view = Control<QChartView>(chart);
+            view->chart()->layout()->activate();
+            ExpectWholeLegend(*view);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "outputfile.h"
 
+#include <filesystem>
+
 #include "outputbuffer.h"
 #include "report/wholefile.h"
 #include "utf8text.h"
@@ -14,6 +16,13 @@ void CheckOutputTarget(const std::string& path)
     const QString reason = NonFileTargetReason(QString::fromStdString(path));
     if (!reason.isEmpty())
         ThrowNotWritten(path, reason.toStdString());
+    // Else the file could not be made only after the whole simulation.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        ThrowNotWritten(path, "它所在的文件夹 " + Echo(folder.string()) +
+                                  (std::filesystem::exists(folder, error) ? " 不是文件夹" : " 不存在") +
+                                  "，所以什么也没有写入");
 }
 
 void WriteOutputFile(const std::string& path, std::string_view bytes)

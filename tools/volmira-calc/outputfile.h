@@ -7,8 +7,8 @@
 // as the window's exports do.
 
 // Throws OutputError naming the file when something other than a regular
-// file lies at the path (a folder, a named pipe, a device); looks, never
-// opens, so it is asked before any simulation runs.
+// file lies at the path (a folder, a named pipe, a device) or its folder is
+// missing; looks, never opens, so it is asked before any simulation runs.
 void CheckOutputTarget(const std::string& path);
 // Writes the file whole or not at all: on failure the old file stays and
 // OutputError names the file and the reason.
