@@ -25,6 +25,7 @@
 
 #include "clirunner.h"
 #include "sim/simmodel.h"
+#include "tests/common/runningprocess.h"
 #include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
 
@@ -197,25 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 4, "damaged: the figure headroom does not belong to this circuit"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Starts volmira-calc with both streams into files; the caller waits for it.
-pid_t StartCli(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
-{
-    std::vector<std::string> all{VOLMIRA_CALC_PROGRAM};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> children;
@@ -237,12 +219,9 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
     std::vector<std::string> slow = Design;
     *(std::find(slow.begin(), slow.end(), "--output-current") + 1) = "0.01";
     *(std::find(slow.begin(), slow.end(), "--capacitance") + 1) = "470000:480000:10000";
-    pid_t calc = -1;
-    {
-        const ScopedEnvironment temp("TMPDIR", scene.temp.c_str());
-        const ScopedEnvironment chunked("VOLMIRA_SIM_SHOOTING_ITERATIONS", "0");
-        calc = StartCli(With(slow, {"--worker", VOLMIRA_SIM_PROGRAM}), scene.root.File("out"), scene.root.File("err"));
-    }
+    RunningProcess cli(With({VOLMIRA_CALC_PROGRAM}, With(slow, {"--worker", VOLMIRA_SIM_PROGRAM})),
+                       {"TMPDIR=" + scene.temp, "VOLMIRA_SIM_SHOOTING_ITERATIONS=0"}, scene.root.Path());
+    const pid_t calc = cli.Pid();
     ASSERT_GT(calc, 0);
     // Each point's pool runs two of its corners at once (--jobs 4 shared by
     // two points), all of them slow; on a machine of fewer cores than four,
@@ -259,8 +238,7 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
     workers = ChildrenOf(calc);
     ASSERT_EQ(workers.size(), slowRuns);
     ASSERT_EQ(kill(calc, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(calc, &status, 0), calc);
+    ASSERT_TRUE(cli.WaitUntil(Clock::now() + std::chrono::seconds(10)));
     EXPECT_THAT(LiveMembers(workers), ::testing::IsEmpty());
 
     const std::vector<std::string> left = Entries(scene.temp);
@@ -316,32 +294,17 @@ TEST_P(Descriptors, RunningShortFailsRunsNotTheProgram)
     std::vector<std::string> shell = {"/bin/sh", "-c", std::string("ulimit -n ") + c.limit + " && exec \"$0\" \"$@\"",
                                       VOLMIRA_CALC_PROGRAM};
     shell = With(shell, With(sweep, {"--worker", FakeWorker("background.sh"), "--json"}));
-    std::vector<char*> argv;
-    for (std::string& a : shell)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int status = 0;
-    {
-        const ScopedEnvironment temp("TMPDIR", scene.temp.c_str());
-        const ScopedEnvironment groups("VOLMIRA_FAKE_GROUPS", scene.groupsFile.c_str());
-        const ScopedEnvironment real("VOLMIRA_FAKE_REAL", VOLMIRA_SIM_PROGRAM);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, scene.root.File("out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, scene.root.File("err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
-    std::ifstream errFile(scene.root.File("err"));
-    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.completes ? 0 : 4) << err;
+    RunningProcess cli(shell,
+                       {"TMPDIR=" + scene.temp, "VOLMIRA_FAKE_GROUPS=" + scene.groupsFile,
+                        std::string("VOLMIRA_FAKE_REAL=") + VOLMIRA_SIM_PROGRAM},
+                       scene.root.Path());
+    const std::optional<int> status = cli.WaitUntil(Clock::now() + std::chrono::minutes(5));
+    ASSERT_TRUE(status);
+    const std::string err = cli.Err();
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), c.completes ? 0 : 4) << err;
     EXPECT_THAT(err, Not(HasSubstr("internal error")));
-    std::ifstream outFile(scene.root.File("out"));
+    std::istringstream outFile(cli.Out());
     std::size_t points = 0;
     for (std::string line; std::getline(outFile, line); ++points) {
         const Json point = Json::parse(line);
