@@ -126,12 +126,15 @@ constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 constexpr int MostExactDecimals = 22;
 constexpr int FloatPatternDecimals = 12;
 
-// The shortest text that reads back as the value, as significant digits.
-template <typename Number>
-Decimal ShortestDecimal(Number magnitude)
+// The value's significant digits as to_chars writes them: with no precision
+// the shortest text that reads back as the value, else that many digits
+// after the first.
+template <typename Number, typename... Precision>
+Decimal ScientificDecimal(Number magnitude, Precision... precision)
 {
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, precision...);
     return FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
 }
 
@@ -139,14 +142,8 @@ Decimal ShortestDecimal(Number magnitude)
 // only the noise of binary arithmetic.
 Decimal DoubleDecimal(double magnitude)
 {
-    Decimal shortest = ShortestDecimal(magnitude);
-    if (shortest.digits.size() > 15) {
-        char buffer[64];
-        const auto written =
-            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
-        shortest = FromScientific(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
-    }
-    return shortest;
+    const Decimal shortest = ScientificDecimal(magnitude);
+    return shortest.digits.size() > 15 ? ScientificDecimal(magnitude, 14) : shortest;
 }
 
 }  // namespace
@@ -282,7 +279,7 @@ std::string NumberToText(float value)
     const bool negative = value < 0.0f;
     const float magnitude = std::fabs(value);
     // More than 7 significant digits are cut to 7.
-    Decimal shortest = ShortestDecimal(magnitude);
+    Decimal shortest = ScientificDecimal(magnitude);
     if (shortest.digits.size() > 7)
         shortest = RoundedSignificant(magnitude, 7);
     return Positional(negative, shortest);

@@ -482,10 +482,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     const TransformerRating rating =
         RatingOf(output.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
     const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
-    QStringList header;
-    for (const QString& heading : table.table.header)
-        header << heading;
-    table_->setHorizontalHeaderLabels(header);
+    table_->setHorizontalHeaderLabels(QStringList(table.table.header.begin(), table.table.header.end()));
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
     QStringList failures;
     for (std::size_t r = 0; r < table.table.rows.size(); ++r) {
