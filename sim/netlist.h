@@ -45,13 +45,13 @@ CircuitProbes ProbesOf(const SimModel& model);
 // run of the corner) and prints the measurements that rebuild the figures.
 enum class DeckUse { SharedLibrary, PlainProgram };
 
-// The netlist, one card per element, ending with ".end". stopTime is the end
-// of the transient analysis.
 // The nodes the element cards of a deck name, ground left out.
 std::vector<std::string> NodesOf(const std::vector<std::string>& deck);
 
 // The value an element starts from: the model's start state, else the precharge.
 double StartValue(const SimModel& model, const StateElement& element);
 
+// The netlist, one card per element, ending with ".end". stopTime is the end
+// of the transient analysis.
 std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use);
 std::string JoinLines(const std::vector<std::string>& lines);
