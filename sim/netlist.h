@@ -28,6 +28,7 @@ struct StateElement {
     std::string plate;   // a capacitor's plate node; "" for an inductor
     bool capacitor = true;
     int rail = 0;  // the rail a capacitor holds up
+    double sign = 1.0;  // that rail's: a capacitor's precharge is turned round on a negative one
 };
 struct CircuitProbes {
     std::vector<WindingProbe> windings;  // one, or two halves
