@@ -86,7 +86,7 @@ CircuitProbes ProbesOf(const SimModel& model)
         for (std::size_t r = 0; r < probes.rails.size(); ++r) {
             const std::string n = std::to_string(r + 1);
             const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
-            probes.states.push_back({"c" + n, Voltage(plate), plate, true, static_cast<int>(r)});
+            probes.states.push_back({"c" + n, Voltage(plate), plate, true, static_cast<int>(r), probes.rails[r].sign});
         }
     if (model.filter == FilterKind::Lc)
         probes.states.push_back({"lf", probes.inductorCurrent, "", false, 0});
@@ -147,7 +147,7 @@ double StartValue(const SimModel& model, const StateElement& element)
     if (const auto found = model.startState.find(element.name); found != model.startState.end())
         return found->second;
     if (element.capacitor)
-        return (element.rail == 0 && !model.negative ? 1.0 : -1.0) * model.precharge;
+        return element.sign * model.precharge;
     return element.name == "lf" ? model.inductorPrecharge : 0.0;
 }
 

@@ -28,6 +28,7 @@ struct StateElement {
     std::string plate;   // a capacitor's plate node; "" for an inductor
     bool capacitor = true;
     int rail = 0;  // the rail a capacitor holds up
+    double sign = 1.0;  // that rail's: a capacitor's precharge is turned round on a negative one
 };
 struct CircuitProbes {
     std::vector<WindingProbe> windings;  // one, or two halves
@@ -45,13 +46,13 @@ CircuitProbes ProbesOf(const SimModel& model);
 // run of the corner) and prints the measurements that rebuild the figures.
 enum class DeckUse { SharedLibrary, PlainProgram };
 
-// The netlist, one card per element, ending with ".end". stopTime is the end
-// of the transient analysis.
 // The nodes the element cards of a deck name, ground left out.
 std::vector<std::string> NodesOf(const std::vector<std::string>& deck);
 
 // The value an element starts from: the model's start state, else the precharge.
 double StartValue(const SimModel& model, const StateElement& element);
 
+// The netlist, one card per element, ending with ".end". stopTime is the end
+// of the transient analysis.
 std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use);
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -88,7 +88,9 @@ std::string SteadyDamage(const PointRequest& request, const PointResult& result)
     if (static_cast<int>(f.rails.size()) != request.model.Rails())
         return "it has " + std::to_string(f.rails.size()) + " rails, not " + std::to_string(request.model.Rails());
     for (const RailFigures& rail : f.rails) {
-        if (rail.rippleP2P < 0.0 || rail.capacitorPeak < rail.capacitorMin)
+        if (rail.rippleP2P < 0.0)
+            return "a rail's ripple is negative";
+        if (rail.capacitorPeak < rail.capacitorMin)
             return "a rail's capacitor peak lies below its minimum";
         if (rail.headroom.has_value() != request.context.regulatorOutput.has_value())
             return request.context.regulatorOutput ? "a rail has no headroom" : "a rail has a headroom";

@@ -131,6 +131,22 @@ TEST(VerifyReport, LeavesNoRuntimeFolderBehind)
     EXPECT_EQ(EntryNames(temporary.Path()), std::vector<std::string>{});
 }
 
+// A TMPDIR that is not there leaves no room for a runtime folder; the report
+// is written all the same.
+TEST(VerifyReport, IsWrittenWhenTheTemporaryFolderIsMissing)
+{
+    TempFolder output;
+    const std::string report = output.File("report.pdf");
+    const CliRun run = [&] {
+        const ScopedEnvironment tmp("TMPDIR", output.File("missing").c_str());
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+        return RunCli(Verify({"--report", report}));
+    }();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(std::filesystem::file_size(report), 1000u);
+    EXPECT_EQ(EntryNames(output.Path()), std::vector<std::string>{"report.pdf"});
+}
+
 // The table stays the table; the deck goes to its file, or after the table
 // when the file is "-".
 TEST(VerifyNetlist, GoesToItsFileOrAfterTheResults)

@@ -104,14 +104,6 @@ std::vector<pid_t> LiveMembers(const std::vector<pid_t>& groups)
     }
 }
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
-
 // A test's own folders: `temp` is the program's TMPDIR, `groups` the fake
 // workers' record of their process groups.
 struct Scene {
@@ -169,7 +161,7 @@ TEST_P(FaultyWorker, EndsByItsDeadlineWithItsMessageAndLeavesNothing)
     const std::vector<pid_t> groups = scene.Groups();
     EXPECT_EQ(groups.size(), 4u);  // three corners and the switch-on run
     EXPECT_THAT(LiveMembers(groups), ::testing::IsEmpty());
-    EXPECT_THAT(Entries(scene.temp), ::testing::IsEmpty());
+    EXPECT_THAT(EntryNames(scene.temp), ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,11 +233,11 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
     ASSERT_TRUE(cli.WaitUntil(Clock::now() + std::chrono::seconds(10)));
     EXPECT_THAT(LiveMembers(workers), ::testing::IsEmpty());
 
-    const std::vector<std::string> left = Entries(scene.temp);
+    const std::vector<std::string> left = EntryNames(scene.temp);
     EXPECT_EQ(left.size(), slowRuns);
     for (const std::string& name : left) {
         EXPECT_THAT(name, ::testing::StartsWith("volmira-sim-"));
-        EXPECT_THAT(Entries(scene.temp + "/" + name), ::testing::IsEmpty()) << name;
+        EXPECT_THAT(EntryNames(scene.temp + "/" + name), ::testing::IsEmpty()) << name;
     }
     // A day and an hour later, as far as their times go; one fresh folder and
     // a link to an old folder outside stay.
@@ -265,7 +257,7 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
         return RunCli(With(Design, {"--worker", VOLMIRA_SIM_PROGRAM}));
     }();
     EXPECT_EQ(later.exitCode, 0) << later.err;
-    EXPECT_THAT(Entries(scene.temp), ::testing::UnorderedElementsAre("volmira-sim-link", "volmira-sim-fresh"));
+    EXPECT_THAT(EntryNames(scene.temp), ::testing::UnorderedElementsAre("volmira-sim-link", "volmira-sim-fresh"));
     EXPECT_TRUE(fs::is_directory(outside));
 }
 
@@ -320,7 +312,7 @@ TEST_P(Descriptors, RunningShortFailsRunsNotTheProgram)
     }
     EXPECT_EQ(points, c.points);
     EXPECT_THAT(LiveMembers(scene.Groups()), ::testing::IsEmpty());
-    EXPECT_THAT(Entries(scene.temp), ::testing::IsEmpty());
+    EXPECT_THAT(EntryNames(scene.temp), ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Descriptors,

@@ -108,6 +108,8 @@ TEST_F(ReplyCheck, EachDamageIsNamed)
         {"RailPeakBelowItsMinimum", Reply::Power,
          [](PointResult& r) { std::swap(r.figures.rails[0].capacitorPeak, r.figures.rails[0].capacitorMin); },
          "a rail's capacitor peak lies below its minimum"},
+        {"NegativeRailRipple", Reply::Power, [](PointResult& r) { r.figures.rails[0].rippleP2P = -0.5; },
+         "a rail's ripple is negative"},
         {"SteadyRunWithAnInrush", Reply::Power, [](PointResult& r) { r.inrushPeak = 5.0; },
          "a steady run has switch-on peaks"},
         {"WaveformsMissing", Reply::Power, [](PointResult& r) { r.waveforms.reset(); }, "the waveforms are missing"},

@@ -33,9 +33,12 @@ void EnsureGuiApplication()
     // Without XDG_RUNTIME_DIR Qt makes $TMPDIR/runtime-USER and leaves it
     // behind; this run gets a folder of its own, removed when it ends. One
     // that is given may be shared with other programs and stays untouched.
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        static std::string runtimeFolder =
-            (std::filesystem::temp_directory_path() / "volmira-calc-runtime-XXXXXX").string();
+    // A TMPDIR that is not there holds nothing Qt could leave, and costs no report.
+    std::error_code noTemp;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp);
+    if (!std::getenv("XDG_RUNTIME_DIR") && !noTemp) {
+        static std::string runtimeFolder;
+        runtimeFolder = (temp / "volmira-calc-runtime-XXXXXX").string();
         if (mkdtemp(runtimeFolder.data()) != nullptr) {
             setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
             std::atexit([] {
