@@ -55,39 +55,6 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 
 std::string FakeWorker(const std::string& name) { return std::string(VOLMIRA_FAKE_WORKERS) + "/" + name; }
 
-struct ProcessState {
-    pid_t pid;
-    char state;
-    pid_t parent;
-    pid_t group;
-};
-
-// Every process of the machine as /proc shows it now.
-std::vector<ProcessState> Processes()
-{
-    std::vector<ProcessState> all;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        // One line; a process gone meanwhile fails the read, through the
-        // stream's state rather than an exception.
-        std::ifstream file(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(file, stat))
-            continue;
-        const std::size_t close = stat.rfind(')');  // the command name may hold anything
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 1));
-        ProcessState p{std::stoi(name), '?', 0, 0};
-        rest >> p.state >> p.parent >> p.group;
-        all.push_back(p);
-    }
-    return all;
-}
-
 // The living processes (zombies are dead) of these groups, waiting up to the
 // margin for the killed ones to go.
 std::vector<pid_t> LiveMembers(const std::vector<pid_t>& groups)

@@ -147,11 +147,20 @@ inline bool ProcessGone(pid_t pid)
     return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// The processes of a process group, each as its id, state and command
-// ("1234 S sleep"), zombies included.
-inline std::vector<std::string> ProcessesInGroup(pid_t group)
+// One process as its /proc/PID/stat line shows it.
+struct ProcessState {
+    pid_t pid;
+    char state;  // 'Z' for a zombie
+    pid_t parent;
+    pid_t group;
+    std::string command;
+};
+
+// Every process of the machine as /proc shows it now; one gone meanwhile is
+// left out.
+inline std::vector<ProcessState> Processes()
 {
-    std::vector<std::string> found;
+    std::vector<ProcessState> all;
     std::error_code ignored;
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         const std::string name = entry.path().filename().string();
@@ -164,9 +173,21 @@ inline std::vector<std::string> ProcessesInGroup(pid_t group)
             continue;
         char state = '?';
         long parent = 0, pgrp = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group)
-            found.push_back(stat.substr(0, open - 1) + " " + state + " " + stat.substr(open + 1, close - open - 1));
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3)
+            all.push_back({static_cast<pid_t>(std::stol(name)), state, static_cast<pid_t>(parent),
+                           static_cast<pid_t>(pgrp), stat.substr(open + 1, close - open - 1)});
     }
+    return all;
+}
+
+// The processes of a process group, each as its id, state and command
+// ("1234 S sleep"), zombies included.
+inline std::vector<std::string> ProcessesInGroup(pid_t group)
+{
+    std::vector<std::string> found;
+    for (const ProcessState& p : Processes())
+        if (p.group == group)
+            found.push_back(std::to_string(p.pid) + " " + p.state + " " + p.command);
     return found;
 }
 

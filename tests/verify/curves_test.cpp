@@ -136,6 +136,21 @@ protected:
         return Find<T>(verify.get(), QString::fromLatin1(name));
     }
 
+    // What the tab's CSV export writes; empty, with a failure, when it fails.
+    QString CurveCsv()
+    {
+        QTemporaryDir folder;
+        QString error;
+        const QString csv = folder.filePath(QStringLiteral("curve.csv"));
+        if (!curves->WriteCsv(csv, error)) {
+            ADD_FAILURE() << "the CSV was not written: " << error.toStdString();
+            return {};
+        }
+        QFile csvFile(csv);
+        EXPECT_TRUE(csvFile.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(csvFile.readAll());
+    }
+
     // A given 30 VA, 15 V transformer on the first tab, typed in as a user does.
     void GiveTransformer()
     {
@@ -225,13 +240,7 @@ protected:
         for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
             legend << entry.text;
         EXPECT_TRUE(legend.contains(label)) << legend.join(QLatin1Char('|')).toStdString();
-        QTemporaryDir folder;
-        QString error;
-        const QString csv = folder.filePath(QStringLiteral("curve.csv"));
-        ASSERT_TRUE(curves->WriteCsv(csv, error)) << error.toStdString();
-        QFile csvFile(csv);
-        ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
-        const QString header = QString::fromUtf8(csvFile.readLine());
+        const QString header = CurveCsv().section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(header.contains(label + QStringLiteral(" 额定"))) << header.toStdString();
         const std::vector<ReportPlot> plots = curves->ReportPlots();
         ASSERT_EQ(plots.size(), 1u);
@@ -283,13 +292,9 @@ TEST_F(CurvesTest, HeadroomCrossingLiesBetweenTheStraddlingPointsAndReachesTheRe
     EXPECT_THAT(Control<QLabel>("lblCurveCursor")->text().toStdString(),
                 ::testing::StartsWith(QStringLiteral("输出电流 Io = %1 A").arg(ThreeSignificant(x0)).toStdString()));
 
+    EXPECT_EQ(CurveCsv().count(QLatin1Char('\n')), 6) << "a header and five rows";
     QTemporaryDir folder;
     QString error;
-    const QString csv = folder.filePath(QStringLiteral("curve.csv"));
-    ASSERT_TRUE(curves->WriteCsv(csv, error)) << error.toStdString();
-    QFile csvFile(csv);
-    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(csvFile.readAll()).count(QLatin1Char('\n')), 6) << "a header and five rows";
     for (const char* name : {"curve.png", "curve.svg"}) {
         const QString path = folder.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(QString::fromLatin1(name).endsWith(QLatin1String("png")) ? curves->WritePng(path, error)
