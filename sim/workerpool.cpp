@@ -98,7 +98,8 @@ struct Worker {
     std::optional<int> status;  // once reaped
 };
 
-// The workers running in this process, of every pool.
+// The workers of every pool in this process that hold descriptors, from
+// their first pipe until their folder is gone.
 std::atomic<int> LiveWorkers{0};
 
 // Two descriptors held back for removing a worker's folder (its own and the
@@ -372,7 +373,13 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
             return Start::Failed;
         }
         w.folder = pattern;
-        auto removeFolder = [&w] { FolderReserve::Get().Remove(w.folder); };
+        // Counted from its first descriptor on, so that another pool short of
+        // descriptors waits for this one instead of failing its point.
+        ++LiveWorkers;
+        auto removeFolder = [&w] {
+            FolderReserve::Get().Remove(w.folder);
+            --LiveWorkers;
+        };
         std::unique_lock descriptors = FolderReserve::Get().Hold();
         Pipe in, out, err;
         if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
@@ -406,7 +413,6 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options_.timeLimitSeconds));
         running.push_back(std::move(w));
-        ++LiveWorkers;
         return Start::Started;
     };
 
