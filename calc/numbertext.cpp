@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "calc/calculationoutcome.h"
@@ -385,4 +386,31 @@ ResultValue ShownResult(float value, std::string_view pattern, std::string_view 
     std::string text(prefix);
     text += FormatNumber(value, pattern);
     return ResultValue{value, std::move(text)};
+}
+
+std::string ThreeSignificantText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    const double size = std::abs(value);
+    const char* pattern = "#0";
+    if (size == 0)
+        pattern = "#0";
+    else if (size < 0.0001) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", value);
+        return text;
+    } else if (size < 0.001)
+        pattern = "#0.000000";
+    else if (size < 0.01)
+        pattern = "#0.00000";
+    else if (size < 0.1)
+        pattern = "#0.0000";
+    else if (size < 1)
+        pattern = "#0.000";
+    else if (size < 10)
+        pattern = "#0.00";
+    else if (size < 100)
+        pattern = "#0.0";
+    return FormatNumber(static_cast<float>(value), pattern);
 }

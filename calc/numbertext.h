@@ -32,3 +32,6 @@ std::string TrimBlanks(std::string_view text);
 // A result pattern: "#0", "#0.0", "#0.0#", "#0.00#" or "#0.0##"; rounds the
 // exact single-precision value half away from zero.
 std::string FormatNumber(float value, std::string_view pattern);
+// A value with three significant digits in the style of the page's patterns
+// (12.3, 1.23, 0.123, 123); "" for a value that is not finite.
+std::string ThreeSignificantText(double value);

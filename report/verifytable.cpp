@@ -98,27 +98,7 @@ const std::optional<QuickFigure>& QuickFor(const QString& key, const QuickFigure
 
 QString ThreeSignificant(std::optional<double> value)
 {
-    if (!value || !std::isfinite(*value))
-        return {};
-    const double size = std::abs(*value);
-    const char* pattern = "#0";
-    if (size == 0)
-        pattern = "#0";
-    else if (size < 0.0001)
-        return QString::number(*value, 'g', 3);
-    else if (size < 0.001)
-        pattern = "#0.000000";
-    else if (size < 0.01)
-        pattern = "#0.00000";
-    else if (size < 0.1)
-        pattern = "#0.0000";
-    else if (size < 1)
-        pattern = "#0.000";
-    else if (size < 10)
-        pattern = "#0.00";
-    else if (size < 100)
-        pattern = "#0.0";
-    return QString::fromStdString(FormatNumber(static_cast<float>(*value), pattern));
+    return value ? QString::fromStdString(ThreeSignificantText(*value)) : QString();
 }
 
 double TransformerRating::RatedCurrent() const

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/figuretable.h"
+
 namespace {
 
 double Highest(const std::vector<PointResult>& corners, std::optional<double> Figures::*field)
@@ -50,18 +52,8 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
 Json ToJson(const Ratings& ratings)
 {
     Json json = Json::object();
-    const std::pair<const char*, const std::optional<double>*> fields[] = {
-        {"capacitorVoltage", &ratings.capacitorVoltage},
-        {"capacitorRippleCurrent", &ratings.capacitorRippleCurrent},
-        {"diodeAverage", &ratings.diodeAverage},
-        {"diodeRepetitivePeak", &ratings.diodeRepetitivePeak},
-        {"diodeSurge", &ratings.diodeSurge},
-        {"diodeReverseVoltage", &ratings.diodeReverseVoltage},
-        {"regulatorDissipation", &ratings.regulatorDissipation},
-        {"capacitorNoLoadPeak", &ratings.capacitorNoLoadPeak},
-    };
-    for (const auto& [name, value] : fields)
-        if (*value)
-            json[name] = **value;
+    for (const RatingRow& row : RatingTable())
+        if (const std::optional<double>& value = ratings.*row.field)
+            json[std::string(row.key)] = *value;
     return json;
 }

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "sim/verdict.h"
+
 namespace {
 
 struct Evaluation {
@@ -62,15 +64,6 @@ std::size_t FirstNotBelow(const std::vector<double>& list, double value)
 
 }  // namespace
 
-bool MeetsRequirement(const DesignSetup& setup, const PointResult& result)
-{
-    const Figures& f = result.figures;
-    if (setup.Regulated())
-        return f.headroom && *f.headroom >= 0.0;
-    const std::optional<double>& output = setup.CircuitTopology() == Topology::Direct ? f.outputRms : f.outputDc;
-    return output && *output >= setup.Inputs().outputVoltage;
-}
-
 std::size_t Sizer::EstimatedVoltageIndex(std::size_t va) const
 {
     return FirstNotBelow(volts_, EstimatedVoltage(setup_, type_, vas_[va]));
@@ -125,10 +118,14 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
             }
             e.points.push_back(r);
         }
-        e.meets = MeetsRequirement(setup_, e.points.front());
+        const Verdict verdict = Judge(RequirementsOf(setup_, e.transformer), e.points);
+        const RequirementCheck* need =
+            verdict.Of(setup_.Regulated() ? RequirementKind::Headroom : RequirementKind::Output);
+        const RequirementCheck* current = verdict.Of(RequirementKind::SecondaryCurrent);
+        e.meets = need && need->met;
         e.current = e.points.back().figures.secondaryRms.value_or(0.0);
         e.ratedCurrent = RatedWindingCurrent(e.transformer.va, e.transformer.secondaryVoltage, setup_.Halves());
-        e.currentFits = e.current <= e.ratedCurrent;
+        e.currentFits = !current || current->met;
         known_[todo[k]] = std::move(e);
     }
     return true;

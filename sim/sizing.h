@@ -18,9 +18,6 @@ struct SizingResult {
     int simulations = 0;
 };
 
-// Whether a completed requirement-corner result meets the page's requirement.
-bool MeetsRequirement(const DesignSetup& setup, const PointResult& result);
-
 // The smallest standard VA, and for it the lowest standard secondary
 // voltage, whose simulated design meets the requirement with that size's
 // typical regulation and whose rated-corner rms current stays within its

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "sim/figuretable.h"
+
 namespace {
 
 std::vector<double> Negated(std::vector<double> x)
@@ -247,52 +249,19 @@ double PeakCapacitorVoltage(const SimModel& model, const VectorSource& vectors)
     return peak;
 }
 
-namespace {
-
-using FigureField = std::optional<double> Figures::*;
-constexpr std::pair<const char*, FigureField> FigureFields[] = {
-    {"outputDc", &Figures::outputDc},
-    {"outputRms", &Figures::outputRms},
-    {"rippleP2P", &Figures::rippleP2P},
-    {"capacitorMin", &Figures::capacitorMin},
-    {"capacitorPeak", &Figures::capacitorPeak},
-    {"secondaryRms", &Figures::secondaryRms},
-    {"secondaryPeak", &Figures::secondaryPeak},
-    {"primaryRms", &Figures::primaryRms},
-    {"transformerVA", &Figures::transformerVA},
-    {"terminalVA", &Figures::terminalVA},
-    {"formFactor", &Figures::formFactor},
-    {"diodePeak", &Figures::diodePeak},
-    {"diodeAverage", &Figures::diodeAverage},
-    {"diodeRms", &Figures::diodeRms},
-    {"diodeReverse", &Figures::diodeReverse},
-    {"capacitorRippleRms", &Figures::capacitorRippleRms},
-    {"windingLoss", &Figures::windingLoss},
-    {"diodeLoss", &Figures::diodeLoss},
-    {"esrLoss", &Figures::esrLoss},
-    {"regulatorLoss", &Figures::regulatorLoss},
-    {"headroom", &Figures::headroom},
-    {"inductorLoss", &Figures::inductorLoss},
-    {"inputPower", &Figures::inputPower},
-    {"loadPower", &Figures::loadPower},
-};
-
-}  // namespace
-
 std::optional<double> FigureNamed(const Figures& figures, std::string_view name)
 {
-    for (const auto& [key, field] : FigureFields)
-        if (name == key)
-            return figures.*field;
-    return std::nullopt;
+    const FigureRow* row = FigureRowOf(name);
+    return row && row->field ? figures.*row->field : std::nullopt;
 }
 
 Json ToJson(const Figures& figures)
 {
     Json json = Json::object();
-    for (const auto& [name, field] : FigureFields)
-        if (const auto& value = figures.*field)
-            json[name] = *value;
+    for (const FigureRow& row : FigureTable())
+        if (row.field)
+            if (const auto& value = figures.*row.field)
+                json[std::string(row.key)] = *value;
     return json;
 }
 
@@ -300,10 +269,10 @@ Json RailsToJson(const Figures& figures)
 {
     Json rails = Json::array();
     for (const RailFigures& rf : figures.rails) {
-        Json rail{{"outputDc", rf.outputDc}, {"rippleP2P", rf.rippleP2P}, {"capacitorMin", rf.capacitorMin},
-                  {"capacitorPeak", rf.capacitorPeak}};
-        if (rf.headroom)
-            rail["headroom"] = *rf.headroom;
+        Json rail = Json::object();
+        for (const RailFigureRow& row : RailFigureTable())
+            if (const std::optional<double> value = row.Value(rf))
+                rail[std::string(row.key)] = *value;
         rails.push_back(rail);
     }
     return rails;
@@ -312,18 +281,18 @@ Json RailsToJson(const Figures& figures)
 Figures FiguresFromJson(const Json& json, const Json& rails)
 {
     Figures figures;
-    for (const auto& [name, field] : FigureFields)
-        if (json.contains(name))
-            figures.*field = json.at(name).get<double>();
+    for (const FigureRow& row : FigureTable())
+        if (row.field && json.contains(row.key))
+            figures.*row.field = json.at(row.key).get<double>();
     if (rails.is_array()) {
         for (const Json& rail : rails) {
             RailFigures rf;
-            rf.outputDc = rail.at("outputDc").get<double>();
-            rf.rippleP2P = rail.at("rippleP2P").get<double>();
-            rf.capacitorMin = rail.at("capacitorMin").get<double>();
-            rf.capacitorPeak = rail.value("capacitorPeak", 0.0);
-            if (rail.contains("headroom"))
-                rf.headroom = rail.at("headroom").get<double>();
+            for (const RailFigureRow& row : RailFigureTable()) {
+                if (row.field)
+                    rf.*row.field = rail.at(row.key).get<double>();
+                else if (rail.contains(row.key))
+                    rf.headroom = rail.at(row.key).get<double>();
+            }
             figures.rails.push_back(rf);
         }
     }

@@ -1,0 +1,179 @@
+#include "sim/figuretable.h"
+
+#include <algorithm>
+
+namespace {
+
+using Q = QuickCounterpart;
+using O = OutputKind;
+
+FigureRow Run(std::string_view key, std::optional<double> Figures::*field, int place, std::string_view caption,
+              std::string_view unit)
+{
+    FigureRow row;
+    row.key = key;
+    row.field = field;
+    row.readingPlace = place;
+    row.caption = caption;
+    row.unit = unit;
+    return row;
+}
+
+std::vector<FigureRow> MakeTable()
+{
+    std::vector<FigureRow> rows = {
+        Run("outputDc", &Figures::outputDc, 1, "输出直流电压 Uo (V)", "V"),
+        Run("outputRms", &Figures::outputRms, 2, "输出电压有效值 (V)", "V"),
+        Run("rippleP2P", &Figures::rippleP2P, 3, "纹波电压(峰-峰) Upp (V)", "V"),
+        Run("capacitorMin", &Figures::capacitorMin, 4, "电容最低电压 (V)", "V"),
+        Run("capacitorPeak", &Figures::capacitorPeak, 5, "电容峰值电压 (V)", "V"),
+        Run("secondaryRms", &Figures::secondaryRms, 7, "次级电流 I2 (A)", "A"),
+        Run("secondaryPeak", &Figures::secondaryPeak, 8, "次级电流峰值 (A)", "A"),
+        Run("primaryRms", &Figures::primaryRms, 9, "初级电流 I1 (A)", "A"),
+        Run("transformerVA", &Figures::transformerVA, 10, "变压器功率 P (VA)", "VA"),
+        Run("terminalVA", &Figures::terminalVA, 11, "次级端电压×电流 (VA)", "VA"),
+        Run("formFactor", &Figures::formFactor, 12, "波形系数 I2/Io", ""),
+        Run("diodePeak", &Figures::diodePeak, 13, "整流管峰值电流 (A)", "A"),
+        Run("diodeAverage", &Figures::diodeAverage, 14, "整流管平均电流 (A)", "A"),
+        Run("diodeRms", &Figures::diodeRms, 15, "整流管电流有效值 (A)", "A"),
+        Run("diodeReverse", &Figures::diodeReverse, 16, "整流管反向电压 (V)", "V"),
+        Run("capacitorRippleRms", &Figures::capacitorRippleRms, 17, "电容纹波电流 (A)", "A"),
+        Run("windingLoss", &Figures::windingLoss, 18, "绕组损耗 (W)", "W"),
+        Run("diodeLoss", &Figures::diodeLoss, 19, "整流管损耗 (W)", "W"),
+        Run("esrLoss", &Figures::esrLoss, 20, "电容 ESR 损耗 (W)", "W"),
+        Run("regulatorLoss", &Figures::regulatorLoss, 21, "稳压器损耗 (W)", "W"),
+        Run("headroom", &Figures::headroom, 6, "稳压余量 (V)", "V"),
+        Run("inductorLoss", &Figures::inductorLoss, 22, "", "W"),
+        Run("inputPower", &Figures::inputPower, 23, "", "W"),
+        Run("loadPower", &Figures::loadPower, 24, "", "W"),
+    };
+    auto row = [&rows](std::string_view key) -> FigureRow& {
+        return *std::find_if(rows.begin(), rows.end(), [key](const FigureRow& r) { return r.key == key; });
+    };
+    // The filter feeds the regulator there, not the load.
+    row("outputDc").regulatedCaption = "稳压器输入直流电压 (V)";
+    row("rippleP2P").curveCaption = "纹波电压(峰-峰) (V)";
+    for (const char* key : {"headroom", "regulatorLoss"})
+        row(key).power = false;
+    for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom"})
+        row(key).output = O::Dc;
+    row("outputRms").output = O::Ac;
+    for (const char* key : {"outputDc", "outputRms", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA"})
+        row(key).csv = true;
+    for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA",
+                            "diodePeak", "regulatorLoss"})
+        row(key).curve = true;
+    row("rippleP2P").quick = Q::Ripple;
+    row("secondaryRms").quick = Q::SecondaryCurrent;
+    row("transformerVA").quick = Q::TransformerPower;
+
+    // The transformer simulated, as a curve shows how the sizing chose.
+    FigureRow va;
+    va.key = "transformerRatingVA";
+    va.curveCaption = "所选变压器容量 (VA)";
+    va.unit = "VA";
+    va.transformerField = &TransformerChoice::va;
+    va.readingPlace = 100;
+    va.curve = true;
+    va.quick = Q::TransformerPower;
+    FigureRow volts = va;
+    volts.key = "transformerRatingVoltage";
+    volts.curveCaption = "所选变压器次级电压 (V)";
+    volts.unit = "V";
+    volts.transformerField = &TransformerChoice::secondaryVoltage;
+    volts.readingPlace = 101;
+    volts.quick = Q::SecondaryVoltage;
+    rows.push_back(va);
+    rows.push_back(volts);
+    return rows;
+}
+
+const std::vector<FigureRow>& Table()
+{
+    static const std::vector<FigureRow> rows = MakeTable();
+    return rows;
+}
+
+std::vector<const FigureRow*> InReadingOrder(bool (*wanted)(const FigureRow&, bool, bool), bool regulatedPage,
+                                             bool acOutput)
+{
+    std::vector<const FigureRow*> rows;
+    for (const FigureRow& row : Table())
+        if (wanted(row, regulatedPage, acOutput))
+            rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const FigureRow* a, const FigureRow* b) { return a->readingPlace < b->readingPlace; });
+    return rows;
+}
+
+}  // namespace
+
+std::optional<double> FigureRow::Value(const Figures& figures, const TransformerChoice* transformer) const
+{
+    if (field)
+        return figures.*field;
+    if (transformer && transformerField)
+        return transformer->*transformerField;
+    return std::nullopt;
+}
+
+std::span<const FigureRow> FigureTable()
+{
+    return Table();
+}
+
+const FigureRow* FigureRowOf(std::string_view key)
+{
+    for (const FigureRow& row : Table())
+        if (row.key == key)
+            return &row;
+    return nullptr;
+}
+
+std::vector<const FigureRow*> TableFigures()
+{
+    return InReadingOrder([](const FigureRow& row, bool, bool) { return !row.caption.empty(); }, false, false);
+}
+
+std::vector<const FigureRow*> CsvFigures(bool regulatedPage, bool acOutput)
+{
+    return InReadingOrder(
+        [](const FigureRow& row, bool regulated, bool ac) {
+            return row.csv && row.OnPage(regulated) &&
+                   (row.output == OutputKind::Any || (row.output == OutputKind::Ac) == ac);
+        },
+        regulatedPage, acOutput);
+}
+
+std::vector<const FigureRow*> CurveFigures(bool regulatedPage)
+{
+    return InReadingOrder([](const FigureRow& row, bool regulated, bool) { return row.curve && row.OnPage(regulated); },
+                          regulatedPage, false);
+}
+
+std::span<const RailFigureRow> RailFigureTable()
+{
+    static const RailFigureRow rows[] = {
+        {"outputDc", &RailFigures::outputDc},
+        {"rippleP2P", &RailFigures::rippleP2P},
+        {"capacitorMin", &RailFigures::capacitorMin},
+        {"capacitorPeak", &RailFigures::capacitorPeak, false},
+        {"headroom", nullptr},
+    };
+    return rows;
+}
+
+std::span<const RatingRow> RatingTable()
+{
+    static const RatingRow rows[] = {
+        {"capacitorVoltage", &Ratings::capacitorVoltage, "滤波电容耐压 ≥ %1 V"},
+        {"capacitorRippleCurrent", &Ratings::capacitorRippleCurrent, "滤波电容纹波电流 ≥ %1 A"},
+        {"diodeAverage", &Ratings::diodeAverage, "整流管平均电流 ≥ %1 A"},
+        {"diodeRepetitivePeak", &Ratings::diodeRepetitivePeak, "整流管重复峰值电流 ≥ %1 A"},
+        {"diodeSurge", &Ratings::diodeSurge, "整流管浪涌电流 ≥ %1 A"},
+        {"diodeReverseVoltage", &Ratings::diodeReverseVoltage, "整流管反向耐压 ≥ %1 V"},
+        {"regulatorDissipation", &Ratings::regulatorDissipation, "稳压器耗散功率 %1 W（最高电网）"},
+        {"capacitorNoLoadPeak", &Ratings::capacitorNoLoadPeak, ""},
+    };
+    return rows;
+}

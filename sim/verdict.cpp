@@ -1,0 +1,146 @@
+#include "sim/verdict.h"
+
+#include <algorithm>
+#include <span>
+
+#include "calc/numbertext.h"
+#include "sim/waveformfigures.h"
+
+namespace {
+
+constexpr Corner AllCorners[] = {Corner::Low, Corner::Rated, Corner::High};
+
+const PointResult* CompletedRun(const std::vector<PointResult>& runs, Corner corner)
+{
+    for (const PointResult& run : runs)
+        if (run.completed && run.corner == CornerName(corner))
+            return &run;
+    return nullptr;
+}
+
+std::string MainsWords(Corner corner)
+{
+    switch (corner) {
+    case Corner::Low: return "最低电网";
+    case Corner::Rated: return "额定电网";
+    case Corner::High: return "最高电网";
+    }
+    return {};
+}
+
+// Judges one bound on a figure of each listed corner in turn; the first
+// corner outside it fails the check.
+template <typename Read>
+void JudgeAt(RequirementCheck& check, const std::vector<PointResult>& runs, std::span<const Corner> corners,
+             Read read)
+{
+    for (const Corner corner : corners) {
+        const PointResult* run = CompletedRun(runs, corner);
+        const std::optional<double> value = run ? read(run->figures) : std::nullopt;
+        if (!value)
+            continue;
+        check.judged = true;
+        if (check.met && (check.atLeast ? *value < check.level : *value > check.level)) {
+            check.met = false;
+            check.failedAt = corner;
+        }
+    }
+}
+
+RequirementCheck Check(RequirementKind kind, std::string_view figure, int rail, double level, bool atLeast = true)
+{
+    RequirementCheck check;
+    check.kind = kind;
+    check.figure = figure;
+    check.rail = rail;
+    check.level = level;
+    check.atLeast = atLeast;
+    return check;
+}
+
+}  // namespace
+
+std::optional<double> Requirements::LevelOf(std::string_view figure) const
+{
+    if (regulated && figure == "headroom")
+        return 0.0;
+    if (outputVoltage && figure == outputFigure)
+        return outputVoltage;
+    if (ratedCurrent > 0 && figure == "secondaryRms")
+        return ratedCurrent;
+    return std::nullopt;
+}
+
+Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& transformer)
+{
+    Requirements r;
+    r.regulated = setup.Regulated();
+    if (!r.regulated)
+        r.outputVoltage = setup.Inputs().outputVoltage;
+    r.outputFigure = setup.CircuitTopology() == Topology::Direct ? "outputRms" : "outputDc";
+    r.ratedCurrent = RatedWindingCurrent(transformer.va, transformer.secondaryVoltage, setup.Halves());
+    return r;
+}
+
+bool Verdict::Met() const
+{
+    return std::all_of(checks.begin(), checks.end(), [](const RequirementCheck& c) { return !c.judged || c.met; });
+}
+
+const RequirementCheck* Verdict::Of(RequirementKind kind) const
+{
+    for (const RequirementCheck& check : checks)
+        if (check.kind == kind && check.judged)
+            return &check;
+    return nullptr;
+}
+
+const RequirementCheck* Verdict::FailureOf(std::string_view figure, int rail) const
+{
+    for (const RequirementCheck& check : checks)
+        if (check.figure == figure && check.rail == rail && check.judged && !check.met)
+            return &check;
+    return nullptr;
+}
+
+Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs)
+{
+    Verdict verdict;
+    const Corner rated[] = {Corner::Rated};
+    if (requirements.outputVoltage) {
+        RequirementCheck check = Check(RequirementKind::Output, requirements.outputFigure, -1, *requirements.outputVoltage);
+        JudgeAt(check, runs, rated, [&](const Figures& f) { return FigureNamed(f, check.figure); });
+        if (!check.met)
+            check.reason = "额定电网时输出电压低于 Uo = " + ThreeSignificantText(check.level) + " V";
+        verdict.checks.push_back(std::move(check));
+    }
+    if (requirements.regulated) {
+        RequirementCheck check = Check(RequirementKind::Headroom, "headroom", -1, 0.0);
+        JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.headroom; });
+        if (!check.met)
+            check.reason = "稳压余量低于零：稳压器在" + MainsWords(*check.failedAt) + "时失去调整";
+        verdict.checks.push_back(std::move(check));
+    }
+    std::size_t rails = 0;
+    for (const PointResult& run : runs)
+        if (run.completed)
+            rails = std::max(rails, run.figures.rails.size());
+    for (std::size_t r = 0; rails > 1 && r < rails; ++r) {
+        RequirementCheck check = Check(RequirementKind::RailHeadroom, "headroom", static_cast<int>(r), 0.0);
+        JudgeAt(check, runs, AllCorners, [r](const Figures& f) {
+            return r < f.rails.size() ? f.rails[r].headroom : std::nullopt;
+        });
+        if (!check.met)
+            check.reason = std::string("稳压余量低于零：") + (r == 0 ? "+" : "−") + " 轨的稳压器失去调整";
+        verdict.checks.push_back(std::move(check));
+    }
+    if (requirements.ratedCurrent > 0) {
+        // Rated at rated mains, as a nameplate counts it.
+        RequirementCheck check = Check(RequirementKind::SecondaryCurrent, "secondaryRms", -1, requirements.ratedCurrent, false);
+        JudgeAt(check, runs, rated, [](const Figures& f) { return f.secondaryRms; });
+        if (!check.met)
+            check.reason = "额定电网时次级电流超过变压器额定电流 " + ThreeSignificantText(check.level) + " A";
+        verdict.checks.push_back(std::move(check));
+    }
+    return verdict;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/designpoint.h"
+#include "sim/designsetup.h"
+
+// What a page's design asks of its simulated figures.
+struct Requirements {
+    bool regulated = false;
+    // Power page: the output at rated mains is at least the page's Uo.
+    std::optional<double> outputVoltage;
+    std::string_view outputFigure = "outputDc";  // "outputRms" for an AC output
+    double ratedCurrent = 0.0;  // A per winding at rated mains; 0: no rating known
+
+    // The level a requirement puts on a figure, whatever the corner; none
+    // where the figure has no requirement.
+    std::optional<double> LevelOf(std::string_view figure) const;
+};
+Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& transformer);
+
+enum class RequirementKind { Output, Headroom, RailHeadroom, SecondaryCurrent };
+
+// One requirement as the runs bear it out.
+struct RequirementCheck {
+    RequirementKind kind = RequirementKind::Output;
+    std::string_view figure;
+    int rail = -1;  // a "±" supply's rail (0 the positive), for its headroom
+    double level = 0.0;
+    bool atLeast = true;  // the figure is to be at least the level; otherwise at most
+    bool judged = false;  // a completed run it is judged at was there
+    bool met = true;
+    std::optional<Corner> failedAt;  // the first corner that fails it
+    std::string reason;              // why not, in the window's words
+};
+
+struct Verdict {
+    std::vector<RequirementCheck> checks;
+
+    // Every requirement some run judged is met.
+    bool Met() const;
+    // The requirement of a kind; null when the runs judged none.
+    const RequirementCheck* Of(RequirementKind kind) const;
+    // The failed requirement on a figure (and rail); null when it has none or passes.
+    const RequirementCheck* FailureOf(std::string_view figure, int rail = -1) const;
+};
+
+// Judges the completed runs among `runs` (the corners by their names): the
+// output and the current at rated mains, the headroom of the regulators and
+// of each rail at every corner.
+Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs);
