@@ -151,22 +151,25 @@ double StartValue(const SimModel& model, const StateElement& element)
     return element.name == "lf" ? model.inductorPrecharge : 0.0;
 }
 
-std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use)
+namespace {
+
+using Deck = std::vector<std::string>;
+
+// An element's value at t = 0, by its name.
+double StartOf(const SimModel& model, const CircuitProbes& probes, const std::string& name)
 {
-    const CircuitProbes probes = ProbesOf(model);
-    std::vector<std::string> deck;
-    deck.push_back("* volmira " + std::string(TopologyName(model.topology)) + " rectifier, " +
-                   std::string(FilterName(model.filter)) + " filter");
-    auto Start = [&](const std::string& name) {
-        for (const StateElement& state : probes.states)
-            if (state.name == name)
-                return StartValue(model, state);
-        return 0.0;
-    };
+    for (const StateElement& state : probes.states)
+        if (state.name == name)
+            return StartValue(model, state);
+    return 0.0;
+}
+
+// Each half: EMF, winding resistance, then the leakage inductance with the
+// resistor that damps its ringing with the diode capacitance.
+void AddWindings(const SimModel& model, const CircuitProbes& probes, Deck& deck)
+{
     const std::string source = "SIN(0 " + Number(model.emfRms * std::sqrt(2.0)) + " " + Number(model.frequency) +
                                " 0 0 " + Number(model.switchOnPhase) + ")";
-    // Each half: EMF, winding resistance, then the leakage inductance with the
-    // resistor that damps its ringing with the diode capacitance.
     auto winding = [&](const std::string& half, const std::string& plus, const std::string& minus,
                        const std::string& emfNode, const std::string& terminal) {
         deck.push_back("ve" + half + " " + plus + " " + minus + " " + source);
@@ -175,7 +178,7 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
                        Number(std::max(model.windingResistance, 1e-6)));
         if (HasLeakage(model)) {
             deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(model.leakageInductance) +
-                           " ic=" + Exact(Start("ll" + half)));
+                           " ic=" + Exact(StartOf(model, probes, "ll" + half)));
             deck.push_back("rd" + half + " " + inner + " " + terminal + " " + Number(model.leakageDamping));
         }
     };
@@ -189,15 +192,24 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
         if (floating)
             deck.push_back("rfloat eb 0 1e9");
     }
-    // A zero-volt source before each diode senses its current (the shared
-    // library gives device currents only as their last value).
+}
+
+// A zero-volt source before each diode senses its current (the shared
+// library gives device currents only as their last value).
+void AddDiodes(const CircuitProbes& probes, Deck& deck)
+{
     for (std::size_t i = 0; i < probes.diodes.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         deck.push_back("vd" + n + " " + Node(probes.diodes[i].anode) + " da" + n + " 0");
         deck.push_back("d" + n + " da" + n + " " + Node(probes.diodes[i].cathode) + " dx");
     }
+}
+
+// The filter and each rail's capacitor and load.
+void AddFilterAndLoads(const SimModel& model, const CircuitProbes& probes, Deck& deck)
+{
     if (model.filter == FilterKind::Lc) {
-        deck.push_back("lf r li " + Number(model.inductance) + " ic=" + Exact(Start("lf")));
+        deck.push_back("lf r li " + Number(model.inductance) + " ic=" + Exact(StartOf(model, probes, "lf")));
         deck.push_back("rlf li out " + Number(std::max(model.inductorResistance, 1e-6)));
     }
     for (std::size_t i = 0; i < probes.rails.size(); ++i) {
@@ -210,7 +222,7 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
                 deck.push_back("resr" + n + " cx" + n + " ci" + n + " " + Number(model.esr));
             const std::string plate = model.esr > 0.0 ? "ci" + n : "cx" + n;
             deck.push_back("c" + n + " " + plate + " 0 " + Number(model.capacitance) +
-                           " ic=" + Exact(Start("c" + n)));
+                           " ic=" + Exact(StartOf(model, probes, "c" + n)));
         }
         const SimLoad& load = model.loads[i];
         if (load.kind == LoadKind::Resistor)
@@ -220,6 +232,11 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
         else
             deck.push_back("il" + n + " 0 " + rail.output + " dc " + Number(load.value));
     }
+}
+
+// The diode model, the options, what is saved, the start and the run.
+void AddAnalysis(const SimModel& model, const CircuitProbes& probes, double stopTime, Deck& deck)
+{
     if (model.HasDiodes()) {
         const DiodeModel& d = model.diode;
         deck.push_back(".model dx d(is=" + Number(d.IS) + " n=" + Number(d.N) + " rs=" + Number(d.RS) +
@@ -243,23 +260,41 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
     }
     deck.push_back(".tran " + Number(model.maxStep) + " " + Number(stopTime) + " 0 " + Number(model.maxStep) +
                    " uic");
-    if (use == DeckUse::PlainProgram) {
-        // The key figures over the reported window, for comparison with the
-        // reported ones.
-        const std::string from = " from=" + Number(model.windowStart) + " to=" + Number(model.windowEnd);
-        const RailProbe& rail = probes.rails.front();
-        const WindingProbe& w = probes.windings.front();
-        deck.push_back(".control");
-        deck.push_back("run");
-        if (model.topology == Topology::Direct)
-            deck.push_back("meas tran outputRms rms " + Voltage(rail.output) + from);
-        else
-            deck.push_back("meas tran outputDc avg " + Voltage(rail.output) + from);
-        deck.push_back("meas tran outputMax max " + Voltage(rail.output) + from);
-        deck.push_back("meas tran outputMin min " + Voltage(rail.output) + from);
-        deck.push_back("meas tran secondaryRms rms " + w.current + from);
-        deck.push_back(".endc");
-    }
+}
+
+// The key figures over the reported window, for comparison with the
+// reported ones.
+void AddMeasures(const SimModel& model, const CircuitProbes& probes, Deck& deck)
+{
+    const std::string from = " from=" + Number(model.windowStart) + " to=" + Number(model.windowEnd);
+    const RailProbe& rail = probes.rails.front();
+    const WindingProbe& w = probes.windings.front();
+    deck.push_back(".control");
+    deck.push_back("run");
+    if (model.topology == Topology::Direct)
+        deck.push_back("meas tran outputRms rms " + Voltage(rail.output) + from);
+    else
+        deck.push_back("meas tran outputDc avg " + Voltage(rail.output) + from);
+    deck.push_back("meas tran outputMax max " + Voltage(rail.output) + from);
+    deck.push_back("meas tran outputMin min " + Voltage(rail.output) + from);
+    deck.push_back("meas tran secondaryRms rms " + w.current + from);
+    deck.push_back(".endc");
+}
+
+}  // namespace
+
+std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, DeckUse use)
+{
+    const CircuitProbes probes = ProbesOf(model);
+    Deck deck;
+    deck.push_back("* volmira " + std::string(TopologyName(model.topology)) + " rectifier, " +
+                   std::string(FilterName(model.filter)) + " filter");
+    AddWindings(model, probes, deck);
+    AddDiodes(probes, deck);
+    AddFilterAndLoads(model, probes, deck);
+    AddAnalysis(model, probes, stopTime, deck);
+    if (use == DeckUse::PlainProgram)
+        AddMeasures(model, probes, deck);
     deck.push_back(".end");
     return deck;
 }

@@ -96,13 +96,13 @@ double WindowSamples::Rms(const std::vector<double>& x) const
     return std::sqrt(Mean(Product(x, x)));
 }
 
-Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors)
-{
-    const CircuitProbes probes = ProbesOf(model);
-    const WindowSamples window(vectors("time"), model.windowStart, model.windowEnd);
-    Figures f;
+namespace {
 
-    // Windings: the current along each EMF, the input power, the losses.
+// The windings: the current along each EMF, the input power, the losses,
+// the primary current. Returns what the leakage's damping resistors take.
+double AddWindingFigures(const SimModel& model, const FigureContext& context, const CircuitProbes& probes,
+                         const WindowSamples& window, const VectorSource& vectors, Figures& f)
+{
     double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0;
     std::vector<double> ampereTurns(window.Time().size(), 0.0);
     double dampingLoss = 0.0;
@@ -137,25 +137,36 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
     for (double& value : ampereTurns)
         value = (value - dcTurns) * context.turnsRatio;
     f.primaryRms = window.Rms(ampereTurns);
+    return dampingLoss;
+}
 
-    // Diodes: the worst of each figure.
-    if (model.HasDiodes()) {
-        double peak = 0.0, average = 0.0, rms = 0.0, reverse = 0.0, loss = 0.0;
-        for (const DiodeProbe& d : probes.diodes) {
-            const std::vector<double> i = window.Take(vectors, d.current);
-            const std::vector<double> v = Voltage(window, vectors, d.anode, d.cathode);
-            peak = std::max(peak, MaxOf(i));
-            average = std::max(average, window.Mean(i));
-            rms = std::max(rms, window.Rms(i));
-            reverse = std::max(reverse, -MinOf(v));
-            loss += window.Mean(Product(v, i));
-        }
-        f.diodePeak = peak, f.diodeAverage = average, f.diodeRms = rms, f.diodeReverse = reverse;
-        f.diodeLoss = loss;
+// The diodes: the worst of each figure, and their loss together.
+void AddDiodeFigures(const CircuitProbes& probes, const WindowSamples& window, const VectorSource& vectors, Figures& f)
+{
+    double peak = 0.0, average = 0.0, rms = 0.0, reverse = 0.0, loss = 0.0;
+    for (const DiodeProbe& d : probes.diodes) {
+        const std::vector<double> i = window.Take(vectors, d.current);
+        const std::vector<double> v = Voltage(window, vectors, d.anode, d.cathode);
+        peak = std::max(peak, MaxOf(i));
+        average = std::max(average, window.Mean(i));
+        rms = std::max(rms, window.Rms(i));
+        reverse = std::max(reverse, -MinOf(v));
+        loss += window.Mean(Product(v, i));
     }
+    f.diodePeak = peak, f.diodeAverage = average, f.diodeRms = rms, f.diodeReverse = reverse;
+    f.diodeLoss = loss;
+}
 
-    // Rails: output, capacitor, load.
+// What the rails add up to beside their own figures.
+struct RailSums {
     double loadPower = 0.0, regulatorLoss = 0.0, esrLoss = 0.0, rippleRms = 0.0, dcCurrent = 0.0;
+};
+
+// Each rail: output, capacitor, load.
+RailSums AddRailFigures(const SimModel& model, const FigureContext& context, const CircuitProbes& probes,
+                        const WindowSamples& window, const VectorSource& vectors, Figures& f)
+{
+    RailSums sums;
     for (std::size_t r = 0; r < probes.rails.size(); ++r) {
         const RailProbe& rail = probes.rails[r];
         const SimLoad& load = model.loads[r];
@@ -168,55 +179,73 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
         rf.capacitorPeak = MaxOf(v);
         rf.rippleP2P = rf.capacitorPeak - rf.capacitorMin;
         if (load.kind == LoadKind::Resistor) {
-            loadPower += window.Mean(Product(v, v)) / load.value;
-            dcCurrent += rf.outputDc / load.value;
+            sums.loadPower += window.Mean(Product(v, v)) / load.value;
+            sums.dcCurrent += rf.outputDc / load.value;
         } else {
             const double drawn = rf.outputDc * load.value;
             const double delivered = context.regulatorOutput.value_or(0.0) * load.value;
-            loadPower += delivered;
-            regulatorLoss += drawn - delivered;
-            dcCurrent += load.value;
+            sums.loadPower += delivered;
+            sums.regulatorLoss += drawn - delivered;
+            sums.dcCurrent += load.value;
         }
         if (context.regulatorOutput)
             rf.headroom = rf.capacitorMin - (*context.regulatorOutput + context.regulatorDropout.value_or(0.0));
         if (!rail.capacitorCurrent.empty()) {
             std::vector<double> ic = window.Take(vectors, rail.capacitorCurrent);
             const double icRms = window.Rms(ic);
-            esrLoss += model.esr * icRms * icRms;
+            sums.esrLoss += model.esr * icRms * icRms;
             const double mean = window.Mean(ic);
             for (double& value : ic)
                 value -= mean;
-            rippleRms = std::max(rippleRms, window.Rms(ic));
+            sums.rippleRms = std::max(sums.rippleRms, window.Rms(ic));
         }
         if (model.topology == Topology::Direct)
             f.outputRms = window.Rms(v);
         f.rails.push_back(rf);
     }
-    f.loadPower = loadPower;
-    if (model.topology != Topology::Direct) {
-        // The worst rail speaks for the supply.
-        const auto worst = std::min_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
-            return a.capacitorMin < b.capacitorMin;
-        });
-        f.outputDc = worst->outputDc;
-        f.rippleP2P = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
-                          return a.rippleP2P < b.rippleP2P;
-                      })->rippleP2P;
-        if (model.HasCapacitor()) {
-            f.capacitorMin = worst->capacitorMin;
-            f.capacitorPeak = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
-                                  return a.capacitorPeak < b.capacitorPeak;
-                              })->capacitorPeak;
-            f.capacitorRippleRms = rippleRms;
-            f.esrLoss = esrLoss;
-        }
-        // Per rail: each half of a "±" winding feeds both rails in turn, as a
-        // bridge winding feeds its one.
-        if (dcCurrent > 0.0)
-            f.formFactor = secondaryRms / (dcCurrent / static_cast<double>(f.rails.size()));
+    f.loadPower = sums.loadPower;
+    return sums;
+}
+
+// The supply's figures from its rails: the worst rail speaks for it.
+void AddSupplyFigures(const SimModel& model, const RailSums& sums, Figures& f)
+{
+    const auto worst = std::min_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+        return a.capacitorMin < b.capacitorMin;
+    });
+    f.outputDc = worst->outputDc;
+    f.rippleP2P = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+                      return a.rippleP2P < b.rippleP2P;
+                  })->rippleP2P;
+    if (model.HasCapacitor()) {
+        f.capacitorMin = worst->capacitorMin;
+        f.capacitorPeak = std::max_element(f.rails.begin(), f.rails.end(), [](const auto& a, const auto& b) {
+                              return a.capacitorPeak < b.capacitorPeak;
+                          })->capacitorPeak;
+        f.capacitorRippleRms = sums.rippleRms;
+        f.esrLoss = sums.esrLoss;
     }
+    // Per rail: each half of a "±" winding feeds both rails in turn, as a
+    // bridge winding feeds its one.
+    if (sums.dcCurrent > 0.0)
+        f.formFactor = *f.secondaryRms / (sums.dcCurrent / static_cast<double>(f.rails.size()));
+}
+
+}  // namespace
+
+Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors)
+{
+    const CircuitProbes probes = ProbesOf(model);
+    const WindowSamples window(vectors("time"), model.windowStart, model.windowEnd);
+    Figures f;
+    const double dampingLoss = AddWindingFigures(model, context, probes, window, vectors, f);
+    if (model.HasDiodes())
+        AddDiodeFigures(probes, window, vectors, f);
+    const RailSums sums = AddRailFigures(model, context, probes, window, vectors, f);
+    if (model.topology != Topology::Direct)
+        AddSupplyFigures(model, sums, f);
     if (context.regulatorOutput) {
-        f.regulatorLoss = regulatorLoss;
+        f.regulatorLoss = sums.regulatorLoss;
         double headroom = f.rails.front().headroom.value_or(0.0);
         for (const RailFigures& rf : f.rails)
             headroom = std::min(headroom, rf.headroom.value_or(0.0));
