@@ -56,7 +56,7 @@ struct SimDefaults {
     double steadyCharge = 1e-5;
     double shootingPerturbation = 1e-4;  // of the state's scale, for the first Jacobian
     double shootingMaxStep = 0.1;        // of the state's scale, in one iteration
-    int shootingIterations = 12;
+    int shootingIterations = 12;         // Newton steps at most; then the run in chunks
     int chunkPeriods = 5;               // the fallback when shooting fails
     int maxPeriods = 400;
     int switchOnPeriods = 3;

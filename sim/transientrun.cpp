@@ -45,13 +45,10 @@ Waveforms TakeWaveforms(const SimModel& model, TransientEngine& engine, double s
 }
 
 // Loads the model's deck, which ends at stopTime.
-bool LoadDeck(const SimModel& model, double stopTime, TransientEngine& engine, bool sabotage, std::string& message)
+bool LoadDeck(const SimModel& model, double stopTime, TransientEngine& engine, std::string& message)
 {
     engine.Unload();
-    std::vector<std::string> deck = BuildNetlist(model, stopTime, DeckUse::SharedLibrary);
-    if (sabotage)
-        deck.insert(deck.end() - 1, "xbroken ea 0 nosuchsubcircuit");
-    return engine.Load(deck, message);
+    return engine.Load(BuildNetlist(model, stopTime, DeckUse::SharedLibrary), message);
 }
 
 // Runs the loaded circuit on to stopTime; false when it failed or stopped short.
@@ -67,10 +64,10 @@ bool RunTo(double stopTime, TransientEngine& engine, const SimDefaults& defaults
 }
 
 bool RunFromStart(const SimModel& model, int periods, TransientEngine& engine, const SimDefaults& defaults,
-                  bool sabotage, std::string& message)
+                  std::string& message)
 {
     const double stop = periods * model.Period();
-    return LoadDeck(model, stop, engine, sabotage, message) && RunTo(stop, engine, defaults, message);
+    return LoadDeck(model, stop, engine, message) && RunTo(stop, engine, defaults, message);
 }
 
 // The DC current a rail's load draws, near enough to scale a tolerance.
@@ -144,13 +141,12 @@ std::map<std::string, double> NodesAtEnd(const SimModel& model, TransientEngine&
 
 // The fallback: one run in chunks until the last period moved the state
 // within its tolerances.
-bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& defaults, bool sabotage,
-                 std::string& message)
+bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& defaults, std::string& message)
 {
     const double period = model.Period();
     const std::vector<StateElement> states = ProbesOf(model).states;
     const std::vector<double> tolerance = Tolerances(model, states, defaults);
-    if (!LoadDeck(model, defaults.maxPeriods * period, engine, sabotage, message))
+    if (!LoadDeck(model, defaults.maxPeriods * period, engine, message))
         return false;
     const int first = model.cycles;
     for (int periods = defaults.chunkPeriods; periods <= defaults.maxPeriods; periods += defaults.chunkPeriods) {
@@ -174,12 +170,12 @@ bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& de
 // A steady corner is shot onto its periodic state, run in chunks where that
 // fails; the switch-on run starts empty.
 bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engine, const SimDefaults& defaults,
-             bool sabotage, std::string& message)
+             std::string& message)
 {
     if (request.kind != RunKind::Steady) {
         model.settling = Settling::SwitchOn;
         model.cycles = defaults.switchOnPeriods;
-        return RunFromStart(model, defaults.switchOnPeriods, engine, defaults, sabotage, message);
+        return RunFromStart(model, defaults.switchOnPeriods, engine, defaults, message);
     }
     const std::vector<StateElement> states = ProbesOf(model).states;
     ShootingSettings settings;
@@ -202,7 +198,7 @@ bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engi
         run.startNodes = nodes;
         SetStart(run, states, state);
         used = run.startNodes;
-        if (!RunFromStart(run, 1, engine, defaults, sabotage, why))
+        if (!RunFromStart(run, 1, engine, defaults, why))
             return false;
         end = StateAt(states, engine, model.Period());
         nodes = NodesAtEnd(model, engine);
@@ -220,20 +216,19 @@ bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engi
     model.imbalance = shot.worstShare;
     if (shot.status == ShootingOutcome::NotConverged) {
         model.settling = Settling::Chunked;
-        return RunInChunks(model, engine, defaults, sabotage, message);
+        return RunInChunks(model, engine, defaults, message);
     }
     model.settling = Settling::Shooting;
     if (!request.waveforms)
         return true;
     // The waveforms show two periods: the converged one once more before it.
     model.cycles += 2;
-    return RunFromStart(model, 2, engine, defaults, sabotage, message);
+    return RunFromStart(model, 2, engine, defaults, message);
 }
 
 }  // namespace
 
-PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const SimDefaults& defaults,
-                     int failAttempts)
+PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const SimDefaults& defaults)
 {
     PointResult result;
     result.corner = request.corner;
@@ -249,7 +244,7 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
         std::string message;
         bool ok = false;
         try {
-            ok = Attempt(request, model, engine, defaults, static_cast<int>(attempt) < failAttempts, message);
+            ok = Attempt(request, model, engine, defaults, message);
         } catch (const std::exception& error) {  // a state vector the run did not give
             message = error.what();
         }

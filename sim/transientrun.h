@@ -24,10 +24,8 @@ public:
     virtual void Unload() = 0;
 };
 
-// Runs one design point: the retry sequence on failure; a steady corner shot
-// onto its periodic state, or run in chunks until its last period settles
-// where the shooting does not converge. failAttempts makes the first tries
-// fail inside the simulator (a deck naming a model that does not exist), for
-// tests of the retries.
-PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const SimDefaults& defaults,
-                     int failAttempts = 0);
+// Runs one design point on the engine: the retry sequence of
+// defaults.retries on failure; a steady corner shot onto its periodic state
+// in at most defaults.shootingIterations Newton steps, or run in chunks until
+// its last period settles where the shooting does not converge.
+PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const SimDefaults& defaults);

@@ -163,11 +163,9 @@ std::vector<std::string> WorkerEnvironment(const fs::path& folder, bool lifeline
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        // The tests' injected failures and capped shooting pass through; nothing else of ours.
+        // None of ours passes: the lifeline is set below.
         if (entry.starts_with("HOME=") || entry.starts_with("TMPDIR=") || entry.starts_with("SPICE_") ||
-            entry.starts_with("NGSPICE_") ||
-            (entry.starts_with("VOLMIRA_SIM_") && !entry.starts_with("VOLMIRA_SIM_FAIL_ATTEMPTS=") &&
-             !entry.starts_with("VOLMIRA_SIM_SHOOTING_ITERATIONS=")))
+            entry.starts_with("NGSPICE_") || entry.starts_with("VOLMIRA_SIM_"))
             continue;
         env.push_back(entry);
     }

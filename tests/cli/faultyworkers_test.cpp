@@ -178,8 +178,8 @@ TEST(ParentKilled, TheWorkersEndWithItAndALaterRunRemovesItsDayOldFolders)
     std::vector<std::string> slow = Design;
     *(std::find(slow.begin(), slow.end(), "--output-current") + 1) = "0.01";
     *(std::find(slow.begin(), slow.end(), "--capacitance") + 1) = "470000:480000:10000";
-    RunningProcess cli(With({VOLMIRA_CALC_PROGRAM}, With(slow, {"--worker", VOLMIRA_SIM_PROGRAM})),
-                       {"TMPDIR=" + scene.temp, "VOLMIRA_SIM_SHOOTING_ITERATIONS=0"}, scene.root.Path());
+    RunningProcess cli(With({VOLMIRA_CALC_PROGRAM}, With(slow, {"--worker", VOLMIRA_SIM_TEST_PROGRAM})),
+                       {"TMPDIR=" + scene.temp, "VOLMIRA_TESTWORKER_SHOOTING_ITERATIONS=0"}, scene.root.Path());
     const pid_t calc = cli.Pid();
     ASSERT_GT(calc, 0);
     // Each point's pool runs two of its corners at once (--jobs 4 shared by

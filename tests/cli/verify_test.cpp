@@ -302,8 +302,9 @@ TEST(Verify, TheReportedStartStateHoldsOverTheNextPeriodInPlainNgspice)
 TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
 {
     const CliRun run = [] {
-        const ScopedEnvironment failing("VOLMIRA_SIM_FAIL_ATTEMPTS", "99");
-        return RunCli(Command("verify", false, 4, {"--va", "30", "--secondary", "12", "--json"}));
+        const ScopedEnvironment failing("VOLMIRA_TESTWORKER_FAILED_LOADS", "99");
+        return RunCli(Command("verify", false, 4,
+                              {"--va", "30", "--secondary", "12", "--json", "--worker", VOLMIRA_SIM_TEST_PROGRAM}));
     }();
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high, switchOn): try 5"));

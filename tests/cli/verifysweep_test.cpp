@@ -206,8 +206,9 @@ TEST(VerifySweep, PointsShareOneConductionState)
 TEST(VerifySweep, AFailedSimulationIsTheWorstExit)
 {
     const CliRun run = [] {
-        const ScopedEnvironment failing("VOLMIRA_SIM_FAIL_ATTEMPTS", "99");
-        return RunCli(With("verify", HalfWave, {"--capacitance", "1000:2000:1000", "--csv"}));
+        const ScopedEnvironment failing("VOLMIRA_TESTWORKER_FAILED_LOADS", "99");
+        return RunCli(With("verify", HalfWave,
+                           {"--capacitance", "1000:2000:1000", "--csv", "--worker", VOLMIRA_SIM_TEST_PROGRAM}));
     }();
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (low, rated, high, "

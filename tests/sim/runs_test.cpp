@@ -38,7 +38,7 @@ TEST(Retries, AFailedTryIsRetriedInTheOrderOfTheTable)
     const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
     const PointRequest request = BridgeCorner(setup);
     // The first two tries load a deck ngspice refuses.
-    WorkerPool pool(TestWorkers({"VOLMIRA_SIM_FAIL_ATTEMPTS=2"}));
+    WorkerPool pool(FaultyWorkers({"VOLMIRA_TESTWORKER_FAILED_LOADS=2"}));
     const PointResult r = pool.Run({request}).front();
     ASSERT_TRUE(r.completed) << r.messages.back();
     const RetryStep& third = DefaultSimDefaults().retries[2];
@@ -61,7 +61,7 @@ TEST(Retries, AFailedTryIsRetriedInTheOrderOfTheTable)
 TEST(Retries, ARunThatFailsEveryTryIsAFailureWithNgspicesMessage)
 {
     const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
-    WorkerPool pool(TestWorkers({"VOLMIRA_SIM_FAIL_ATTEMPTS=99"}));
+    WorkerPool pool(FaultyWorkers({"VOLMIRA_TESTWORKER_FAILED_LOADS=99"}));
     const VerificationResult v = RunVerification(
         setup, GivenTransformer{TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt}, pool, false);
     EXPECT_TRUE(v.failed);
@@ -91,7 +91,7 @@ TEST(Settling, ACornerWhoseShootingFailsIsRunInChunksAndSaysSo)
     EXPECT_EQ(shot.model.settling, Settling::Shooting);
     EXPECT_GE(shot.model.iterations, 1);
 
-    WorkerPool capped(TestWorkers({"VOLMIRA_SIM_SHOOTING_ITERATIONS=0"}));
+    WorkerPool capped(FaultyWorkers({"VOLMIRA_TESTWORKER_SHOOTING_ITERATIONS=0"}));
     const PointResult chunked = capped.Run({request}).front();
     ASSERT_TRUE(chunked.completed) << chunked.messages.back();
     EXPECT_EQ(chunked.model.settling, Settling::Chunked);

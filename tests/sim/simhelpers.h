@@ -43,6 +43,15 @@ inline WorkerOptions TestWorkers(std::vector<std::string> environment = {})
     return WorkerOptions{VOLMIRA_SIM_PROGRAM, 2, 120.0, std::move(environment)};
 }
 
+// The worker with the faults the entries of `environment` switch on
+// (tests/sim/testworker).
+inline WorkerOptions FaultyWorkers(std::vector<std::string> environment)
+{
+    WorkerOptions options = TestWorkers(std::move(environment));
+    options.workerPath = VOLMIRA_SIM_TEST_PROGRAM;
+    return options;
+}
+
 inline double Relative(double value, double reference)
 {
     return std::fabs(value - reference) / std::fabs(reference);
