@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSettings>
 #include <QSvgGenerator>
 #include <QTextDocument>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "report/wholefile.h"
+#include "ui/exportfile.h"
 #include "ui/messageboxes.h"
 #include "verify/chartaxes.h"
 #include "verify/checkedfield.h"
@@ -182,6 +184,26 @@ void CurvesPanel::BuildControls()
     auto* outer = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 0);
+    left->addWidget(BuildSweepGroup());
+    left->addWidget(BuildResultsGroup());
+    BuildRunControls(left);
+    auto* exportRow = new QHBoxLayout;
+    png_ = new QPushButton(QStringLiteral("PNG…"), this);
+    png_->setObjectName(QStringLiteral("cmdCurvePng"));
+    svg_ = new QPushButton(QStringLiteral("SVG…"), this);
+    svg_->setObjectName(QStringLiteral("cmdCurveSvg"));
+    csv_ = new QPushButton(QStringLiteral("CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCurveCsv"));
+    for (QPushButton* button : {png_, svg_, csv_})
+        exportRow->addWidget(button);
+    left->addLayout(exportRow);
+    left->addStretch(1);
+    outer->addLayout(BuildChartSide(), 1);
+    ConnectControls();
+}
+
+QGroupBox* CurvesPanel::BuildSweepGroup()
+{
     auto* sweep = new QGroupBox(QStringLiteral("变化的输入"), this);
     auto* form = new QFormLayout(sweep);
     input_ = new QComboBox(sweep);
@@ -199,8 +221,11 @@ void CurvesPanel::BuildControls()
     form->addRow(QStringLiteral("步长"), spacing_);
     count_ = new CheckedField("txtCurvePoints", messages_, sweep);
     form->addRow(QStringLiteral("点数 (≤200)"), count_);
-    left->addWidget(sweep);
+    return sweep;
+}
 
+QGroupBox* CurvesPanel::BuildResultsGroup()
+{
     auto* drawn = new QGroupBox(QStringLiteral("画出的结果"), this);
     auto* drawnForm = new QFormLayout(drawn);
     for (int i = 0; i < 3; ++i) {
@@ -208,14 +233,18 @@ void CurvesPanel::BuildControls()
         results_[i]->setObjectName(QStringLiteral("cboCurveResult%1").arg(i + 1));
         drawnForm->addRow(QStringLiteral("结果 %1").arg(i + 1), results_[i]);
     }
-    left->addWidget(drawn);
     FillResults();
+    return drawn;
+}
+
+void CurvesPanel::BuildRunControls(QVBoxLayout* column)
+{
     resize_ = new QCheckBox(QStringLiteral("每点重新选型"), this);
     resize_->setObjectName(QStringLiteral("chkCurveResize"));
     allCorners_ = new QCheckBox(QStringLiteral("所有工况（最低、最高电网画成带）"), this);
     allCorners_->setObjectName(QStringLiteral("chkCurveAllCorners"));
-    left->addWidget(resize_);
-    left->addWidget(allCorners_);
+    column->addWidget(resize_);
+    column->addWidget(allCorners_);
 
     auto* runRow = new QHBoxLayout;
     run_ = new QPushButton(QStringLiteral("画曲线(&G)"), this);
@@ -225,38 +254,33 @@ void CurvesPanel::BuildControls()
     cancel_->setEnabled(false);
     runRow->addWidget(run_);
     runRow->addWidget(cancel_);
-    left->addLayout(runRow);
+    column->addLayout(runRow);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgCurves"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    left->addWidget(progress_);
+    column->addWidget(progress_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblCurveStatus"));
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
-    left->addWidget(status_);
-    auto* exportRow = new QHBoxLayout;
-    png_ = new QPushButton(QStringLiteral("PNG…"), this);
-    png_->setObjectName(QStringLiteral("cmdCurvePng"));
-    svg_ = new QPushButton(QStringLiteral("SVG…"), this);
-    svg_->setObjectName(QStringLiteral("cmdCurveSvg"));
-    csv_ = new QPushButton(QStringLiteral("CSV…"), this);
-    csv_->setObjectName(QStringLiteral("cmdCurveCsv"));
-    for (QPushButton* button : {png_, svg_, csv_})
-        exportRow->addWidget(button);
-    left->addLayout(exportRow);
-    left->addStretch(1);
+    column->addWidget(status_);
+}
 
+QVBoxLayout* CurvesPanel::BuildChartSide()
+{
     auto* right = new QVBoxLayout;
-    outer->addLayout(right, 1);
     chart_ = new CurveChart(this);
     right->addWidget(chart_, 1);
     cursor_ = new QLabel(this);
     cursor_->setObjectName(QStringLiteral("lblCurveCursor"));
     cursor_->setTextFormat(Qt::PlainText);
     right->addWidget(cursor_);
+    return right;
+}
 
+void CurvesPanel::ConnectControls()
+{
     connect(run_, &QPushButton::clicked, this, &CurvesPanel::runRequested);
     // A new input gets a range of its own size; 0.1 to 3 means nothing in μF.
     connect(input_, &QComboBox::activated, this, [this](int index) {
@@ -266,20 +290,29 @@ void CurvesPanel::BuildControls()
         spacing_->setCurrentIndex(entry.input == SweepInput::Capacitance ? 1 : 0);
     });
     connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
+    connect(png_, &QPushButton::clicked, this, &CurvesPanel::savePng);
+    connect(svg_, &QPushButton::clicked, this, &CurvesPanel::saveSvg);
+    connect(csv_, &QPushButton::clicked, this, &CurvesPanel::saveCsv);
     connect(chart_, &CurveChart::pointerAt, this,
             [this](double x) { ShowCursorAt(model_.Logarithmic() ? std::pow(10.0, x) : x); });
-    connect(png_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
-               &CurvesPanel::WritePng);
-    });
-    connect(svg_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.svg"), QStringLiteral("SVG 图片 (*.svg)"),
-               &CurvesPanel::WriteSvg);
-    });
-    connect(csv_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线数据"), QStringLiteral("Volmira 设计曲线.csv"), QStringLiteral("CSV 文件 (*.csv)"),
-               &CurvesPanel::WriteCsv);
-    });
+}
+
+void CurvesPanel::savePng()
+{
+    Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
+           &CurvesPanel::WritePng);
+}
+
+void CurvesPanel::saveSvg()
+{
+    Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.svg"), QStringLiteral("SVG 图片 (*.svg)"),
+           &CurvesPanel::WriteSvg);
+}
+
+void CurvesPanel::saveCsv()
+{
+    Export(QStringLiteral("保存曲线数据"), QStringLiteral("Volmira 设计曲线.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+           &CurvesPanel::WriteCsv);
 }
 
 void CurvesPanel::ShowSetup()
@@ -705,7 +738,8 @@ void CurvesPanel::ShowCursorAt(double x)
 void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
                          bool (CurvesPanel::*write)(const QString&, QString&) const)
 {
-    ExportTo(this, messages_, title, suggested, filter,
+    QSettings store = VerifyStore();
+    ExportTo(this, messages_, store, title, suggested, filter,
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 

@@ -17,10 +17,12 @@ class MessageBoxes;
 class QCheckBox;
 class QComboBox;
 class QGraphicsTextItem;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 // The chart of the curves; tells where the pointer is, in chart values.
 // The labels of its marks keep inside the plot and clear of each other.
@@ -97,6 +99,11 @@ public:
     const CurveSetup& DrawnSetup() const { return model_.Setup(); }
     const std::optional<GivenTransformer>& DrawnTransformer() const { return model_.Transformer(); }
 
+public slots:
+    void savePng();
+    void saveSvg();
+    void saveCsv();
+
 signals:
     void runRequested();
     // A run ended; drawn is false when it was cancelled or failed.
@@ -104,6 +111,11 @@ signals:
 
 private:
     void BuildControls();
+    QGroupBox* BuildSweepGroup();
+    QGroupBox* BuildResultsGroup();
+    void BuildRunControls(QVBoxLayout* column);
+    QVBoxLayout* BuildChartSide();
+    void ConnectControls();
     void FillResults();
     void SelectResult(int box, const QString& key);
     void ShowSetup();

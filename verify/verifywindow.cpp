@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -34,6 +35,7 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "ui/exportfile.h"
 #include "ui/numericinputbox.h"
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
@@ -649,7 +651,8 @@ QString VerifyWindow::CornerKey() const
 void VerifyWindow::Export(const QString& title, const QString& suggested, const QString& filter,
                           bool (VerifyWindow::*write)(const QString&, QString&) const)
 {
-    ExportTo(this, context_.messages, title, suggested, filter,
+    QSettings store = VerifyStore();
+    ExportTo(this, context_.messages, store, title, suggested, filter,
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
