@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -344,7 +345,6 @@ void VerifyWindow::AddActions()
     };
     add("actRun", QKeySequence(Qt::Key_F5), &VerifyWindow::runVerification);
     add("actHelp", QKeySequence(Qt::Key_F1), &VerifyWindow::showHelp);
-    add("actCopyTable", QKeySequence::Copy, &VerifyWindow::CopyTable);
 }
 
 void VerifyWindow::FitOnScreen()
@@ -631,6 +631,17 @@ void VerifyWindow::showHelp()
     ShowHelpFile(this, Q(ProgramFilePath(context_.state.ProgramFolder, "VmHelp.chm")));
     if (HelpWindow* help = HelpWindow::OpenWindow())
         help->ShowTopic(QStringLiteral("/verify.htm"));
+}
+
+// Copying stays a key of the window, not an action: a shortcut would take
+// Ctrl+C from the table, whose own copy takes the current cell.
+void VerifyWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopyTable();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VerifyWindow::closeEvent(QCloseEvent* event)
