@@ -202,7 +202,7 @@ void Volmira::mnuCalcVerify_Click()
     if (!verify_)
         verify_ = new VerifyWindow(context_, *powerPage_, *regulatedPage_, workerPath_);
     ShowSecondaryWindow(verify_);
-    verify_->cmdRun_Click();
+    verify_->runVerification();
 }
 
 void Volmira::mnuSelCard_Click()

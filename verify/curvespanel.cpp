@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSettings>
 #include <QSvgGenerator>
 #include <QTextDocument>
 #include <QTimer>
@@ -32,11 +33,13 @@
 #include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "report/wholefile.h"
+#include "ui/exportfile.h"
 #include "ui/messageboxes.h"
 #include "verify/chartaxes.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
 #include "verify/curvejob.h"
+#include "verify/curvemodel.h"
 #include "verify/labelplacement.h"
 #include "verify/verifysetup.h"
 
@@ -67,18 +70,6 @@ std::vector<std::vector<QPointF>> Segments(const std::vector<double>& x, const s
         segments.push_back(std::move(current));
     return segments;
 }
-
-struct Span {
-    double low = INFINITY, high = -INFINITY;
-    void Take(double value)
-    {
-        if (std::isfinite(value)) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    }
-    bool Valid() const { return low <= high; }
-};
 
 }  // namespace
 
@@ -152,17 +143,13 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
     ShowSetup();
 
     connect(job_, &CurveJob::transformerChosen, this, [this](double va, double secondary) {
-        transformer_ = GivenTransformer{};
-        transformer_->va = va;
-        transformer_->secondaryVoltage = secondary;
+        model_.SetTransformer(va, secondary);
         status_->setText(QStringLiteral("已选型：%1 VA，次级 %2 V；正在仿真各点…")
                              .arg(ThreeSignificant(va), ThreeSignificant(secondary)));
     });
     connect(job_, &CurveJob::pointDone, this, [this](const SweepPointResult& point) {
-        if (point.index < points_.size())
-            points_[point.index] = point;
-        if (point.failure != CancelledMessage)
-            progress_->setValue(++done_);
+        if (model_.Take(point))
+            progress_->setValue(model_.Done());
         // Points arrive faster than a chart of 200 points is rebuilt.
         if (!redrawSoon_->isActive())
             redrawSoon_->start();
@@ -175,9 +162,7 @@ CurvesPanel::CurvesPanel(MessageBoxes& messages, QString workerPath, QWidget* pa
             progress_->reset();
         run_->setEnabled(true);
         cancel_->setEnabled(false);
-        int gaps = 0;
-        for (const auto& point : points_)
-            gaps += point && !point->failure.empty() ? 1 : 0;
+        const int gaps = model_.Gaps();
         status_->setText(cancelled ? QStringLiteral("已取消；已算完的点保留在图中。")
                          : gaps    ? QStringLiteral("完成；%1 个点没有结果（图中的空缺，指向它可看原因）。").arg(gaps)
                                    : QStringLiteral("完成。"));
@@ -199,6 +184,26 @@ void CurvesPanel::BuildControls()
     auto* outer = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 0);
+    left->addWidget(BuildSweepGroup());
+    left->addWidget(BuildResultsGroup());
+    BuildRunControls(left);
+    auto* exportRow = new QHBoxLayout;
+    png_ = new QPushButton(QStringLiteral("PNG…"), this);
+    png_->setObjectName(QStringLiteral("cmdCurvePng"));
+    svg_ = new QPushButton(QStringLiteral("SVG…"), this);
+    svg_->setObjectName(QStringLiteral("cmdCurveSvg"));
+    csv_ = new QPushButton(QStringLiteral("CSV…"), this);
+    csv_->setObjectName(QStringLiteral("cmdCurveCsv"));
+    for (QPushButton* button : {png_, svg_, csv_})
+        exportRow->addWidget(button);
+    left->addLayout(exportRow);
+    left->addStretch(1);
+    outer->addLayout(BuildChartSide(), 1);
+    ConnectControls();
+}
+
+QGroupBox* CurvesPanel::BuildSweepGroup()
+{
     auto* sweep = new QGroupBox(QStringLiteral("变化的输入"), this);
     auto* form = new QFormLayout(sweep);
     input_ = new QComboBox(sweep);
@@ -216,8 +221,11 @@ void CurvesPanel::BuildControls()
     form->addRow(QStringLiteral("步长"), spacing_);
     count_ = new CheckedField("txtCurvePoints", messages_, sweep);
     form->addRow(QStringLiteral("点数 (≤200)"), count_);
-    left->addWidget(sweep);
+    return sweep;
+}
 
+QGroupBox* CurvesPanel::BuildResultsGroup()
+{
     auto* drawn = new QGroupBox(QStringLiteral("画出的结果"), this);
     auto* drawnForm = new QFormLayout(drawn);
     for (int i = 0; i < 3; ++i) {
@@ -225,14 +233,18 @@ void CurvesPanel::BuildControls()
         results_[i]->setObjectName(QStringLiteral("cboCurveResult%1").arg(i + 1));
         drawnForm->addRow(QStringLiteral("结果 %1").arg(i + 1), results_[i]);
     }
-    left->addWidget(drawn);
     FillResults();
+    return drawn;
+}
+
+void CurvesPanel::BuildRunControls(QVBoxLayout* column)
+{
     resize_ = new QCheckBox(QStringLiteral("每点重新选型"), this);
     resize_->setObjectName(QStringLiteral("chkCurveResize"));
     allCorners_ = new QCheckBox(QStringLiteral("所有工况（最低、最高电网画成带）"), this);
     allCorners_->setObjectName(QStringLiteral("chkCurveAllCorners"));
-    left->addWidget(resize_);
-    left->addWidget(allCorners_);
+    column->addWidget(resize_);
+    column->addWidget(allCorners_);
 
     auto* runRow = new QHBoxLayout;
     run_ = new QPushButton(QStringLiteral("画曲线(&G)"), this);
@@ -242,38 +254,33 @@ void CurvesPanel::BuildControls()
     cancel_->setEnabled(false);
     runRow->addWidget(run_);
     runRow->addWidget(cancel_);
-    left->addLayout(runRow);
+    column->addLayout(runRow);
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("prgCurves"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
-    left->addWidget(progress_);
+    column->addWidget(progress_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblCurveStatus"));
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
-    left->addWidget(status_);
-    auto* exportRow = new QHBoxLayout;
-    png_ = new QPushButton(QStringLiteral("PNG…"), this);
-    png_->setObjectName(QStringLiteral("cmdCurvePng"));
-    svg_ = new QPushButton(QStringLiteral("SVG…"), this);
-    svg_->setObjectName(QStringLiteral("cmdCurveSvg"));
-    csv_ = new QPushButton(QStringLiteral("CSV…"), this);
-    csv_->setObjectName(QStringLiteral("cmdCurveCsv"));
-    for (QPushButton* button : {png_, svg_, csv_})
-        exportRow->addWidget(button);
-    left->addLayout(exportRow);
-    left->addStretch(1);
+    column->addWidget(status_);
+}
 
+QVBoxLayout* CurvesPanel::BuildChartSide()
+{
     auto* right = new QVBoxLayout;
-    outer->addLayout(right, 1);
     chart_ = new CurveChart(this);
     right->addWidget(chart_, 1);
     cursor_ = new QLabel(this);
     cursor_->setObjectName(QStringLiteral("lblCurveCursor"));
     cursor_->setTextFormat(Qt::PlainText);
     right->addWidget(cursor_);
+    return right;
+}
 
+void CurvesPanel::ConnectControls()
+{
     connect(run_, &QPushButton::clicked, this, &CurvesPanel::runRequested);
     // A new input gets a range of its own size; 0.1 to 3 means nothing in μF.
     connect(input_, &QComboBox::activated, this, [this](int index) {
@@ -283,20 +290,29 @@ void CurvesPanel::BuildControls()
         spacing_->setCurrentIndex(entry.input == SweepInput::Capacitance ? 1 : 0);
     });
     connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
+    connect(png_, &QPushButton::clicked, this, &CurvesPanel::savePng);
+    connect(svg_, &QPushButton::clicked, this, &CurvesPanel::saveSvg);
+    connect(csv_, &QPushButton::clicked, this, &CurvesPanel::saveCsv);
     connect(chart_, &CurveChart::pointerAt, this,
-            [this](double x) { ShowCursorAt(Logarithmic() ? std::pow(10.0, x) : x); });
-    connect(png_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
-               &CurvesPanel::WritePng);
-    });
-    connect(svg_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.svg"), QStringLiteral("SVG 图片 (*.svg)"),
-               &CurvesPanel::WriteSvg);
-    });
-    connect(csv_, &QPushButton::clicked, this, [this] {
-        Export(QStringLiteral("保存曲线数据"), QStringLiteral("Volmira 设计曲线.csv"), QStringLiteral("CSV 文件 (*.csv)"),
-               &CurvesPanel::WriteCsv);
-    });
+            [this](double x) { ShowCursorAt(model_.Logarithmic() ? std::pow(10.0, x) : x); });
+}
+
+void CurvesPanel::savePng()
+{
+    Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.png"), QStringLiteral("PNG 图片 (*.png)"),
+           &CurvesPanel::WritePng);
+}
+
+void CurvesPanel::saveSvg()
+{
+    Export(QStringLiteral("保存曲线图"), QStringLiteral("Volmira 设计曲线.svg"), QStringLiteral("SVG 图片 (*.svg)"),
+           &CurvesPanel::WriteSvg);
+}
+
+void CurvesPanel::saveCsv()
+{
+    Export(QStringLiteral("保存曲线数据"), QStringLiteral("Volmira 设计曲线.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+           &CurvesPanel::WriteCsv);
 }
 
 void CurvesPanel::ShowSetup()
@@ -321,7 +337,7 @@ void CurvesPanel::FillResults()
         box->clear();
         box->addItem(QStringLiteral("（无）"), QString());
         for (const CurveResult& result : CurveResults())
-            if (PageHas(QString::fromLatin1(result.key), offerRegulated_))
+            if (CurveModel::PageHas(QString::fromLatin1(result.key), offerRegulated_))
                 box->addItem(result.Label(offerRegulated_), QString::fromLatin1(result.key));
     }
 }
@@ -353,11 +369,6 @@ void CurvesPanel::ShowPage(bool regulated)
         SelectResult(i, chosen[i]);
 }
 
-bool CurvesPanel::PageHas(const QString& key, bool regulated)
-{
-    return regulated || (key != QLatin1String("headroom") && key != QLatin1String("regulatorLoss"));
-}
-
 void CurvesPanel::TakeSetup()
 {
     for (CheckedField* field : {start_, stop_, count_})
@@ -376,7 +387,7 @@ void CurvesPanel::TakeSetup()
 
 void CurvesPanel::MarkOutOfDate()
 {
-    if (!prepared_.empty() && !job_->Running())
+    if (!model_.Prepared().empty() && !job_->Running())
         status_->setText(QStringLiteral("页面输入已改变，曲线已过时；请重新画。"));
 }
 
@@ -411,117 +422,265 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
         status_->setText(QStringLiteral("没有可计算的点：E12 系列需要大于零的起点和终点。"));
         return;
     }
-    ranWith_ = setup_;
-    prepared_ = PrepareSweep(base, setup_.input, values);
-    points_.assign(prepared_.size(), std::nullopt);
-    done_ = 0;
     const int circuit =
         base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
-    centreTap_ = CircuitIsCentreTapped(base.regulated, circuit);
-    regulated_ = base.regulated;
+    model_.Start(setup_, PrepareSweep(base, setup_.input, values), base.regulated,
+                 CircuitIsCentreTapped(base.regulated, circuit), setup_.resize ? std::nullopt : held);
     cursor_->clear();
-    transformer_ = setup_.resize ? std::nullopt : held;
     SweepOptions options;
     options.input = setup_.input;
-    options.transformer = transformer_;
+    options.transformer = model_.Transformer();
     options.resize = setup_.resize;
     options.allCorners = setup_.allCorners;
     std::optional<DesignInputs> sizingDesign = PreparePage(base).design;
-    progress_->setRange(0, static_cast<int>(prepared_.size()));
+    progress_->setRange(0, static_cast<int>(model_.Prepared().size()));
     progress_->setValue(0);
     run_->setEnabled(false);
     cancel_->setEnabled(true);
     status_->setText(held || setup_.resize ? QStringLiteral("正在仿真各点…") : QStringLiteral("正在选型…"));
     Redraw();
-    job_->Start(prepared_, options, sizingDesign);
+    job_->Start(model_.Prepared(), options, sizingDesign);
     if (!job_->Running()) {
         run_->setEnabled(true);
         cancel_->setEnabled(false);
     }
 }
 
-QString CurvesPanel::LabelOf(const QString& key) const
-{
-    return CurveResultOf(key)->Label(regulated_);
-}
+namespace {
 
-QString CurvesPanel::QuickLabel(const QString& key) const
-{
-    // The quick method chooses no transformer: it gives what one must supply.
-    if (key == QLatin1String("transformerRatingVA"))
-        return QStringLiteral("所需变压器功率 (VA)（快速估算）");
-    if (key == QLatin1String("transformerRatingVoltage"))
-        return QStringLiteral("次级电压 U2 (V)（快速估算）");
-    return QStringLiteral("%1（快速估算）").arg(LabelOf(key));
-}
+// Builds the chart of one redraw: each step adds its series in the order
+// they are drawn, and its entries to the legend.
+class ChartBuilder {
+public:
+    ChartBuilder(QChart* chart, const CurveModel& model, std::vector<ChartLegend::Entry>& legend)
+        : chart_(chart), model_(model), legend_(legend), xs_(model.AxisXs())
+    {
+    }
 
-double CurvesPanel::AxisX(double x) const
-{
-    return Logarithmic() ? std::log10(x) : x;
-}
+    void AddXAxis();
+    void AddYAxes();
+    void AddResult(std::size_t k, const QString& key);
+    void SettleYAxes();
+    std::vector<CurveChart::Mark> AddCrossings();
+    // Marks on the axis for points without figures; nullptr when there are none.
+    QScatterSeries* AddGaps();
 
-bool CurvesPanel::Logarithmic() const
-{
-    if (ranWith_.spacing == SweepSpacing::Linear || prepared_.empty())
-        return false;
-    for (const PreparedPoint& point : prepared_)
-        if (!(point.x > 0))
-            return false;
-    return true;
-}
+private:
+    QValueAxis* AxisOf(const QString& key) const { return model_.OnLeft(key) ? left_ : right_; }
+    void Attach(QAbstractSeries* series, QValueAxis* axis);
+    void AddBand(const QString& key, const QColor& colour);
+    bool AddLines(const std::vector<std::optional<double>>& y, const QString& name, const QColor& colour,
+                  Qt::PenStyle style, QValueAxis* axis);
+    void AddDots(const std::vector<std::optional<double>>& y, const QColor& colour, QValueAxis* axis);
+    void AddRequirement(const QString& key, double level);
 
-std::vector<QString> CurvesPanel::DrawnResults() const
-{
-    std::vector<QString> keys;
-    auto take = [&](const QString& key) {
-        if (!key.isEmpty() && CurveResultOf(key) && PageHas(key, regulated_) &&
-            std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(key);
+    struct Crossing {
+        double x, level;
+        QString text;
+        QValueAxis* axis;
     };
-    for (const QString& key : ranWith_.results)
-        take(key);
-    // Sized afresh at every point, the transformer itself is what the curve shows.
-    if (ranWith_.resize) {
-        take(QStringLiteral("transformerRatingVA"));
-        take(QStringLiteral("transformerRatingVoltage"));
+
+    QChart* chart_;
+    const CurveModel& model_;
+    std::vector<ChartLegend::Entry>& legend_;
+    const std::vector<double> xs_;
+    QValueAxis* x_ = nullptr;
+    QValueAxis* left_ = nullptr;
+    QValueAxis* right_ = nullptr;
+    std::vector<Crossing> crossings_;
+};
+
+void ChartBuilder::AddXAxis()
+{
+    const auto [low, high] = std::minmax_element(model_.Prepared().begin(), model_.Prepared().end(),
+                                                 [](const auto& a, const auto& b) { return a.x < b.x; });
+    const AxisScale scale = ScaleAxis(low->x, high->x, model_.Logarithmic(), AxisFit::Data, 6);
+    if (scale.logarithmic) {
+        auto* axis = new QCategoryAxis;
+        ApplyLogScale(*axis, scale);
+        x_ = axis;
+    } else {
+        x_ = new QValueAxis;
+        ApplyScale(*x_, scale);
     }
-    return keys;
+    x_->setTitleText(model_.InputLabel());
+    chart_->addAxis(x_, Qt::AlignBottom);
 }
 
-std::optional<double> CurvesPanel::RequirementLevel(const QString& key) const
+void ChartBuilder::AddYAxes()
 {
-    if (key == QLatin1String("headroom"))
-        return 0.0;
-    if (key == QLatin1String("secondaryRms") && transformer_ && transformer_->secondaryVoltage > 0 &&
-        !ranWith_.resize) {
-        TransformerRating rating;
-        rating.va = transformer_->va;
-        rating.secondaryVoltage = transformer_->secondaryVoltage;
-        rating.centreTap = centreTap_;
-        return rating.RatedCurrent();
-    }
-    return std::nullopt;
+    left_ = new QValueAxis;
+    right_ = new QValueAxis;
+    // The right axis has ticks of its own; grid lines are the left one's.
+    right_->setGridLineVisible(false);
+    chart_->addAxis(left_, Qt::AlignLeft);
+    chart_->addAxis(right_, Qt::AlignRight);
 }
 
-QString CurvesPanel::InputText(double x) const
+void ChartBuilder::Attach(QAbstractSeries* series, QValueAxis* axis)
 {
-    const CurveInput& input = CurveInputOf(ranWith_.input);
-    return QStringLiteral("%1 = %2 %3").arg(U(input.label), ThreeSignificant(x), U(input.unit));
+    chart_->addSeries(series);
+    series->attachAxis(x_);
+    series->attachAxis(axis);
 }
 
-std::vector<double> CurvesPanel::CrossingsOf(const QString& key, const char* corner) const
+bool ChartBuilder::AddLines(const std::vector<std::optional<double>>& y, const QString& name, const QColor& colour,
+                            Qt::PenStyle style, QValueAxis* axis)
 {
-    const std::optional<double> level = RequirementLevel(key);
-    if (!level)
-        return {};
-    std::vector<double> x;
-    std::vector<std::optional<double>> y;
-    for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        x.push_back(prepared_[i].x);
-        y.push_back(points_[i] ? PointValue(*points_[i], key, corner) : std::nullopt);
+    QPen pen(colour);
+    pen.setWidthF(2);
+    pen.setStyle(style);
+    const std::vector<std::vector<QPointF>> segments = Segments(xs_, y);
+    for (const std::vector<QPointF>& segment : segments) {
+        auto* series = new QLineSeries;
+        series->setName(name);
+        series->setPen(pen);
+        for (const QPointF& point : segment)
+            series->append(point);
+        Attach(series, axis);
     }
-    return Crossings(x, y, *level, Logarithmic());
+    if (!segments.empty())
+        legend_.push_back({name, pen});
+    return !segments.empty();
 }
+
+void ChartBuilder::AddBand(const QString& key, const QColor& colour)
+{
+    QColor fill = colour;
+    fill.setAlpha(50);
+    const QString name = QStringLiteral("%1 最低—最高电网").arg(model_.LabelOf(key));
+    const std::vector<std::optional<double>> low = model_.Values(key, "low");
+    const std::vector<std::optional<double>> high = model_.Values(key, "high");
+    const std::vector<std::vector<QPointF>> segments = Segments(xs_, low);
+    for (const std::vector<QPointF>& segment : segments) {
+        auto* lower = new QLineSeries;
+        auto* upper = new QLineSeries;
+        for (const QPointF& point : segment) {
+            const auto i = static_cast<std::size_t>(std::find(xs_.begin(), xs_.end(), point.x()) - xs_.begin());
+            if (i < xs_.size() && high[i]) {
+                lower->append(point);
+                upper->append(point.x(), *high[i]);
+            }
+        }
+        auto* band = new QAreaSeries(upper, lower);
+        band->setName(name);
+        band->setBrush(fill);
+        band->setPen(Qt::NoPen);
+        Attach(band, AxisOf(key));
+    }
+    if (!segments.empty())
+        legend_.push_back({name, Qt::NoPen, fill});
+}
+
+void ChartBuilder::AddDots(const std::vector<std::optional<double>>& y, const QColor& colour, QValueAxis* axis)
+{
+    auto* dots = new QScatterSeries;
+    dots->setMarkerSize(6);
+    dots->setColor(colour);
+    dots->setBorderColor(colour);
+    for (const std::vector<QPointF>& segment : Segments(xs_, y))
+        for (const QPointF& point : segment)
+            dots->append(point);
+    Attach(dots, axis);
+}
+
+void ChartBuilder::AddRequirement(const QString& key, double level)
+{
+    const bool headroom = key == QLatin1String("headroom");
+    auto* line = new QLineSeries;
+    line->setName(headroom ? QStringLiteral("要求：稳压余量 0 V")
+                           : QStringLiteral("要求：变压器额定电流 %1 A").arg(ThreeSignificant(level)));
+    QPen pen(RequirementColour());
+    pen.setStyle(Qt::DotLine);
+    pen.setWidthF(1.5);
+    line->setPen(pen);
+    line->append(xs_.front(), level);
+    line->append(xs_.back(), level);
+    Attach(line, AxisOf(key));
+    legend_.push_back({line->name(), pen});
+    // Rated, and with all corners also the lowest mains, where a regulator drops out first.
+    const QString what = headroom ? QStringLiteral("稳压余量 0") : QStringLiteral("额定电流");
+    for (const double x : model_.CrossingsOf(key))
+        crossings_.push_back({x, level, QStringLiteral("%1：%2").arg(what, model_.InputText(x)), AxisOf(key)});
+    if (model_.Setup().allCorners)
+        for (const double x : model_.CrossingsOf(key, "low"))
+            crossings_.push_back(
+                {x, level, QStringLiteral("%1（最低电网）：%2").arg(what, model_.InputText(x)), AxisOf(key)});
+}
+
+void ChartBuilder::AddResult(std::size_t k, const QString& key)
+{
+    const QColor colour = Colours[k % std::size(Colours)];
+    QValueAxis* axis = AxisOf(key);
+    if (model_.Setup().allCorners)
+        AddBand(key, colour);
+    const std::vector<std::optional<double>> rated = model_.Values(key, "rated");
+    const bool simulated = AddLines(rated, model_.LabelOf(key), colour, Qt::SolidLine, axis);
+    AddDots(rated, colour, axis);
+    if (HasQuickCounterpart(key))
+        AddLines(model_.QuickValues(key), model_.QuickLabel(key), colour.lighter(130), Qt::DashLine, axis);
+    // A requirement is drawn where its result is: the power page has no headroom.
+    if (const std::optional<double> level = simulated ? model_.RequirementLevel(key) : std::nullopt)
+        AddRequirement(key, *level);
+}
+
+void ChartBuilder::SettleYAxes()
+{
+    auto settle = [](QValueAxis* axis, const CurveAxisSpan& span) {
+        AxisScale scale = span.values.Valid() ? ScaleAxis(span.values.low, span.values.high, false, AxisFit::WholeSteps)
+                                              : ScaleAxis(0, 1, false, AxisFit::WholeSteps);
+        for (const double level : span.levels)
+            KeepInside(scale, level);
+        ApplyScale(*axis, scale);
+        axis->setTitleText(span.units.join(QStringLiteral(", ")));
+    };
+    settle(left_, model_.AxisSpan(true));
+    const CurveAxisSpan right = model_.AxisSpan(false);
+    if (!right.units.isEmpty()) {
+        settle(right_, right);
+    } else {
+        chart_->removeAxis(right_);
+        delete right_;
+        right_ = nullptr;
+    }
+}
+
+std::vector<CurveChart::Mark> ChartBuilder::AddCrossings()
+{
+    std::vector<CurveChart::Mark> marks;
+    for (const Crossing& crossing : crossings_) {
+        const QPointF at(model_.AxisX(crossing.x), crossing.level);
+        auto* mark = new QScatterSeries;
+        mark->setObjectName(QStringLiteral("crossing"));
+        mark->setMarkerSize(9);
+        mark->setColor(RequirementColour());
+        mark->append(at);
+        Attach(mark, crossing.axis);
+        marks.push_back({at, mark, crossing.text, RequirementColour()});
+    }
+    return marks;
+}
+
+QScatterSeries* ChartBuilder::AddGaps()
+{
+    auto* gaps = new QScatterSeries;
+    gaps->setName(QStringLiteral("未算出的点"));
+    gaps->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    gaps->setMarkerSize(8);
+    gaps->setColor(Qt::gray);
+    for (std::size_t i = 0; i < xs_.size(); ++i)
+        if (model_.IsGap(i))
+            gaps->append(xs_[i], left_->min());
+    if (gaps->count() == 0) {
+        delete gaps;
+        return nullptr;
+    }
+    Attach(gaps, left_);
+    legend_.push_back({gaps->name(), Qt::NoPen, Qt::gray});
+    return gaps;
+}
+
+}  // namespace
 
 void CurvesPanel::Redraw()
 {
@@ -539,219 +698,29 @@ void CurvesPanel::Redraw()
         std::vector<ChartLegend::Entry>& entries;
         ~LegendOnExit() { chart->SetLegend(std::move(entries)); }
     } legendOnExit{chart_, legend};
-    if (prepared_.empty())
+    if (model_.Prepared().empty())
         return;
-    const CurveInput& input = CurveInputOf(ranWith_.input);
-    chart->setTitle(ranWith_.allCorners ? QStringLiteral("设计曲线：线为额定电网，带为最低至最高电网")
-                                        : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）"));
-    std::vector<double> xs;
-    for (const PreparedPoint& point : prepared_)
-        xs.push_back(AxisX(point.x));
-    const auto [xLow, xHigh] = std::minmax_element(prepared_.begin(), prepared_.end(),
-                                                   [](const auto& a, const auto& b) { return a.x < b.x; });
-    const AxisScale xScale = ScaleAxis(xLow->x, xHigh->x, Logarithmic(), AxisFit::Data, 6);
-    QValueAxis* xAxis = nullptr;
-    if (xScale.logarithmic) {
-        auto* axis = new QCategoryAxis;
-        ApplyLogScale(*axis, xScale);
-        xAxis = axis;
-    } else {
-        xAxis = new QValueAxis;
-        ApplyScale(*xAxis, xScale);
-    }
-    xAxis->setTitleText(QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit)));
-    chart->addAxis(xAxis, Qt::AlignBottom);
-
-    const std::vector<QString> keys = DrawnResults();
+    chart->setTitle(model_.Setup().allCorners ? QStringLiteral("设计曲线：线为额定电网，带为最低至最高电网")
+                                              : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）"));
+    ChartBuilder builder(chart, model_, legend);
+    builder.AddXAxis();
+    const std::vector<QString> keys = model_.DrawnResults();
     if (keys.empty())
         return;
-    const QString leftUnit = U(CurveResultOf(keys.front())->unit);
-    auto* left = new QValueAxis;
-    auto* right = new QValueAxis;
-    // The right axis has ticks of its own; grid lines are the left one's.
-    right->setGridLineVisible(false);
-    chart->addAxis(left, Qt::AlignLeft);
-    chart->addAxis(right, Qt::AlignRight);
-    Span leftSpan, rightSpan;
-    std::vector<double> leftLevels, rightLevels;
-    QStringList rightUnits;
-    bool anyRight = false;
-    std::vector<std::tuple<double, double, QString, QValueAxis*>> crossings;
-
-    auto attach = [&](QAbstractSeries* series, QValueAxis* axis) {
-        chart->addSeries(series);
-        series->attachAxis(xAxis);
-        series->attachAxis(axis);
-    };
-    auto lines = [&](const std::vector<std::optional<double>>& y, const QString& name, const QColor& colour,
-                     Qt::PenStyle style, QValueAxis* axis, Span& span) {
-        QPen pen(colour);
-        pen.setWidthF(2);
-        pen.setStyle(style);
-        bool any = false;
-        for (const std::vector<QPointF>& segment : Segments(xs, y)) {
-            auto* series = new QLineSeries;
-            series->setName(name);
-            series->setPen(pen);
-            for (const QPointF& point : segment) {
-                series->append(point);
-                span.Take(point.y());
-            }
-            attach(series, axis);
-            any = true;
-        }
-        if (any)
-            legend.push_back({name, pen});
-        return any;
-    };
-
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        const CurveResult& result = *CurveResultOf(keys[k]);
-        const QString unit = U(result.unit);
-        const bool onLeft = unit == leftUnit;
-        QValueAxis* axis = onLeft ? left : right;
-        Span& span = onLeft ? leftSpan : rightSpan;
-        if (!onLeft) {
-            anyRight = true;
-            if (!rightUnits.contains(unit))
-                rightUnits << unit;
-        }
-        const QColor colour = Colours[k % std::size(Colours)];
-        std::vector<std::optional<double>> rated(xs.size()), low(xs.size()), high(xs.size()), quick(xs.size());
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (points_[i]) {
-                rated[i] = PointValue(*points_[i], keys[k], "rated");
-                low[i] = PointValue(*points_[i], keys[k], "low");
-                high[i] = PointValue(*points_[i], keys[k], "high");
-            }
-            if (prepared_[i].quick)
-                quick[i] = QuickValue(*prepared_[i].quick, keys[k]);
-        }
-        if (ranWith_.allCorners) {
-            QColor fill = colour;
-            fill.setAlpha(50);
-            const QString name = QStringLiteral("%1 最低—最高电网").arg(LabelOf(keys[k]));
-            bool any = false;
-            for (const std::vector<QPointF>& lowSegment : Segments(xs, low)) {
-                auto* lower = new QLineSeries;
-                auto* upper = new QLineSeries;
-                for (const QPointF& point : lowSegment) {
-                    const auto i = static_cast<std::size_t>(std::find(xs.begin(), xs.end(), point.x()) - xs.begin());
-                    if (i < xs.size() && high[i]) {
-                        lower->append(point);
-                        upper->append(point.x(), *high[i]);
-                        span.Take(point.y());
-                        span.Take(*high[i]);
-                    }
-                }
-                auto* band = new QAreaSeries(upper, lower);
-                band->setName(name);
-                band->setBrush(fill);
-                band->setPen(Qt::NoPen);
-                attach(band, axis);
-                any = true;
-            }
-            if (any)
-                legend.push_back({name, Qt::NoPen, fill});
-        }
-        const bool simulated = lines(rated, LabelOf(keys[k]), colour, Qt::SolidLine, axis, span);
-        auto* dots = new QScatterSeries;
-        dots->setMarkerSize(6);
-        dots->setColor(colour);
-        dots->setBorderColor(colour);
-        for (const std::vector<QPointF>& segment : Segments(xs, rated))
-            for (const QPointF& point : segment)
-                dots->append(point);
-        attach(dots, axis);
-        if (HasQuickCounterpart(keys[k]))
-            lines(quick, QuickLabel(keys[k]), colour.lighter(130), Qt::DashLine, axis, span);
-        // A requirement is drawn where its result is: the power page has no headroom.
-        const std::optional<double> level = simulated ? RequirementLevel(keys[k]) : std::nullopt;
-        if (level) {
-            span.Take(*level);
-            (onLeft ? leftLevels : rightLevels).push_back(*level);
-            auto* line = new QLineSeries;
-            line->setName(keys[k] == QLatin1String("headroom") ? QStringLiteral("要求：稳压余量 0 V")
-                                                               : QStringLiteral("要求：变压器额定电流 %1 A")
-                                                                     .arg(ThreeSignificant(*level)));
-            QPen pen(RequirementColour());
-            pen.setStyle(Qt::DotLine);
-            pen.setWidthF(1.5);
-            line->setPen(pen);
-            line->append(xs.front(), *level);
-            line->append(xs.back(), *level);
-            attach(line, axis);
-            legend.push_back({line->name(), pen});
-            // Rated, and with all corners also the lowest mains, where a regulator drops out first.
-            const QString what = keys[k] == QLatin1String("headroom") ? QStringLiteral("稳压余量 0")
-                                                                       : QStringLiteral("额定电流");
-            for (const double x : CrossingsOf(keys[k]))
-                crossings.emplace_back(x, *level, QStringLiteral("%1：%2").arg(what, InputText(x)), axis);
-            if (ranWith_.allCorners)
-                for (const double x : CrossingsOf(keys[k], "low"))
-                    crossings.emplace_back(x, *level, QStringLiteral("%1（最低电网）：%2").arg(what, InputText(x)),
-                                           axis);
-        }
-    }
-    auto settle = [](QValueAxis* axis, Span span, const std::vector<double>& levels) {
-        AxisScale scale = span.Valid() ? ScaleAxis(span.low, span.high, false, AxisFit::WholeSteps)
-                                       : ScaleAxis(0, 1, false, AxisFit::WholeSteps);
-        for (const double level : levels)
-            KeepInside(scale, level);
-        ApplyScale(*axis, scale);
-    };
-    settle(left, leftSpan, leftLevels);
-    left->setTitleText(leftUnit);
-    if (anyRight) {
-        settle(right, rightSpan, rightLevels);
-        right->setTitleText(rightUnits.join(QStringLiteral(", ")));
-    } else {
-        chart->removeAxis(right);
-        delete right;
-    }
-
-    std::vector<CurveChart::Mark> marks;
-    for (const auto& [x, level, text, axis] : crossings) {
-        auto* mark = new QScatterSeries;
-        mark->setObjectName(QStringLiteral("crossing"));
-        mark->setMarkerSize(9);
-        mark->setColor(RequirementColour());
-        mark->append(AxisX(x), level);
-        attach(mark, axis);
-        marks.push_back({QPointF(AxisX(x), level), mark, text, RequirementColour()});
-    }
-
+    builder.AddYAxes();
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        builder.AddResult(k, keys[k]);
+    builder.SettleYAxes();
+    std::vector<CurveChart::Mark> marks = builder.AddCrossings();
     // Points without figures: marks on the axis, the reason on hover.
-    auto* gaps = new QScatterSeries;
-    gaps->setName(QStringLiteral("未算出的点"));
-    gaps->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    gaps->setMarkerSize(8);
-    gaps->setColor(Qt::gray);
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        const bool simulatedGap = points_[i] && !points_[i]->failure.empty();
-        if (simulatedGap || !prepared_[i].design)
-            gaps->append(xs[i], left->min());
-    }
-    if (gaps->count() > 0) {
-        attach(gaps, left);
-        legend.push_back({gaps->name(), Qt::NoPen, Qt::gray});
+    if (QScatterSeries* gaps = builder.AddGaps())
         connect(gaps, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (!state)
                 return;
-            for (std::size_t i = 0; i < prepared_.size(); ++i) {
-                if (AxisX(prepared_[i].x) != point.x())
-                    continue;
-                QString reason;
-                if (!prepared_[i].design)
-                    reason = QStringLiteral("快速估算不能计算：%1").arg(QString::fromStdString(prepared_[i].refusal));
-                else if (points_[i])
-                    reason = QStringLiteral("仿真没有结果：%1").arg(QString::fromStdString(points_[i]->failure));
-                QToolTip::showText(QCursor::pos(), InputText(prepared_[i].x) + QLatin1Char('\n') + reason.trimmed());
-            }
+            for (std::size_t i = 0; i < model_.Prepared().size(); ++i)
+                if (model_.AxisX(model_.Prepared()[i].x) == point.x())
+                    QToolTip::showText(QCursor::pos(), model_.GapText(i));
         });
-    } else {
-        delete gaps;
-    }
     chart_->SetMarks(std::move(marks));
 }
 
@@ -762,43 +731,15 @@ QString CurvesPanel::CursorText() const
 
 void CurvesPanel::ShowCursorAt(double x)
 {
-    if (prepared_.empty())
-        return;
-    // Nearest as the axis measures distance.
-    const bool logarithmic = Logarithmic() && x > 0;
-    std::size_t nearest = 0;
-    double best = INFINITY;
-    for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        const double distance = logarithmic && prepared_[i].x > 0 ? std::abs(std::log(prepared_[i].x / x))
-                                                                  : std::abs(prepared_[i].x - x);
-        if (distance < best) {
-            best = distance;
-            nearest = i;
-        }
-    }
-    QStringList parts;
-    const PreparedPoint& prepared = prepared_[nearest];
-    const std::optional<SweepPointResult>& point = points_[nearest];
-    for (const QString& key : DrawnResults()) {
-        const std::optional<double> value = point ? PointValue(*point, key, "rated") : std::nullopt;
-        QString part = QStringLiteral("%1 %2").arg(LabelOf(key), value ? ThreeSignificant(value) : QStringLiteral("—"));
-        if (prepared.quick && HasQuickCounterpart(key))
-            if (const std::optional<double> quick = QuickValue(*prepared.quick, key))
-                part += QStringLiteral("（快速 %1）").arg(ThreeSignificant(quick));
-        parts << part;
-    }
-    QString text = InputText(prepared.x) + QStringLiteral("：") + parts.join(QStringLiteral("；"));
-    if (!prepared.design)
-        text += QStringLiteral("　快速估算不能计算：") + QString::fromStdString(prepared.refusal).trimmed();
-    else if (point && !point->failure.empty())
-        text += QStringLiteral("　没有仿真结果：") + QString::fromStdString(point->failure).trimmed();
-    cursor_->setText(text);
+    if (!model_.Prepared().empty())
+        cursor_->setText(model_.PointText(model_.Nearest(x)));
 }
 
 void CurvesPanel::Export(const QString& title, const QString& suggested, const QString& filter,
                          bool (CurvesPanel::*write)(const QString&, QString&) const)
 {
-    ExportTo(this, messages_, title, suggested, filter,
+    QSettings store = VerifyStore();
+    ExportTo(this, messages_, store, title, suggested, filter,
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
@@ -844,84 +785,5 @@ bool CurvesPanel::WriteSvg(const QString& path, QString& error) const
 
 bool CurvesPanel::WriteCsv(const QString& path, QString& error) const
 {
-    const CurveInput& input = CurveInputOf(ranWith_.input);
-    QStringList header{QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit))};
-    const std::vector<QString> keys = DrawnResults();
-    for (const QString& key : keys) {
-        const QString label = LabelOf(key);
-        header << label + QStringLiteral(" 最低电网") << label + QStringLiteral(" 额定")
-               << label + QStringLiteral(" 最高电网") << label + QStringLiteral(" 快速估算");
-    }
-    header << QStringLiteral("说明");
-    QString text = header.join(QLatin1Char(',')) + QLatin1Char('\n');
-    auto number = [](std::optional<double> value) {
-        return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
-    };
-    for (std::size_t i = 0; i < prepared_.size(); ++i) {
-        QStringList row{SweptValueText(prepared_[i].x)};
-        for (const QString& key : keys) {
-            for (const char* corner : {"low", "rated", "high"})
-                row << (points_[i] ? number(PointValue(*points_[i], key, corner)) : QString());
-            row << (prepared_[i].quick ? number(QuickValue(*prepared_[i].quick, key)) : QString());
-        }
-        QString note = !prepared_[i].design ? QString::fromStdString(prepared_[i].refusal)
-                       : points_[i]         ? QString::fromStdString(points_[i]->failure)
-                                            : QStringLiteral("未算");
-        note.replace(QLatin1Char(','), QStringLiteral("，"));
-        row << note.trimmed();
-        text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    return WriteText(path, text, error);
-}
-
-std::vector<ReportPlot> CurvesPanel::ReportPlots() const
-{
-    std::vector<ReportPlot> plots;
-    if (done_ == 0)
-        return plots;
-    const CurveInput& input = CurveInputOf(ranWith_.input);
-    for (const QString& key : DrawnResults()) {
-        const CurveResult& result = *CurveResultOf(key);
-        ReportPlot plot;
-        plot.title = QStringLiteral("设计曲线：%1").arg(LabelOf(key));
-        plot.xLabel = QStringLiteral("%1 (%2)").arg(U(input.label), U(input.unit));
-        plot.yLabel = U(result.unit);
-        plot.logarithmicX = Logarithmic();
-        auto series = [&](const QString& name, auto valueAt, bool requirement = false) {
-            ReportSeries s;
-            s.name = name;
-            s.requirement = requirement;
-            bool any = false;
-            for (std::size_t i = 0; i < prepared_.size(); ++i) {
-                const std::optional<double> value = valueAt(i);
-                s.x.push_back(prepared_[i].x);
-                s.y.push_back(value ? *value : NAN);
-                any = any || value.has_value();
-            }
-            if (any)
-                plot.series.push_back(std::move(s));
-        };
-        const char* corners[] = {"rated", "low", "high"};
-        const char* names[] = {"额定", "最低电网", "最高电网"};
-        for (int c = 0; c < (ranWith_.allCorners ? 3 : 1); ++c)
-            series(U(names[c]), [&](std::size_t i) {
-                return points_[i] ? PointValue(*points_[i], key, corners[c]) : std::nullopt;
-            });
-        if (HasQuickCounterpart(key))
-            series(QuickLabel(key), [&](std::size_t i) {
-                return prepared_[i].quick ? QuickValue(*prepared_[i].quick, key) : std::nullopt;
-            });
-        const std::optional<double> level = plot.series.empty() ? std::nullopt : RequirementLevel(key);
-        if (level) {
-            series(QStringLiteral("要求"), [&](std::size_t) { return level; }, true);
-            for (const double x : CrossingsOf(key))
-                plot.title += QStringLiteral("；越过要求于 %1").arg(InputText(x));
-            if (ranWith_.allCorners)
-                for (const double x : CrossingsOf(key, "low"))
-                    plot.title += QStringLiteral("；最低电网越过要求于 %1").arg(InputText(x));
-        }
-        if (!plot.series.empty())
-            plots.push_back(std::move(plot));
-    }
-    return plots;
+    return WriteText(path, model_.CsvText(), error);
 }

@@ -8,6 +8,7 @@
 #include "report/reportcontent.h"
 #include "sim/sweep.h"
 #include "verify/chartlegend.h"
+#include "verify/curvemodel.h"
 #include "verify/curvesetup.h"
 
 class CheckedField;
@@ -16,10 +17,12 @@ class MessageBoxes;
 class QCheckBox;
 class QComboBox;
 class QGraphicsTextItem;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 // The chart of the curves; tells where the pointer is, in chart values.
 // The labels of its marks keep inside the plot and clear of each other.
@@ -76,10 +79,13 @@ public:
     void TakeSetup();
 
     // What is drawn: the points in input order, as far as they are done.
-    const std::vector<PreparedPoint>& Prepared() const { return prepared_; }
-    const std::vector<std::optional<SweepPointResult>>& Points() const { return points_; }
-    // Where a corner's curve of the result crosses its requirement.
-    std::vector<double> CrossingsOf(const QString& key, const char* corner = "rated") const;
+    const CurveModel& Model() const { return model_; }
+    const std::vector<PreparedPoint>& Prepared() const { return model_.Prepared(); }
+    const std::vector<std::optional<SweepPointResult>>& Points() const { return model_.Points(); }
+    std::vector<double> CrossingsOf(const QString& key, const char* corner = "rated") const
+    {
+        return model_.CrossingsOf(key, corner);
+    }
     QString CursorText() const;
     void ShowCursorAt(double x);
 
@@ -87,11 +93,16 @@ public:
     bool WriteSvg(const QString& path, QString& error) const;
     bool WriteCsv(const QString& path, QString& error) const;
     // The curves as report plots, when there are any.
-    std::vector<ReportPlot> ReportPlots() const;
+    std::vector<ReportPlot> ReportPlots() const { return model_.ReportPlots(); }
     // What the curves drawn were run with: the setup, and the transformer
     // held or sized (none when sized at every point).
-    const CurveSetup& DrawnSetup() const { return ranWith_; }
-    const std::optional<GivenTransformer>& DrawnTransformer() const { return transformer_; }
+    const CurveSetup& DrawnSetup() const { return model_.Setup(); }
+    const std::optional<GivenTransformer>& DrawnTransformer() const { return model_.Transformer(); }
+
+public slots:
+    void savePng();
+    void saveSvg();
+    void saveCsv();
 
 signals:
     void runRequested();
@@ -100,34 +111,23 @@ signals:
 
 private:
     void BuildControls();
+    QGroupBox* BuildSweepGroup();
+    QGroupBox* BuildResultsGroup();
+    void BuildRunControls(QVBoxLayout* column);
+    QVBoxLayout* BuildChartSide();
+    void ConnectControls();
     void FillResults();
     void SelectResult(int box, const QString& key);
     void ShowSetup();
     void Redraw();
     void Export(const QString& title, const QString& suggested, const QString& filter,
                 bool (CurvesPanel::*write)(const QString&, QString&) const);
-    std::optional<double> RequirementLevel(const QString& key) const;
-    QString InputText(double x) const;
-    std::vector<QString> DrawnResults() const;
-    bool Logarithmic() const;
-    // Where an input value lies on the chart's x axis (log10 of it on a logarithmic one).
-    double AxisX(double x) const;
-    QString QuickLabel(const QString& key) const;
     void SettleChart() const;
-    // A result's name on the page the curves drawn are of.
-    QString LabelOf(const QString& key) const;
-    static bool PageHas(const QString& key, bool regulated);
 
     MessageBoxes& messages_;
     CurveJob* job_ = nullptr;
     CurveSetup setup_;
-    CurveSetup ranWith_;
-    std::optional<GivenTransformer> transformer_;
-    std::vector<PreparedPoint> prepared_;
-    std::vector<std::optional<SweepPointResult>> points_;
-    int done_ = 0;
-    bool centreTap_ = false;
-    bool regulated_ = false;       // the page the curves drawn are of
+    CurveModel model_;             // what is drawn, of the page it was run on
     bool offerRegulated_ = true;  // the page the result lists are for
 
     QComboBox* input_ = nullptr;

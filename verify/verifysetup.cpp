@@ -3,14 +3,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "report/wholefile.h"
 #include "sim/inputlimits.h"
-#include "ui/messageboxes.h"
 
 namespace {
 
@@ -61,22 +57,6 @@ const FieldLimits& LimitsOf(const char* name)
         if (std::strcmp(limits.name, name) == 0)
             return limits;
     throw std::logic_error(std::string("no limits for ") + name);
-}
-
-void ExportTo(QWidget* parent, MessageBoxes& messages, const QString& title, const QString& fileName,
-              const QString& filter, const std::function<bool(const QString&, QString&)>& write)
-{
-    QSettings store = VerifyStore();
-    const QString folder = store.value(QStringLiteral("saveFolder")).toString();
-    const QString suggested = folder.isEmpty() || !QDir(folder).exists() ? fileName : QDir(folder).filePath(fileName);
-    const QString path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
-    if (path.isEmpty())
-        return;
-    store.setValue(QStringLiteral("saveFolder"), QFileInfo(path).absolutePath());
-    QString error;
-    if (!write(path, error))
-        messages.Show(parent, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
-                                          QStringLiteral("  无法写入文件 %1：%2 ").arg(path, error).toStdString()});
 }
 
 bool WriteText(const QString& path, const QString& text, QString& error)

@@ -1,13 +1,8 @@
 #pragma once
 #include <optional>
 
-#include <functional>
-
 #include <QSettings>
 #include <QString>
-
-class MessageBoxes;
-class QWidget;
 
 // What the verification window adds to a page's inputs. Kept per user in the
 // window's own settings, never in Cini.dat, whose layout is fixed.
@@ -33,12 +28,6 @@ struct VerifySetup {
 
 // The window's own settings, per user; the curve tab keeps a group in them.
 QSettings VerifyStore();
-
-// Asks where to save an export, in the folder the last export went to (kept
-// with the window's settings), and writes it there; a failed write is told
-// with its reason. Nothing happens when the user cancels.
-void ExportTo(QWidget* parent, MessageBoxes& messages, const QString& title, const QString& fileName,
-              const QString& filter, const std::function<bool(const QString&, QString&)>& write);
 
 // Writes a text file in UTF-8; false with the reason when any of it failed.
 bool WriteText(const QString& path, const QString& text, QString& error);

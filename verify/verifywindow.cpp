@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -34,6 +36,7 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "ui/exportfile.h"
 #include "ui/numericinputbox.h"
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
@@ -99,7 +102,7 @@ VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& 
     // A report that waited for the curves to be drawn again goes on.
     connect(curves_, &CurvesPanel::finished, this, [this](bool drawn) {
         if (std::exchange(reportAfterCurves_, false) && drawn)
-            cmdReport_Click();
+            saveReport();
     });
 }
 
@@ -130,7 +133,21 @@ void VerifyWindow::BuildControls()
     auto* left = new QVBoxLayout(leftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(leftScroll, 0);
+    left->addWidget(BuildTransformerGroup());
+    left->addWidget(BuildConditionsGroup());
+    BuildRunRow(left);
+    BuildResultGroups(left);
+    left->addStretch(1);
+    leftScroll->setWidget(leftPanel);
+    leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
+    outer->addLayout(BuildResultsSide(), 1);
+    ConnectControls();
+    AddActions();
+    FitOnScreen();
+}
 
+QGroupBox* VerifyWindow::BuildTransformerGroup()
+{
     auto* transformer = new QGroupBox(QStringLiteral("变压器"), this);
     auto* transformerForm = new QFormLayout(transformer);
     core_ = new QComboBox(transformer);
@@ -164,8 +181,11 @@ void VerifyWindow::BuildControls()
     lossRow->addWidget(regulation_);
     lossRow->addWidget(resistance_);
     transformerForm->addRow(lossKind_, lossRow);
-    left->addWidget(transformer);
+    return transformer;
+}
 
+QGroupBox* VerifyWindow::BuildConditionsGroup()
+{
     // Two conditions a row, labels before their fields.
     auto* conditions = new QGroupBox(QStringLiteral("条件"), this);
     auto* conditionsGrid = new QGridLayout(conditions);
@@ -182,8 +202,11 @@ void VerifyWindow::BuildControls()
     tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
     esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
     inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
-    left->addWidget(conditions);
+    return conditions;
+}
 
+void VerifyWindow::BuildRunRow(QVBoxLayout* column)
+{
     auto* runRow = new QHBoxLayout;
     run_ = new QPushButton(QStringLiteral("运行(&R)"), this);
     run_->setObjectName(QStringLiteral("cmdRun"));
@@ -196,13 +219,17 @@ void VerifyWindow::BuildControls()
     runRow->addWidget(run_);
     runRow->addWidget(cancel_);
     runRow->addWidget(progress_, 1);
-    left->addLayout(runRow);
+    column->addLayout(runRow);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
-    left->addWidget(status_);
+    column->addWidget(status_);
 
+}
+
+void VerifyWindow::BuildResultGroups(QVBoxLayout* column)
+{
     auto* buy = new QGroupBox(QStringLiteral("应购变压器"), this);
     auto* buyLayout = new QVBoxLayout(buy);
     transformer_ = new QLabel(buy);
@@ -211,7 +238,7 @@ void VerifyWindow::BuildControls()
     transformer_->setTextFormat(Qt::PlainText);
     transformer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     buyLayout->addWidget(transformer_);
-    left->addWidget(buy);
+    column->addWidget(buy);
     auto* parts = new QGroupBox(QStringLiteral("元件额定值"), this);
     auto* partsLayout = new QVBoxLayout(parts);
     ratings_ = new QLabel(parts);
@@ -220,14 +247,13 @@ void VerifyWindow::BuildControls()
     ratings_->setTextFormat(Qt::PlainText);
     ratings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     partsLayout->addWidget(ratings_);
-    left->addWidget(parts);
+    column->addWidget(parts);
 
-    left->addStretch(1);
-    leftScroll->setWidget(leftPanel);
-    leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
+}
 
+QVBoxLayout* VerifyWindow::BuildResultsSide()
+{
     auto* right = new QVBoxLayout;
-    outer->addLayout(right, 1);
     outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值和波形是上一次运行的，"
                                                "不是页面现在的输入。请重新运行（F5）。"),
                                 this);
@@ -278,11 +304,16 @@ void VerifyWindow::BuildControls()
     }
     right->addLayout(charts, 4);
 
-    connect(run_, &QPushButton::clicked, this, &VerifyWindow::cmdRun_Click);
-    connect(cancel_, &QPushButton::clicked, this, &VerifyWindow::cmdCancel_Click);
-    connect(report_, &QPushButton::clicked, this, &VerifyWindow::cmdReport_Click);
-    connect(csv_, &QPushButton::clicked, this, &VerifyWindow::cmdCsv_Click);
-    connect(netlist_, &QPushButton::clicked, this, &VerifyWindow::cmdNetlist_Click);
+    return right;
+}
+
+void VerifyWindow::ConnectControls()
+{
+    connect(run_, &QPushButton::clicked, this, &VerifyWindow::runVerification);
+    connect(cancel_, &QPushButton::clicked, this, &VerifyWindow::cancelRun);
+    connect(report_, &QPushButton::clicked, this, &VerifyWindow::saveReport);
+    connect(csv_, &QPushButton::clicked, this, &VerifyWindow::saveWaveforms);
+    connect(netlist_, &QPushButton::clicked, this, &VerifyWindow::saveNetlist);
     connect(corner_, &QComboBox::currentIndexChanged, this, &VerifyWindow::ShowCorner);
     connect(autoSize_, &QRadioButton::toggled, this, &VerifyWindow::TakeSetup);
     // Going from a sized transformer to a given one starts from the sized one.
@@ -301,7 +332,19 @@ void VerifyWindow::BuildControls()
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
                                 inductorResistance_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    FitOnScreen();
+}
+
+void VerifyWindow::AddActions()
+{
+    auto add = [this](const char* name, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    add("actRun", QKeySequence(Qt::Key_F5), &VerifyWindow::runVerification);
+    add("actHelp", QKeySequence(Qt::Key_F1), &VerifyWindow::showHelp);
 }
 
 void VerifyWindow::FitOnScreen()
@@ -384,7 +427,7 @@ VerifyInputs VerifyWindow::CurrentInputs() const
     return inputs;
 }
 
-void VerifyWindow::cmdRun_Click()
+void VerifyWindow::runVerification()
 {
     if (job_->Running())
         return;
@@ -456,7 +499,7 @@ void VerifyWindow::StartCurves()
         curvesFor_ = inputs;
 }
 
-void VerifyWindow::cmdCancel_Click()
+void VerifyWindow::cancelRun()
 {
     job_->Cancel();
 }
@@ -583,20 +626,19 @@ void VerifyWindow::CopyTable()
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
+void VerifyWindow::showHelp()
+{
+    ShowHelpFile(this, Q(ProgramFilePath(context_.state.ProgramFolder, "VmHelp.chm")));
+    if (HelpWindow* help = HelpWindow::OpenWindow())
+        help->ShowTopic(QStringLiteral("/verify.htm"));
+}
+
+// Copying stays a key of the window, not an action: a shortcut would take
+// Ctrl+C from the table, whose own copy takes the current cell.
 void VerifyWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
         CopyTable();
-        return;
-    }
-    if (event->key() == Qt::Key_F5) {
-        cmdRun_Click();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this, Q(ProgramFilePath(context_.state.ProgramFolder, "VmHelp.chm")));
-        if (HelpWindow* help = HelpWindow::OpenWindow())
-            help->ShowTopic(QStringLiteral("/verify.htm"));
         return;
     }
     QWidget::keyPressEvent(event);
@@ -620,11 +662,12 @@ QString VerifyWindow::CornerKey() const
 void VerifyWindow::Export(const QString& title, const QString& suggested, const QString& filter,
                           bool (VerifyWindow::*write)(const QString&, QString&) const)
 {
-    ExportTo(this, context_.messages, title, suggested, filter,
+    QSettings store = VerifyStore();
+    ExportTo(this, context_.messages, store, title, suggested, filter,
              [this, write](const QString& path, QString& error) { return (this->*write)(path, error); });
 }
 
-void VerifyWindow::cmdReport_Click()
+void VerifyWindow::saveReport()
 {
     // A report of runs that failed would be a table without figures: refused
     // with the reasons before a file is asked for, as volmira-calc refuses it.
@@ -700,13 +743,13 @@ ReportCurves VerifyWindow::CurvesForReport() const
     return curves;
 }
 
-void VerifyWindow::cmdCsv_Click()
+void VerifyWindow::saveWaveforms()
 {
     Export(QStringLiteral("保存波形"), QStringLiteral("Volmira 波形 %1.csv").arg(CornerKey()),
            QStringLiteral("CSV 文件 (*.csv)"), &VerifyWindow::WriteCsv);
 }
 
-void VerifyWindow::cmdNetlist_Click()
+void VerifyWindow::saveNetlist()
 {
     Export(QStringLiteral("保存网表"), QStringLiteral("Volmira %1.cir").arg(CornerKey()),
            QStringLiteral("SPICE 网表 (*.cir)"), &VerifyWindow::WriteNetlist);

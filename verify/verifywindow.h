@@ -13,11 +13,13 @@ class CurvesPanel;
 class QTabWidget;
 class PowerPage;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QVBoxLayout;
 class RegulatedPage;
 class WaveformChart;
 
@@ -30,12 +32,16 @@ public:
     VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& regulated, QString workerPath);
     ~VerifyWindow() override;
 
+public slots:
     // Verifies the page that ApplicationType names, with its current inputs.
-    void cmdRun_Click();
-    void cmdCancel_Click();
-    void cmdReport_Click();
-    void cmdCsv_Click();
-    void cmdNetlist_Click();
+    void runVerification();
+    void cancelRun();
+    void saveReport();
+    void saveWaveforms();
+    void saveNetlist();
+    void showHelp();
+
+public:
 
     // The inputs the next run reads (the page's, the options', the window's).
     VerifyInputs CurrentInputs() const;
@@ -60,6 +66,13 @@ protected:
 
 private:
     void BuildControls();
+    QGroupBox* BuildTransformerGroup();
+    QGroupBox* BuildConditionsGroup();
+    void BuildRunRow(QVBoxLayout* column);
+    void BuildResultGroups(QVBoxLayout* column);
+    QVBoxLayout* BuildResultsSide();
+    void ConnectControls();
+    void AddActions();
     void FitOnScreen();
     void ShowSetup();
     void TakeSetup();
