@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "calc/circuitcatalogue.h"
 #include "sim/closedform.h"
 #include "sim/designpoint.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
 
-enum class SimPage { Power, Regulated };
-
 // A page's inputs as the quick calculation used them, plus the choices the
 // quick method does not know.
 struct DesignInputs {
-    SimPage page = SimPage::Power;
+    Page page = Page::Power;
     int circuit = 0;               // index in the page's catalogue
     double ratedMains = 0.0;       // V
     double lowestMains = 0.0;      // V, regulated page
@@ -72,7 +71,8 @@ public:
     Topology CircuitTopology() const { return topology_; }
     FilterKind Filter() const { return filter_; }
     bool CentreTap() const { return topology_ == Topology::CentreTap || topology_ == Topology::BridgeCentreTap; }
-    bool Regulated() const { return in_.page == SimPage::Regulated; }
+    bool Regulated() const { return in_.page == Page::Regulated; }
+    const CircuitRecord& Circuit() const { return circuit_; }
     const DiodeModel& Diode() const { return diode_; }
     int Halves() const { return CentreTap() ? 2 : 1; }
 
@@ -115,6 +115,7 @@ private:
 
     DesignInputs in_;
     const SimDefaults& defaults_;
+    const CircuitRecord& circuit_;
     Topology topology_ = Topology::Bridge;
     FilterKind filter_ = FilterKind::Capacitor;
     bool negative_ = false;

@@ -415,10 +415,8 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
     prepared_ = PrepareSweep(base, setup_.input, values);
     points_.assign(prepared_.size(), std::nullopt);
     done_ = 0;
-    const int circuit =
-        base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
-    centreTap_ = CircuitIsCentreTapped(base.regulated, circuit);
-    regulated_ = base.regulated;
+    centreTap_ = CircuitOf(base.inputs.page, base.inputs.circuit).CentreTap();
+    regulated_ = base.inputs.page == Page::Regulated;
     cursor_->clear();
     transformer_ = setup_.resize ? std::nullopt : held;
     SweepOptions options;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <exception>
 #include <thread>
+#include <variant>
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -45,8 +46,8 @@ QString FirstMessage(const std::vector<UserMessage>& messages)
 QJsonObject InputsJson(const VerifyInputs& in)
 {
     QJsonObject inputs;
-    if (in.regulatedPage) {
-        const RegulatedInputs& r = in.regulated;
+    if (in.page.page == Page::Regulated) {
+        const RegulatedInputs& r = in.page.regulated;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
         inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
@@ -56,7 +57,7 @@ QJsonObject InputsJson(const VerifyInputs& in)
         inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
         inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
     } else {
-        const RectifierInputs& p = in.power;
+        const RectifierInputs& p = in.page.power;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
         inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
@@ -152,36 +153,24 @@ void VerifyJob::Start(const VerifyInputs& inputs)
     DesignInputs design;
     QuickFigures quickFigures;
     QJsonObject head;
-    head.insert(QStringLiteral("page"), inputs.regulatedPage ? QStringLiteral("regulated") : QStringLiteral("power"));
-    const std::string circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
-                                                         : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
+    head.insert(QStringLiteral("page"), Q(PageName(inputs.page.page)));
     head.insert(QStringLiteral("circuit"),
-                QJsonObject{{QStringLiteral("index"), inputs.circuitIndex}, {QStringLiteral("name"), Q(circuitName)}});
+                QJsonObject{{QStringLiteral("index"), inputs.page.circuit},
+                            {QStringLiteral("name"), Q(CircuitOf(inputs.page.page, inputs.page.circuit).name)}});
     head.insert(QStringLiteral("inputs"), InputsJson(inputs));
     try {
-        if (inputs.regulatedPage) {
-            const RegulatedOutcome quick = CalculateRegulatedSupply(inputs.regulated, circuitName,
-                                                                    inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-            if (!quick.result) {
-                emit failed(FirstMessage(quick.messages));
-                return;
-            }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
-            design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
-                                           inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
-        } else {
-            const RectifierOutcome quick = CalculateRectifierPower(inputs.power, circuitName, inputs.diodeSelectMode,
-                                                                   inputs.diodeSeriesName, engine);
-            if (!quick.result) {
-                emit failed(FirstMessage(quick.messages));
-                return;
-            }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
-            design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
-                                       quick, ChoicesOf(inputs.setup));
+        const QuickDesign quick = DesignOfPage(inputs.page, inputs.diode, engine, ChoicesOf(inputs.setup));
+        if (!quick.design) {
+            emit failed(std::visit([](const auto& outcome) { return FirstMessage(outcome.messages); }, quick.outcome));
+            return;
         }
+        std::visit(
+            [&](const auto& outcome) {
+                head.insert(QStringLiteral("quick"), QuickJson(outcome));
+                quickFigures = QuickFiguresOf(*outcome.result);
+            },
+            quick.outcome);
+        design = *quick.design;
     } catch (const std::exception& error) {
         emit failed(QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what())));
         return;

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <variant>
 
 #include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
@@ -28,27 +30,50 @@ struct HandOver {
     const char* expectedSeries;  // "" for the entered drop
 };
 
+// The conduction state as a calculation leaves it, for comparing two runs.
+auto Conduction(const EngineState& engine)
+{
+    const ConductionState& c = engine.Conduction;
+    return std::tie(c.Frequency, c.ReferencePeriod, c.TimeConstant, c.Instant, c.DecayLevel, c.SineLevel, c.Deviation,
+                    c.ConductionTime);
+}
+
 // The LC circuits simulate 3·Lc with the capacitance for it; the diode is the
-// family whose table gave the drop, or the entered drop.
+// family whose table gave the drop, or the entered drop. The quick outcome is
+// the page's own calculation's from the same engine state, which carries on.
 TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
 {
     const HandOver cases[] = {
         {4, 0, "定制", 1.0f, ""},
         {4, 0, "1N4000系列", 0.5f, "1N4000系列"},
         {5, 1, "定制", 2.0f, "1N5400系列"},
+        {7, 0, "1N4000系列", 0.5f, "1N4000系列"},
         {8, 1, "定制", 0.5f, "1N4000系列"},
     };
     for (const HandOver& c : cases) {
         SCOPED_TRACE(c.circuit);
         const RectifierInputs inputs{220, 50, 0.8f, 12, c.current, 4700};
         const std::string name = RectifierCircuitNameOf(c.circuit);
-        EngineState engine;
-        const RectifierOutcome outcome = CalculateRectifierPower(inputs, name, c.diodeSelectMode, c.series, engine);
+        EngineState pageEngine;
+        const RectifierOutcome outcome =
+            CalculateRectifierPower(inputs, name, c.diodeSelectMode, c.series, pageEngine);
         ASSERT_TRUE(outcome.result);
         SimulationChoices choices;
         choices.type = TransformerType::Ei;
         choices.copperRise = 40.0;
-        const DesignInputs in = PowerDesignInputs(name, inputs, c.diodeSelectMode, c.series, outcome, choices);
+        EngineState engine;
+        const QuickDesign quick =
+            DesignOfPage({Page::Power, c.circuit, inputs, {}}, {c.diodeSelectMode, c.series}, engine, choices);
+        ASSERT_TRUE(std::holds_alternative<RectifierOutcome>(quick.outcome));
+        const RectifierOutcome& given = std::get<RectifierOutcome>(quick.outcome);
+        ASSERT_TRUE(given.result);
+        EXPECT_EQ(given.newDiodeDrop, outcome.newDiodeDrop);
+        EXPECT_EQ(given.result->SecondaryVoltage->text, outcome.result->SecondaryVoltage->text);
+        EXPECT_EQ(given.result->TransformerPower->text, outcome.result->TransformerPower->text);
+        EXPECT_EQ(Conduction(engine), Conduction(pageEngine));
+        ASSERT_TRUE(quick.design);
+        const DesignInputs& in = *quick.design;
+        EXPECT_EQ(in.page, Page::Power);
         EXPECT_EQ(in.circuit, c.circuit);
         EXPECT_EQ(in.diodeSeries, c.expectedSeries);
         // Every float goes on as the page shows it, not widened: 0.8, not 0.800000012.
@@ -69,6 +94,8 @@ TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
             EXPECT_EQ(in.capacitanceMicrofarad, 4700.0);
         }
         EXPECT_EQ(in.quickSecondaryVoltage, AsShown(r.SecondaryVoltage->value));
+        EXPECT_EQ(in.quickTransformerPower, AsShown(r.TransformerPower->value));
+        EXPECT_EQ(DesignSetup(in, DefaultSimDefaults()).CentreTap(), c.circuit >= 6);
     }
 }
 
@@ -76,11 +103,19 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
 {
     const RegulatedInputs inputs{230, 200, 60, 0.8f, 2.5f, 15, 0.5f, 3300};
     const std::string name = RegulatorCircuitNameOf(2);
-    EngineState engine;
-    const RegulatedOutcome outcome = CalculateRegulatedSupply(inputs, name, 0, "1N4000系列", engine);
+    EngineState pageEngine;
+    const RegulatedOutcome outcome = CalculateRegulatedSupply(inputs, name, 0, "1N4000系列", pageEngine);
     ASSERT_TRUE(outcome.result);
-    const DesignInputs in = RegulatedDesignInputs(name, inputs, 0, "1N4000系列", outcome);
-    EXPECT_EQ(in.page, SimPage::Regulated);
+    EngineState engine;
+    const QuickDesign quick = DesignOfPage({Page::Regulated, 2, {}, inputs}, {0, "1N4000系列"}, engine, {});
+    ASSERT_TRUE(std::holds_alternative<RegulatedOutcome>(quick.outcome));
+    const RegulatedOutcome& given = std::get<RegulatedOutcome>(quick.outcome);
+    ASSERT_TRUE(given.result);
+    EXPECT_EQ(given.result->SecondaryVoltage.text, outcome.result->SecondaryVoltage.text);
+    EXPECT_EQ(Conduction(engine), Conduction(pageEngine));
+    ASSERT_TRUE(quick.design);
+    const DesignInputs& in = *quick.design;
+    EXPECT_EQ(in.page, Page::Regulated);
     EXPECT_EQ(in.circuit, 2);
     EXPECT_FLOAT_EQ(in.ratedMains, 230);
     EXPECT_FLOAT_EQ(in.lowestMains, 200);
@@ -88,21 +123,29 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
     EXPECT_FLOAT_EQ(in.regulatorDropout, 2.5f);
     EXPECT_EQ(in.diodeDrop, AsShown(*outcome.newDiodeDrop));
     EXPECT_EQ(in.outputCurrent, 0.5);
+    EXPECT_EQ(in.capacitanceMicrofarad, 3300.0);
+    EXPECT_EQ(in.quickSecondaryVoltage, AsShown(outcome.result->SecondaryVoltage.value));
     EXPECT_EQ(in.diodeSeries, "1N4000系列");
+    EXPECT_EQ(in.mainsTolerancePercent, DefaultSimDefaults().mainsTolerancePercent);
     const DesignSetup setup(in, DefaultSimDefaults());
     EXPECT_DOUBLE_EQ(setup.MainsScale(Corner::Low), 200.0 / 230.0);
     EXPECT_EQ(setup.CircuitTopology(), Topology::BridgeCentreTap);
 }
 
-TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationIsRefused)
+TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationGivesNoDesign)
 {
-    const RectifierInputs inputs{220, 50, 0.8f, 12, 1, 4700};
-    RectifierOutcome stopped;
-    stopped.end = CalculationEnd::Stopped;
-    EXPECT_THROW(PowerDesignInputs(RectifierCircuitNameOf(4), inputs, 0, "定制", stopped), std::invalid_argument);
+    // No capacitance on a capacitor filter: the page stops with its message.
+    const RectifierInputs noCapacitor{220, 50, 0.8f, 12, 1, 0};
     EngineState engine;
-    const RectifierOutcome done = CalculateRectifierPower(inputs, RectifierCircuitNameOf(4), 0, "定制", engine);
-    EXPECT_THROW(PowerDesignInputs("no such circuit", inputs, 0, "定制", done), std::invalid_argument);
+    const QuickDesign stopped = DesignOfPage({Page::Power, 4, noCapacitor, {}}, {0, "定制"}, engine, {});
+    EXPECT_FALSE(stopped.design);
+    const RectifierOutcome& outcome = std::get<RectifierOutcome>(stopped.outcome);
+    EXPECT_EQ(outcome.end, CalculationEnd::Stopped);
+    EXPECT_FALSE(outcome.messages.empty());
+    const RectifierInputs inputs{220, 50, 0.8f, 12, 1, 4700};
+    EXPECT_THROW(DesignOfPage({Page::Power, RectifierCircuitCount, inputs, {}}, {0, "定制"}, engine, {}),
+                 std::invalid_argument);
+    EXPECT_THROW(DesignOfPage({Page::Regulated, -1, {}, {}}, {0, "定制"}, engine, {}), std::invalid_argument);
 }
 
 }  // namespace
