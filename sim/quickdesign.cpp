@@ -27,13 +27,14 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.leakageInductance = choices.leakageInductance.value_or(0.0);
 }
 
-// Each float goes on as its shortest text reads (0.7, not 0.699999988), the
-// number the page shows.
-DesignInputs PowerDesignInputs(int circuit, const RectifierInputs& inputs, const DiodeChoice& diode,
-                               const RectifierOutcome& outcome, const RectifierResult& r)
+// The inputs both pages have. Each float goes on as its shortest text reads
+// (0.7, not 0.699999988), the number the page shows.
+template <typename Inputs, typename Outcome>
+DesignInputs CommonDesignInputs(Page page, int circuit, const Inputs& inputs, const DiodeChoice& diode,
+                                const Outcome& outcome)
 {
     DesignInputs in;
-    in.page = Page::Power;
+    in.page = page;
     in.circuit = circuit;
     in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
     in.frequency = DecimalValue(inputs.SupplyFrequency);
@@ -42,6 +43,13 @@ DesignInputs PowerDesignInputs(int circuit, const RectifierInputs& inputs, const
     in.outputVoltage = DecimalValue(inputs.OutputVoltage);
     in.outputCurrent = DecimalValue(inputs.OutputCurrent);
     in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
+    return in;
+}
+
+DesignInputs PowerDesignInputs(int circuit, const RectifierInputs& inputs, const DiodeChoice& diode,
+                               const RectifierOutcome& outcome, const RectifierResult& r)
+{
+    DesignInputs in = CommonDesignInputs(Page::Power, circuit, inputs, diode, outcome);
     in.quickSecondaryVoltage = r.SecondaryVoltage ? DecimalValue(r.SecondaryVoltage->value) : 0.0;
     in.quickTransformerPower = r.TransformerPower ? DecimalValue(r.TransformerPower->value) : 0.0;
     // The LC filter the quick method designs: three times the critical
@@ -56,18 +64,9 @@ DesignInputs PowerDesignInputs(int circuit, const RectifierInputs& inputs, const
 DesignInputs RegulatedDesignInputs(int circuit, const RegulatedInputs& inputs, const DiodeChoice& diode,
                                    const RegulatedOutcome& outcome, const RegulatedResult& r)
 {
-    DesignInputs in;
-    in.page = Page::Regulated;
-    in.circuit = circuit;
-    in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
+    DesignInputs in = CommonDesignInputs(Page::Regulated, circuit, inputs, diode, outcome);
     in.lowestMains = DecimalValue(inputs.LowestInputVoltage);
-    in.frequency = DecimalValue(inputs.SupplyFrequency);
-    in.diodeDrop = DecimalValue(outcome.newDiodeDrop.value_or(inputs.DiodeDrop));
-    in.diodeSeries = DiodeSeriesUsed(diode, outcome.newDiodeDrop, inputs.OutputCurrent);
     in.regulatorDropout = DecimalValue(inputs.RegulatorDropout);
-    in.outputVoltage = DecimalValue(inputs.OutputVoltage);
-    in.outputCurrent = DecimalValue(inputs.OutputCurrent);
-    in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
     in.quickSecondaryVoltage = DecimalValue(r.SecondaryVoltage.value);
     in.quickTransformerPower = DecimalValue(r.TransformerPower.value);
     return in;

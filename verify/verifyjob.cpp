@@ -81,6 +81,47 @@ QJsonObject QuickJson(const Outcome& outcome)
     return quick;
 }
 
+// The page's quick calculation as a verification starts from it: the
+// document's head, the quick figures for the table and the design; or why
+// there is none.
+struct QuickStart {
+    QJsonObject head;
+    QuickFigures figures;
+    DesignInputs design;
+    QString failure;
+};
+
+QuickStart RunQuick(const VerifyInputs& inputs)
+{
+    // The quick calculation runs on a copy of the engine state, so the page
+    // keeps its own conduction state and the design matches its figures.
+    EngineState engine = inputs.engine;
+    QuickStart start;
+    start.head.insert(QStringLiteral("page"), Q(PageName(inputs.page.page)));
+    start.head.insert(QStringLiteral("circuit"),
+                      QJsonObject{{QStringLiteral("index"), inputs.page.circuit},
+                                  {QStringLiteral("name"), Q(CircuitOf(inputs.page.page, inputs.page.circuit).name)}});
+    start.head.insert(QStringLiteral("inputs"), InputsJson(inputs));
+    try {
+        const QuickDesign quick = DesignOfPage(inputs.page, inputs.diode, engine, ChoicesOf(inputs.setup));
+        std::visit(
+            [&start](const auto& outcome) {
+                if (!outcome.result) {
+                    start.failure = FirstMessage(outcome.messages);
+                    return;
+                }
+                start.head.insert(QStringLiteral("quick"), QuickJson(outcome));
+                start.figures = QuickFiguresOf(*outcome.result);
+            },
+            quick.outcome);
+        if (quick.design)
+            start.design = *quick.design;
+    } catch (const std::exception& error) {
+        start.failure = QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what()));
+    }
+    return start;
+}
+
 }  // namespace
 
 SimulationChoices ChoicesOf(const VerifySetup& setup)
@@ -147,32 +188,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
     if (run_ && run_->thread.joinable())
         run_->thread.join();
 
-    // The quick calculation runs here, on a copy of the engine state, so the
-    // page keeps its own conduction state and the design matches its figures.
-    EngineState engine = inputs.engine;
-    DesignInputs design;
-    QuickFigures quickFigures;
-    QJsonObject head;
-    head.insert(QStringLiteral("page"), Q(PageName(inputs.page.page)));
-    head.insert(QStringLiteral("circuit"),
-                QJsonObject{{QStringLiteral("index"), inputs.page.circuit},
-                            {QStringLiteral("name"), Q(CircuitOf(inputs.page.page, inputs.page.circuit).name)}});
-    head.insert(QStringLiteral("inputs"), InputsJson(inputs));
-    try {
-        const QuickDesign quick = DesignOfPage(inputs.page, inputs.diode, engine, ChoicesOf(inputs.setup));
-        if (!quick.design) {
-            emit failed(std::visit([](const auto& outcome) { return FirstMessage(outcome.messages); }, quick.outcome));
-            return;
-        }
-        std::visit(
-            [&](const auto& outcome) {
-                head.insert(QStringLiteral("quick"), QuickJson(outcome));
-                quickFigures = QuickFiguresOf(*outcome.result);
-            },
-            quick.outcome);
-        design = *quick.design;
-    } catch (const std::exception& error) {
-        emit failed(QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what())));
+    const QuickStart quick = RunQuick(inputs);
+    if (!quick.failure.isEmpty()) {
+        emit failed(quick.failure);
         return;
     }
 
@@ -202,7 +220,8 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             Qt::QueuedConnection);
     };
     const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
-    run->thread = std::thread([run, self, design, given, head, quickFigures] {
+    run->thread = std::thread([run, self, design = quick.design, given, head = quick.head,
+                               quickFigures = quick.figures] {
         VerifyOutput output;
         output.quick = quickFigures;
         QString failure;

@@ -22,7 +22,7 @@ inline DesignInputs PowerDesign(int circuit, double uo, double io, double microf
     in.quickSecondaryVoltage = uo;
     in.quickTransformerPower = 2.0 * uo * io;
     // The LC circuits: an inductance of the usual size with the capacitance beside it.
-    if (circuit == 5 || circuit == 8)
+    if (CircuitOf(Page::Power, circuit).filter == CircuitFilter::Lc)
         in.inductanceMillihenry = 300.0;
     return in;
 }

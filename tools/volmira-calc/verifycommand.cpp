@@ -258,6 +258,49 @@ struct VerifyPoint {
     QuickFigures quickFigures;
 };
 
+// The quick method of each point, exactly as the page computes it, and the
+// design of each that completed; the points of a sweep follow each other as
+// successive calculations do, sharing one engine state.
+std::vector<VerifyPoint> QuickPoints(const PageDescription& page, CalculationSetup& setup, std::size_t rows,
+                                     OutputFormat format, const SimulationChoices& choices)
+{
+    const DiodeChoice diode{setup.diodeSelectMode, setup.diodeSeriesName};
+    std::vector<VerifyPoint> points(rows);
+    EngineState engine;
+    for (std::size_t row = 0; row < rows; ++row) {
+        VerifyPoint& point = points[row];
+        if (setup.swept)
+            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
+        point.values = setup.values;
+        // One calculation gives both the page's outcome and the design.
+        std::optional<QuickDesign> quick;
+        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
+            Refuse(*refusal, point.outcome);
+        } else {
+            quick = DesignOfPage({page.page, setup.circuit, PowerInputsOf(point.values), RegulatedInputsOf(point.values)},
+                                 diode, engine, choices);
+            std::visit(
+                [&point](const auto& outcome) {
+                    TakeOutcome(outcome, point.outcome);
+                    if (outcome.result)
+                        point.quickFigures = QuickFiguresOf(*outcome.result);
+                },
+                quick->outcome);
+        }
+        if (format != OutputFormat::Csv) {
+            OutputBuffer buffer;
+            OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
+            writer.Begin(point.values);
+            writer.Write(point.values, point.outcome, engine.Conduction);
+            point.quickText = buffer.TakeText();
+        }
+        point.conduction = engine.Conduction;
+        if (quick && quick->design)
+            point.design = std::make_unique<DesignSetup>(*quick->design, DefaultSimDefaults());
+    }
+    return points;
+}
+
 // The exit statuses by how bad they are: a failed simulation above a fault
 // above a stop.
 int Severity(int status)
@@ -495,40 +538,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::Resistance);
     choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
 
-    // The quick method first, exactly as the page computes it; the points of
-    // a sweep follow each other as successive calculations do, sharing one
-    // engine state.
-    const DiodeChoice diode{setup.diodeSelectMode, setup.diodeSeriesName};
-    std::vector<VerifyPoint> points(rows);
-    EngineState engine;
-    for (std::size_t row = 0; row < rows; ++row) {
-        VerifyPoint& point = points[row];
-        if (setup.swept)
-            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
-        point.values = setup.values;
-        // One calculation gives both the page's outcome and the design.
-        std::optional<QuickDesign> quick;
-        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
-            Refuse(*refusal, point.outcome);
-        } else {
-            quick = DesignOfPage({page.page, setup.circuit, PowerInputsOf(point.values), RegulatedInputsOf(point.values)},
-                                 diode, engine, choices);
-            std::visit([&point](const auto& outcome) { TakeOutcome(outcome, point.outcome); }, quick->outcome);
-        }
-        if (format != OutputFormat::Csv) {
-            OutputBuffer buffer;
-            OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
-            writer.Begin(point.values);
-            writer.Write(point.values, point.outcome, engine.Conduction);
-            point.quickText = buffer.TakeText();
-        }
-        point.conduction = engine.Conduction;
-        if (!quick || !quick->design)
-            continue;
-        std::visit([&point](const auto& outcome) { point.quickFigures = QuickFiguresOf(*outcome.result); },
-                   quick->outcome);
-        point.design = std::make_unique<DesignSetup>(*quick->design, defaults);
-    }
+    std::vector<VerifyPoint> points = QuickPoints(page, setup, rows, format, choices);
 
     std::vector<const DesignSetup*> designs;
     std::vector<std::size_t> designRows;  // the point of each design
