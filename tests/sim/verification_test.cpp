@@ -10,6 +10,7 @@
 
 #include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
+#include "sim/sweep.h"
 #include "sim/verification.h"
 
 namespace {
@@ -146,6 +147,50 @@ TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationGivesNoDesign)
     EXPECT_THROW(DesignOfPage({Page::Power, RectifierCircuitCount, inputs, {}}, {0, "定制"}, engine, {}),
                  std::invalid_argument);
     EXPECT_THROW(DesignOfPage({Page::Regulated, -1, {}, {}}, {0, "定制"}, engine, {}), std::invalid_argument);
+}
+
+// A curve's points are the page's designs at each value in turn, the engine
+// state carried from one to the next; a value the page refuses is told.
+TEST(DesignHandOver, SweepPointsAreThePagesDesignsInTurn)
+{
+    SweepBase base;
+    base.inputs = {Page::Regulated, 3, {}, RegulatedInputs{220, 198, 50, 0.8f, 2, 12, 1, 4700}};
+    base.diode = {-1, "定制"};
+    base.choices.esr = 0.05;
+    const std::vector<double> values = {2200, 0, 6800};
+    const std::vector<PreparedPoint> points = PrepareSweep(base, SweepInput::Capacitance, values);
+    ASSERT_EQ(points.size(), values.size());
+    EXPECT_FALSE(points[1].design);  // no capacitance
+    EngineState engine;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        QuickInputs inputs = base.inputs;
+        inputs.regulated.Capacitance = static_cast<float>(values[i]);
+        const QuickDesign quick = DesignOfPage(inputs, base.diode, engine, base.choices);
+        const RegulatedOutcome& outcome = std::get<RegulatedOutcome>(quick.outcome);
+        EXPECT_EQ(points[i].x, values[i]);
+        ASSERT_EQ(points[i].design.has_value(), quick.design.has_value());
+        if (!quick.design) {
+            EXPECT_FALSE(points[i].quick);
+            ASSERT_FALSE(outcome.messages.empty());
+            EXPECT_EQ(points[i].refusal, outcome.messages.front().text);
+            continue;
+        }
+        EXPECT_EQ(points[i].design->capacitanceMicrofarad, values[i]);
+        EXPECT_EQ(points[i].design->quickSecondaryVoltage, quick.design->quickSecondaryVoltage);
+        EXPECT_EQ(points[i].design->diodeDrop, quick.design->diodeDrop);
+        EXPECT_EQ(points[i].design->diodeSeries, quick.design->diodeSeries);
+        EXPECT_EQ(points[i].design->esr, 0.05);
+        ASSERT_TRUE(points[i].quick);
+        EXPECT_EQ(points[i].quick->secondaryVoltage, AsShown(outcome.result->SecondaryVoltage.value));
+        EXPECT_EQ(points[i].quick->ripple, AsShown(outcome.result->RippleVoltage.value));
+    }
+    // The page's design as it stands starts from the base's engine state.
+    const PreparedPoint page = PreparePage(base);
+    ASSERT_TRUE(page.design);
+    EXPECT_EQ(page.design->capacitanceMicrofarad, 4700.0);
+    EXPECT_EQ(page.design->page, Page::Regulated);
+    EXPECT_EQ(page.design->circuit, 3);
 }
 
 }  // namespace
