@@ -46,8 +46,8 @@ QString FirstMessage(const std::vector<UserMessage>& messages)
 QJsonObject InputsJson(const VerifyInputs& in)
 {
     QJsonObject inputs;
-    if (in.page.page == Page::Regulated) {
-        const RegulatedInputs& r = in.page.regulated;
+    if (in.quick.page == Page::Regulated) {
+        const RegulatedInputs& r = in.quick.regulated;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
         inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
@@ -57,7 +57,7 @@ QJsonObject InputsJson(const VerifyInputs& in)
         inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
         inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
     } else {
-        const RectifierInputs& p = in.page.power;
+        const RectifierInputs& p = in.quick.power;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
         inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
@@ -97,13 +97,13 @@ QuickStart RunQuick(const VerifyInputs& inputs)
     // keeps its own conduction state and the design matches its figures.
     EngineState engine = inputs.engine;
     QuickStart start;
-    start.head.insert(QStringLiteral("page"), Q(PageName(inputs.page.page)));
-    start.head.insert(QStringLiteral("circuit"),
-                      QJsonObject{{QStringLiteral("index"), inputs.page.circuit},
-                                  {QStringLiteral("name"), Q(CircuitOf(inputs.page.page, inputs.page.circuit).name)}});
-    start.head.insert(QStringLiteral("inputs"), InputsJson(inputs));
     try {
-        const QuickDesign quick = DesignOfPage(inputs.page, inputs.diode, engine, ChoicesOf(inputs.setup));
+        start.head.insert(QStringLiteral("page"), Q(PageName(inputs.quick.page)));
+        const CircuitRecord& circuit = CircuitOf(inputs.quick.page, inputs.quick.circuit);
+        start.head.insert(QStringLiteral("circuit"), QJsonObject{{QStringLiteral("index"), circuit.number},
+                                                                 {QStringLiteral("name"), Q(circuit.name)}});
+        start.head.insert(QStringLiteral("inputs"), InputsJson(inputs));
+        const QuickDesign quick = DesignOfPage(inputs.quick, inputs.diode, engine, ChoicesOf(inputs.setup));
         std::visit(
             [&start](const auto& outcome) {
                 if (!outcome.result) {

@@ -19,7 +19,7 @@
 // Everything one verification reads: the page's inputs as its calculation
 // reads them, the options' diode choice and the window's own setup.
 struct VerifyInputs {
-    QuickInputs page;
+    QuickInputs quick;
     DiodeChoice diode;
     EngineState engine;  // a copy: the page's own state stays as it is
     VerifySetup setup;

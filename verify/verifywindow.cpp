@@ -66,16 +66,17 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance);
     };
-    return a.page.page == b.page.page && a.page.circuit == b.page.circuit &&
+    return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
-           (a.page.page == Page::Regulated ? regulated(a.page.regulated) == regulated(b.page.regulated)
-                                           : power(a.page.power) == power(b.page.power)) &&
+           (a.quick.page == Page::Regulated ? regulated(a.quick.regulated) == regulated(b.quick.regulated)
+                                           : power(a.quick.power) == power(b.quick.power)) &&
            setup(a.setup) == setup(b.setup);
 }
 
+// The circuit a verification is of.
 const CircuitRecord& DesignCircuit(const VerifyInputs& in)
 {
-    return CircuitOf(in.page.page, in.page.circuit);
+    return CircuitOf(in.quick.page, in.quick.circuit);
 }
 
 }  // namespace
@@ -375,13 +376,13 @@ VerifyInputs VerifyWindow::CurrentInputs() const
 {
     const SettingsRecord& record = context_.state.Settings;
     VerifyInputs inputs;
-    inputs.page.page = PageOfApplicationType(record.ApplicationType);
-    if (inputs.page.page == Page::Regulated) {
-        inputs.page.circuit = RegulatorCircuitIndexOf(record.RegulatorCircuitName);
-        inputs.page.regulated = regulated_.CalculationInputs();
+    inputs.quick.page = PageOfApplicationType(record.ApplicationType);
+    if (inputs.quick.page == Page::Regulated) {
+        inputs.quick.circuit = RegulatorCircuitIndexOf(record.RegulatorCircuitName);
+        inputs.quick.regulated = regulated_.CalculationInputs();
     } else {
-        inputs.page.circuit = RectifierCircuitIndexOf(record.RectifierCircuitName);
-        inputs.page.power = power_.CalculationInputs();
+        inputs.quick.circuit = RectifierCircuitIndexOf(record.RectifierCircuitName);
+        inputs.quick.power = power_.CalculationInputs();
     }
     inputs.diode = {record.DiodeSelectMode, record.DiodeSeriesName};
     inputs.engine = context_.state.Engine;
@@ -409,7 +410,7 @@ void VerifyWindow::cmdRun_Click()
 
 QString VerifyWindow::PageProblem() const
 {
-    return running_.page.page == Page::Regulated ? PageInputProblem(regulated_) : PageInputProblem(power_);
+    return running_.quick.page == Page::Regulated ? PageInputProblem(regulated_) : PageInputProblem(power_);
 }
 
 void VerifyWindow::TakeFields()
@@ -433,7 +434,7 @@ void VerifyWindow::StartCurves()
     TakeFields();
     const VerifyInputs inputs = CurrentInputs();
     SweepBase base;
-    base.inputs = inputs.page;
+    base.inputs = inputs.quick;
     base.diode = inputs.diode;
     base.choices = ChoicesOf(setup_);
     base.engine = inputs.engine;
@@ -479,8 +480,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     ranWith_ = running_;
     haveOutput_ = true;
     SetRunning(false);
-    const TransformerRating rating =
-        RatingOf(output.result, DesignCircuit(ranWith_).CentreTap());
+    const TransformerRating rating = RatingOf(output.result, DesignCircuit(ranWith_).CentreTap());
     const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
     table_->setHorizontalHeaderLabels(QStringList(table.table.header.begin(), table.table.header.end()));
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
@@ -509,12 +509,12 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
 
-    transformer_->setText(
-        TransformerLines(output.result, rating.centreTap, ranWith_.page.page == Page::Regulated).join(QLatin1Char('\n')));
+    transformer_->setText(TransformerLines(output.result, rating.centreTap, ranWith_.quick.page == Page::Regulated)
+                              .join(QLatin1Char('\n')));
     ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
     if (ratings_->text().isEmpty())
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
-                              : QStringLiteral("（有仿真没有完成，没有额定值）"));
+                                                              : QStringLiteral("（有仿真没有完成，没有额定值）"));
     ShowCorner();
     const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));
     if (switchOn != output.waveforms.end())
@@ -678,8 +678,7 @@ ReportCurves VerifyWindow::CurvesForReport() const
         curves.drawnFor.push_back(
             QStringLiteral("变压器：%1 VA，次级 %2%3 V（满载），%4。")
                 .arg(ThreeSignificant(transformer->va),
-                     DesignCircuit(ranWith_).CentreTap() ? QStringLiteral("2×")
-                                                                                          : QString(),
+                     DesignCircuit(ranWith_).CentreTap() ? QStringLiteral("2×") : QString(),
                      ThreeSignificant(transformer->secondaryVoltage),
                      ranWith_.setup.autoSize ? QStringLiteral("即上面结果中选型的变压器")
                                              : QStringLiteral("即指定的变压器")));
@@ -715,8 +714,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.result, output_.quick,
-                             DesignCircuit(ranWith_).CentreTap(), output_.waveforms,
+    return WriteVerifyReport(output_.result, output_.quick, DesignCircuit(ranWith_).CentreTap(), output_.waveforms,
                              path, error, CurvesForReport());
 }
 

@@ -123,8 +123,8 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
 
         const QJsonObject expected = CommandLineVerify(QString::fromLatin1(c.page),
                                                        QString::fromStdString(test.FilePath("Cini.dat")));
-        const QuickInputs page = Verify()->CurrentInputs().page;
-        const bool centreTap = CircuitOf(page.page, page.circuit).CentreTap();
+        const QuickInputs quick = Verify()->CurrentInputs().quick;
+        const bool centreTap = CircuitOf(quick.page, quick.circuit).CentreTap();
         const VerifyTable table = BuildVerifyTable(expected, {}, RatingOf(expected, centreTap));
         std::vector<QString> expectedRated;
         for (const auto& row : table.table.rows)
@@ -256,7 +256,7 @@ TEST_F(VerifyWindowTest, AnUnfinishedNumberOnThePageIsFinishedBeforeTheRun)
     ASSERT_EQ(current->currentText(), QStringLiteral("-"));
     window->mnuCalcVerify_Click();
     EXPECT_NE(current->currentText(), QStringLiteral("-"));
-    EXPECT_EQ(Verify()->CurrentInputs().page.power.OutputCurrent, TextToNumber(current->currentText().toStdString()));
+    EXPECT_EQ(Verify()->CurrentInputs().quick.power.OutputCurrent, TextToNumber(current->currentText().toStdString()));
     ASSERT_TRUE(WaitForRun());
 }
 

@@ -233,7 +233,8 @@ void SimulationOptions(std::string& out, VerifyMode mode)
 
 std::string PageHelp(const PageDescription& page)
 {
-    std::string out = "usage: volmira-calc " + std::string(PageName(page.page)) + " [inputs] [options] [--json|--csv]\n\n" +
+    std::string out = "usage: volmira-calc " + std::string(PageName(page.page)) +
+                      " [inputs] [options] [--json|--csv]\n\n" +
                       "The calculation of the page " + std::string(page.title) +
                       ", as the program's page computes it.\n";
     PageInputs(out, page);

@@ -277,8 +277,9 @@ std::vector<VerifyPoint> QuickPoints(const PageDescription& page, CalculationSet
         if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
             Refuse(*refusal, point.outcome);
         } else {
-            quick = DesignOfPage({page.page, setup.circuit, PowerInputsOf(point.values), RegulatedInputsOf(point.values)},
-                                 diode, engine, choices);
+            const QuickInputs inputs{page.page, setup.circuit, PowerInputsOf(point.values),
+                                     RegulatedInputsOf(point.values)};
+            quick = DesignOfPage(inputs, diode, engine, choices);
             std::visit(
                 [&point](const auto& outcome) {
                     TakeOutcome(outcome, point.outcome);
