@@ -61,6 +61,14 @@ std::string_view PageName(Page page)
     return page == Page::Regulated ? "regulated" : "power";
 }
 
+std::optional<Page> PageNamed(std::string_view name)
+{
+    for (const Page page : {Page::Power, Page::Regulated})
+        if (name == PageName(page))
+            return page;
+    return std::nullopt;
+}
+
 std::span<const CircuitRecord> CircuitsOf(Page page)
 {
     if (page == Page::Regulated)

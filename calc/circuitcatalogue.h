@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,6 +8,8 @@
 enum class Page { Power, Regulated };
 // The page as the command line and the documents name it: "power", "regulated".
 std::string_view PageName(Page page);
+// The page of such a name; none for any other text.
+std::optional<Page> PageNamed(std::string_view name);
 
 // How a circuit turns the secondary into its output.
 enum class CircuitTopology {

@@ -108,6 +108,11 @@ TEST(CircuitCatalogue, PagesAreNamedAsTheCommandLineNamesThem)
 {
     EXPECT_EQ(PageName(Page::Power), "power");
     EXPECT_EQ(PageName(Page::Regulated), "regulated");
+    EXPECT_EQ(PageNamed("power"), Page::Power);
+    EXPECT_EQ(PageNamed("regulated"), Page::Regulated);
+    EXPECT_EQ(PageNamed("Power"), std::nullopt);
+    EXPECT_EQ(PageNamed("regulated "), std::nullopt);
+    EXPECT_EQ(PageNamed(""), std::nullopt);
 }
 
 }  // namespace

@@ -289,10 +289,8 @@ std::string SettingsHelp()
 
 std::string CommandHelp(std::string_view command)
 {
-    if (command == "power")
-        return PageHelp(PowerPageDescription());
-    if (command == "regulated")
-        return PageHelp(RegulatedPageDescription());
+    if (const std::optional<Page> page = PageNamed(command))
+        return PageHelp(PageDescriptionOf(*page));
     if (command == "verify")
         return VerifyHelp(VerifyMode::Verify);
     if (command == "size")

@@ -466,10 +466,10 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (arguments.empty())
         throw UsageError("verify and size need a page: power or regulated");
     const std::string_view pageName = arguments.front();
-    if (pageName != PageName(Page::Power) && pageName != PageName(Page::Regulated))
+    const std::optional<Page> named = PageNamed(pageName);
+    if (!named)
         throw UsageError("unknown page '" + Echo(pageName) + "' (power or regulated)");
-    const PageDescription& page =
-        PageDescriptionOf(pageName == PageName(Page::Regulated) ? Page::Regulated : Page::Power);
+    const PageDescription& page = PageDescriptionOf(*named);
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
     const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, Flags, 0});
