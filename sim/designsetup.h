@@ -13,7 +13,7 @@
 // quick method does not know.
 struct DesignInputs {
     Page page = Page::Power;
-    int circuit = 0;               // index in the page's catalogue
+    int circuit = 0;               // number in the page's circuit list
     double ratedMains = 0.0;       // V
     double lowestMains = 0.0;      // V, regulated page
     double frequency = 0.0;        // Hz
@@ -70,7 +70,7 @@ public:
     const SimDefaults& Defaults() const { return defaults_; }
     Topology CircuitTopology() const { return topology_; }
     FilterKind Filter() const { return filter_; }
-    bool CentreTap() const { return topology_ == Topology::CentreTap || topology_ == Topology::BridgeCentreTap; }
+    bool CentreTap() const { return circuit_.CentreTap(); }
     bool Regulated() const { return in_.page == Page::Regulated; }
     const CircuitRecord& Circuit() const { return circuit_; }
     const DiodeModel& Diode() const { return diode_; }
