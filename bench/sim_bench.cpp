@@ -198,7 +198,7 @@ BENCHMARK(BM_DesignPointInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()
 DesignInputs BridgeDesign(bool regulated)
 {
     DesignInputs in;
-    in.page = regulated ? SimPage::Regulated : SimPage::Power;
+    in.page = regulated ? Page::Regulated : Page::Power;
     in.circuit = regulated ? 0 : 4;
     in.ratedMains = 220.0;
     in.lowestMains = 198.0;

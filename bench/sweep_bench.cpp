@@ -29,13 +29,11 @@ const std::vector<std::unique_ptr<DesignSetup>>& Designs()
 {
     static const std::vector<std::unique_ptr<DesignSetup>> designs = [] {
         std::vector<std::unique_ptr<DesignSetup>> list;
-        const std::string circuit = RectifierCircuitNameOf(4);
         EngineState engine;
         for (int i = 0; i < Points; ++i) {
             const RectifierInputs in{220.0f, 50.0f, 0.7f, 12.0f, 1.0f, 2200.0f + 500.0f * static_cast<float>(i)};
-            const RectifierOutcome outcome = CalculateRectifierPower(in, circuit, 0, "定制", engine);
-            list.push_back(std::make_unique<DesignSetup>(PowerDesignInputs(circuit, in, 0, "定制", outcome),
-                                                         DefaultSimDefaults()));
+            const QuickDesign quick = DesignOfPage({Page::Power, 4, in, {}}, {0, "定制"}, engine, {});
+            list.push_back(std::make_unique<DesignSetup>(quick.design.value(), DefaultSimDefaults()));
         }
         return list;
     }();

@@ -33,15 +33,15 @@ float Milliamperes(float amperes) { return RoundToSingle(static_cast<double>(amp
 
 }  // namespace
 
-UserMessage CurrentBelow1mAMessage(CalculationPage page)
+UserMessage CurrentBelow1mAMessage(Page page)
 {
-    return DataMessage(page == CalculationPage::Power ? "电流应不小于1mA，请修改输出电流。"
+    return DataMessage(page == Page::Power ? "电流应不小于1mA，请修改输出电流。"
                                                       : "电流应不小于1mA，请重新输入二极管压降。");
 }
 
-UserMessage CurrentBelowZeroMessage(CalculationPage page)
+UserMessage CurrentBelowZeroMessage(Page page)
 {
-    return DataMessage(page == CalculationPage::Power ? "电流不能小于零，请修改输出电流。"
+    return DataMessage(page == Page::Power ? "电流不能小于零，请修改输出电流。"
                                                       : "电流不能小于零，请重新输入二极管压降。");
 }
 
@@ -55,7 +55,7 @@ UserMessage CurrentAbove3AMessage()
     return DataMessage("    电流超过3A，请在选项卡中将整流管\r\n\r\n选择为“定制”，并给出压降。");
 }
 
-DiodeDropChoice SelectDiodeDrop(float outputCurrent, CalculationPage page, std::int16_t diodeSelectMode,
+DiodeDropChoice SelectDiodeDrop(float outputCurrent, Page page, std::int16_t diodeSelectMode,
                                 std::string_view diodeSeriesName, EngineState& engine,
                                 std::vector<UserMessage>& messages)
 {
@@ -73,7 +73,7 @@ DiodeDropChoice SelectDiodeDrop(float outputCurrent, CalculationPage page, std::
         return NewDrop(ForwardDrop1N4000(Milliamperes(io), engine, messages));
     }
 
-    if (page == CalculationPage::Regulated && io < 0.0f)
+    if (page == Page::Regulated && io < 0.0f)
         return Stop(CurrentBelowZeroMessage(page));
     if (diodeSeriesName == CustomDiodeSeries) {
         if (io < 0.0f)

@@ -3,10 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
 #include "calc/usermessage.h"
-
-enum class CalculationPage { Power, Regulated };
 
 inline constexpr std::string_view CustomDiodeSeries = "定制";
 inline constexpr std::string_view Diode1N4000Series = "1N4000系列";
@@ -26,12 +25,12 @@ struct DiodeDropChoice {
 // The diode drop for an output current (A): by current when diodeSelectMode is
 // not 0, else by diodeSeriesName. A fault of a table look-up appends its
 // warning to messages and gives the drop 0.
-DiodeDropChoice SelectDiodeDrop(float outputCurrent, CalculationPage page, std::int16_t diodeSelectMode,
+DiodeDropChoice SelectDiodeDrop(float outputCurrent, Page page, std::int16_t diodeSelectMode,
                                 std::string_view diodeSeriesName, EngineState& engine,
                                 std::vector<UserMessage>& messages);
 
 // The page's texts of the four stops, title "数据错误提示".
-UserMessage CurrentBelow1mAMessage(CalculationPage page);
-UserMessage CurrentBelowZeroMessage(CalculationPage page);
+UserMessage CurrentBelow1mAMessage(Page page);
+UserMessage CurrentBelowZeroMessage(Page page);
 UserMessage CurrentAbove1AMessage();
 UserMessage CurrentAbove3AMessage();

@@ -76,7 +76,7 @@ private:
 
         circuit = RectifierCircuitIndexOf(circuitName);
 
-        const DiodeDropChoice choice = SelectDiodeDrop(in.OutputCurrent, CalculationPage::Power, diodeSelectMode,
+        const DiodeDropChoice choice = SelectDiodeDrop(in.OutputCurrent, Page::Power, diodeSelectMode,
                                                        diodeSeriesName, engine, outcome.messages);
         ud = in.DiodeDrop;
         if (choice.kind == DiodeDropChoice::Kind::Stop)

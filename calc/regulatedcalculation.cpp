@@ -67,7 +67,7 @@ private:
         if (minimum > tau)
             return EndStopped(CapacitorTestMessage(CapacitanceTooSmallText));
 
-        const DiodeDropChoice choice = SelectDiodeDrop(in.OutputCurrent, CalculationPage::Regulated,
+        const DiodeDropChoice choice = SelectDiodeDrop(in.OutputCurrent, Page::Regulated,
                                                        diodeSelectMode, diodeSeriesName, engine, outcome.messages);
         float ud = in.DiodeDrop;
         if (choice.kind == DiodeDropChoice::Kind::Stop)

@@ -258,9 +258,10 @@ void OptionsDialog::Combo2_Click()
     if (type == PowerType.toStdString()) {
         SetEnabled({captions_[6], Box(8), captions_[11], Box(11)}, false);
         record.RectifierCircuitName = circuit;
-        if (circuit == "无整流_电阻") {
+        const CircuitRecord* shape = CircuitNamed(Page::Power, circuit);
+        if (shape && !shape->DcOutput()) {
             SetEnabled({frequency[0], frequency[1], diode[0], diode[1]}, false);
-        } else if (circuit == "桥式整流_电阻" || circuit == "半波整流_电阻" || circuit == "全波整流_电阻") {
+        } else if (shape && !shape->HasCapacitor()) {
             SetEnabled({frequency[0], frequency[1]}, false);
             SetEnabled({diode[0], diode[1]}, true);
         } else {

@@ -165,13 +165,13 @@ void PowerPage::Combo1_Click()
     label16_->clear();
     const std::string name = TrimBlanks(combo1_->currentText().toStdString());
     context_.state.Settings.RectifierCircuitName = name;
-    const int circuit = RectifierCircuitIndexOf(name);
-    const bool known = RectifierCircuitNameOf(circuit) == name;
-    if (known && (circuit == 2 || circuit == 4 || circuit == 7))
+    // An unknown name keeps the inputs of a resistor load.
+    const CircuitRecord* circuit = CircuitNamed(Page::Power, name);
+    if (circuit && circuit->filter == CircuitFilter::Capacitor)
         EnableCapacitorFilterInputs();
-    else if (known && (circuit == 5 || circuit == 8))
+    else if (circuit && circuit->filter == CircuitFilter::Lc)
         EnableInductorFilterInputs();
-    else if (known && circuit == 0)
+    else if (circuit && !circuit->DcOutput())
         EnableDirectLoadInputs();
     else
         EnableResistiveLoadInputs();

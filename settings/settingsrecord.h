@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calc/circuitcatalogue.h"
 #include "settings/valuelist.h"
 
 // All persistent data of the program; one instance per run.
@@ -27,3 +28,14 @@ struct SettingsRecord {
 
     bool operator==(const SettingsRecord&) const = default;
 };
+
+// The page the stored ApplicationType names, and back: -1 the power page,
+// 0 the regulated page (any other stored value reads as the power page).
+inline Page PageOfApplicationType(std::int16_t applicationType)
+{
+    return applicationType == 0 ? Page::Regulated : Page::Power;
+}
+inline std::int16_t ApplicationTypeOf(Page page)
+{
+    return page == Page::Regulated ? 0 : -1;
+}

@@ -8,24 +8,29 @@
 
 namespace {
 
-struct CircuitShape {
-    Topology topology;
-    FilterKind filter;
-    bool negative;
-};
+// The simulation's circuit of a catalogue record: the one place the two
+// vocabularies meet.
+Topology SimTopology(CircuitTopology topology)
+{
+    switch (topology) {
+    case CircuitTopology::None: return Topology::Direct;
+    case CircuitTopology::HalfWave: return Topology::HalfWave;
+    case CircuitTopology::Bridge: return Topology::Bridge;
+    case CircuitTopology::CentreTap: return Topology::CentreTap;
+    case CircuitTopology::BridgeOnCentreTap: return Topology::BridgeCentreTap;
+    }
+    return Topology::Bridge;
+}
 
-constexpr CircuitShape RectifierShapes[] = {
-    {Topology::Direct, FilterKind::None, false},      {Topology::HalfWave, FilterKind::None, false},
-    {Topology::HalfWave, FilterKind::Capacitor, false}, {Topology::Bridge, FilterKind::None, false},
-    {Topology::Bridge, FilterKind::Capacitor, false},   {Topology::Bridge, FilterKind::Lc, false},
-    {Topology::CentreTap, FilterKind::None, false},     {Topology::CentreTap, FilterKind::Capacitor, false},
-    {Topology::CentreTap, FilterKind::Lc, false},
-};
-constexpr CircuitShape RegulatorShapes[] = {
-    {Topology::Bridge, FilterKind::Capacitor, false},    {Topology::Bridge, FilterKind::Capacitor, true},
-    {Topology::BridgeCentreTap, FilterKind::Capacitor, false}, {Topology::CentreTap, FilterKind::Capacitor, false},
-    {Topology::CentreTap, FilterKind::Capacitor, true},
-};
+FilterKind SimFilter(CircuitFilter filter)
+{
+    switch (filter) {
+    case CircuitFilter::None: return FilterKind::None;
+    case CircuitFilter::Capacitor: return FilterKind::Capacitor;
+    case CircuitFilter::Lc: return FilterKind::Lc;
+    }
+    return FilterKind::Capacitor;
+}
 
 int DiodesInPath(Topology topology)
 {
@@ -48,16 +53,12 @@ std::string_view CornerName(Corner corner)
     return "rated";
 }
 
-DesignSetup::DesignSetup(const DesignInputs& inputs, const SimDefaults& defaults) : in_(inputs), defaults_(defaults)
+DesignSetup::DesignSetup(const DesignInputs& inputs, const SimDefaults& defaults)
+    : in_(inputs), defaults_(defaults), circuit_(::CircuitOf(inputs.page, inputs.circuit))
 {
-    const bool regulated = inputs.page == SimPage::Regulated;
-    const int count = regulated ? 5 : 9;
-    if (inputs.circuit < 0 || inputs.circuit >= count)
-        throw std::invalid_argument("no such circuit");
-    const CircuitShape shape = regulated ? RegulatorShapes[inputs.circuit] : RectifierShapes[inputs.circuit];
-    topology_ = shape.topology;
-    filter_ = shape.filter;
-    negative_ = shape.negative;
+    topology_ = SimTopology(circuit_.topology);
+    filter_ = SimFilter(circuit_.filter);
+    negative_ = circuit_.polarity == CircuitPolarity::Negative;
     if (topology_ != Topology::Direct) {
         if (inputs.diodeSeries.empty()) {
             diode_ = CustomDiode(inputs.diodeDrop, inputs.outputCurrent);

@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "calc/circuitcatalogue.h"
 #include "sim/closedform.h"
 #include "sim/designpoint.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
 
-enum class SimPage { Power, Regulated };
-
 // A page's inputs as the quick calculation used them, plus the choices the
 // quick method does not know.
 struct DesignInputs {
-    SimPage page = SimPage::Power;
-    int circuit = 0;               // index in the page's catalogue
+    Page page = Page::Power;
+    int circuit = 0;               // number in the page's circuit list
     double ratedMains = 0.0;       // V
     double lowestMains = 0.0;      // V, regulated page
     double frequency = 0.0;        // Hz
@@ -71,8 +70,9 @@ public:
     const SimDefaults& Defaults() const { return defaults_; }
     Topology CircuitTopology() const { return topology_; }
     FilterKind Filter() const { return filter_; }
-    bool CentreTap() const { return topology_ == Topology::CentreTap || topology_ == Topology::BridgeCentreTap; }
-    bool Regulated() const { return in_.page == SimPage::Regulated; }
+    bool CentreTap() const { return circuit_.CentreTap(); }
+    bool Regulated() const { return in_.page == Page::Regulated; }
+    const CircuitRecord& Circuit() const { return circuit_; }
     const DiodeModel& Diode() const { return diode_; }
     int Halves() const { return CentreTap() ? 2 : 1; }
 
@@ -115,6 +115,7 @@ private:
 
     DesignInputs in_;
     const SimDefaults& defaults_;
+    const CircuitRecord& circuit_;
     Topology topology_ = Topology::Bridge;
     FilterKind filter_ = FilterKind::Capacitor;
     bool negative_ = false;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "calc/numbertext.h"
 #include "sim/designsetup.h"
@@ -65,36 +66,27 @@ namespace {
 PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput, double>> change, EngineState& engine)
 {
     PreparedPoint point;
-    if (change)
+    QuickInputs inputs = base.inputs;
+    if (change) {
         point.x = change->second;
+        if (inputs.page == Page::Regulated)
+            SetPageInput(change->first, change->second, inputs.regulated.Capacitance, inputs.regulated.OutputCurrent,
+                         inputs.regulated.OutputVoltage);
+        else
+            SetPageInput(change->first, change->second, inputs.power.Capacitance, inputs.power.OutputCurrent,
+                         inputs.power.OutputVoltage);
+    }
     try {
-        if (base.regulated) {
-            RegulatedInputs in = base.regulatedInputs;
-            if (change)
-                SetPageInput(change->first, change->second, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
-            const RegulatedOutcome outcome =
-                CalculateRegulatedSupply(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
-            if (outcome.result) {
-                point.quick = NumbersOf(*outcome.result);
-                point.design = RegulatedDesignInputs(base.circuitName, in, base.diodeSelectMode, base.diodeSeriesName,
-                                                     outcome, base.choices);
-            } else {
-                point.refusal = RefusalOf(outcome);
-            }
-        } else {
-            RectifierInputs in = base.power;
-            if (change)
-                SetPageInput(change->first, change->second, in.Capacitance, in.OutputCurrent, in.OutputVoltage);
-            const RectifierOutcome outcome =
-                CalculateRectifierPower(in, base.circuitName, base.diodeSelectMode, base.diodeSeriesName, engine);
-            if (outcome.result) {
-                point.quick = NumbersOf(*outcome.result);
-                point.design = PowerDesignInputs(base.circuitName, in, base.diodeSelectMode, base.diodeSeriesName,
-                                                 outcome, base.choices);
-            } else {
-                point.refusal = RefusalOf(outcome);
-            }
-        }
+        QuickDesign quick = DesignOfPage(inputs, base.diode, engine, base.choices);
+        std::visit(
+            [&point](const auto& outcome) {
+                if (outcome.result)
+                    point.quick = NumbersOf(*outcome.result);
+                else
+                    point.refusal = RefusalOf(outcome);
+            },
+            quick.outcome);
+        point.design = std::move(quick.design);
     } catch (const std::exception& error) {
         point.design.reset();
         point.refusal = error.what();

@@ -24,12 +24,8 @@ enum class SweepInput {
 
 // A page's design as the sweep starts from it.
 struct SweepBase {
-    bool regulated = false;
-    std::string circuitName;
-    RectifierInputs power;
-    RegulatedInputs regulatedInputs;
-    std::int16_t diodeSelectMode = -1;
-    std::string diodeSeriesName;
+    QuickInputs inputs;
+    DiodeChoice diode;
     SimulationChoices choices;
     EngineState engine;  // the conduction state the first quick calculation starts from
 };

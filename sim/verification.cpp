@@ -2,33 +2,7 @@
 
 #include <stdexcept>
 
-#include "calc/circuitcatalogue.h"
-#include "calc/diodeselection.h"
-#include "calc/numbertext.h"
-
 namespace {
-
-// The family whose table gave the quick method's drop; empty for an entered one.
-std::string DiodeSeriesUsed(std::int16_t diodeSelectMode, std::string_view diodeSeriesName,
-                            const std::optional<float>& newDrop, float current)
-{
-    if (!newDrop)
-        return {};
-    if (diodeSelectMode != 0)
-        return std::string(current > 1.0f ? Diode1N5400Series : Diode1N4000Series);
-    return std::string(diodeSeriesName);
-}
-
-void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
-{
-    const SimDefaults& d = DefaultSimDefaults();
-    in.type = choices.type;
-    in.mainsTolerancePercent = choices.mainsTolerancePercent.value_or(d.mainsTolerancePercent);
-    in.copperRise = choices.copperRise.value_or(d.copperRise);
-    in.esr = choices.esr;
-    in.inductorResistance = choices.inductorResistance;
-    in.leakageInductance = choices.leakageInductance.value_or(0.0);
-}
 
 bool AllCompleted(const std::vector<PointResult>& results)
 {
@@ -39,68 +13,6 @@ bool AllCompleted(const std::vector<PointResult>& results)
 }
 
 }  // namespace
-
-DesignInputs PowerDesignInputs(std::string_view circuitName, const RectifierInputs& inputs,
-                               std::int16_t diodeSelectMode, std::string_view diodeSeriesName,
-                               const RectifierOutcome& outcome, const SimulationChoices& choices)
-{
-    const int circuit = RectifierCircuitIndexOf(circuitName);
-    if (RectifierCircuitNameOf(circuit) != circuitName)
-        throw std::invalid_argument("unknown circuit " + std::string(circuitName));
-    if (!outcome.result)
-        throw std::invalid_argument("the quick calculation gave no results");
-    const RectifierResult& r = *outcome.result;
-    // Each float goes on as its shortest text reads (0.7, not 0.699999988),
-    // the number the page shows.
-    DesignInputs in;
-    in.page = SimPage::Power;
-    in.circuit = circuit;
-    in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
-    in.frequency = DecimalValue(inputs.SupplyFrequency);
-    in.diodeDrop = DecimalValue(outcome.newDiodeDrop.value_or(inputs.DiodeDrop));
-    in.diodeSeries = DiodeSeriesUsed(diodeSelectMode, diodeSeriesName, outcome.newDiodeDrop, inputs.OutputCurrent);
-    in.outputVoltage = DecimalValue(inputs.OutputVoltage);
-    in.outputCurrent = DecimalValue(inputs.OutputCurrent);
-    in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
-    in.quickSecondaryVoltage = r.SecondaryVoltage ? DecimalValue(r.SecondaryVoltage->value) : 0.0;
-    in.quickTransformerPower = r.TransformerPower ? DecimalValue(r.TransformerPower->value) : 0.0;
-    // The LC filter the quick method designs: three times the critical
-    // inductance, with the capacitance it gives for that.
-    if (r.CriticalInductance) {
-        in.inductanceMillihenry = 3.0 * DecimalValue(r.CriticalInductance->value);
-        in.capacitanceMicrofarad = r.CapacitanceAt3Lc ? DecimalValue(r.CapacitanceAt3Lc->value) : 0.0;
-    }
-    ApplyChoices(choices, in);
-    return in;
-}
-
-DesignInputs RegulatedDesignInputs(std::string_view circuitName, const RegulatedInputs& inputs,
-                                   std::int16_t diodeSelectMode, std::string_view diodeSeriesName,
-                                   const RegulatedOutcome& outcome, const SimulationChoices& choices)
-{
-    const int circuit = RegulatorCircuitIndexOf(circuitName);
-    if (RegulatorCircuitNameOf(circuit) != circuitName)
-        throw std::invalid_argument("unknown circuit " + std::string(circuitName));
-    if (!outcome.result)
-        throw std::invalid_argument("the quick calculation gave no results");
-    const RegulatedResult& r = *outcome.result;
-    DesignInputs in;
-    in.page = SimPage::Regulated;
-    in.circuit = circuit;
-    in.ratedMains = DecimalValue(inputs.RatedInputVoltage);
-    in.lowestMains = DecimalValue(inputs.LowestInputVoltage);
-    in.frequency = DecimalValue(inputs.SupplyFrequency);
-    in.diodeDrop = DecimalValue(outcome.newDiodeDrop.value_or(inputs.DiodeDrop));
-    in.diodeSeries = DiodeSeriesUsed(diodeSelectMode, diodeSeriesName, outcome.newDiodeDrop, inputs.OutputCurrent);
-    in.regulatorDropout = DecimalValue(inputs.RegulatorDropout);
-    in.outputVoltage = DecimalValue(inputs.OutputVoltage);
-    in.outputCurrent = DecimalValue(inputs.OutputCurrent);
-    in.capacitanceMicrofarad = DecimalValue(inputs.Capacitance);
-    in.quickSecondaryVoltage = DecimalValue(r.SecondaryVoltage.value);
-    in.quickTransformerPower = DecimalValue(r.TransformerPower.value);
-    ApplyChoices(choices, in);
-    return in;
-}
 
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner)
 {

@@ -5,34 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/rectifiercalculation.h"
-#include "calc/regulatedcalculation.h"
 #include "sim/designsetup.h"
 #include "sim/pointrunner.h"
+#include "sim/quickdesign.h"
 #include "sim/ratings.h"
 #include "sim/sizing.h"
-
-// What the simulation takes beyond the page: the user's choices, each empty
-// for its default.
-struct SimulationChoices {
-    TransformerType type = TransformerType::Toroidal;
-    std::optional<double> mainsTolerancePercent;  // power page: rated ± this
-    std::optional<double> copperRise;             // K, hot winding at the low corner
-    std::optional<double> esr;                    // Ω
-    std::optional<double> inductorResistance;     // Ω
-    std::optional<double> leakageInductance;      // H per half, damped; none by default
-};
-
-// The design of a completed quick calculation, as the page ran it: its
-// circuit name (as the settings store it), inputs, diode choice and outcome.
-// Throws std::invalid_argument for an unknown circuit or an outcome without
-// results.
-DesignInputs PowerDesignInputs(std::string_view circuitName, const RectifierInputs& inputs,
-                               std::int16_t diodeSelectMode, std::string_view diodeSeriesName,
-                               const RectifierOutcome& outcome, const SimulationChoices& choices = {});
-DesignInputs RegulatedDesignInputs(std::string_view circuitName, const RegulatedInputs& inputs,
-                                   std::int16_t diodeSelectMode, std::string_view diodeSeriesName,
-                                   const RegulatedOutcome& outcome, const SimulationChoices& choices = {});
 
 // A transformer the user already has: its nameplate, with its regulation or
 // its winding resistance (the table's regulation when neither is given).

@@ -422,10 +422,8 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
         status_->setText(QStringLiteral("没有可计算的点：E12 系列需要大于零的起点和终点。"));
         return;
     }
-    const int circuit =
-        base.regulated ? RegulatorCircuitIndexOf(base.circuitName) : RectifierCircuitIndexOf(base.circuitName);
-    model_.Start(setup_, PrepareSweep(base, setup_.input, values), base.regulated,
-                 CircuitIsCentreTapped(base.regulated, circuit), setup_.resize ? std::nullopt : held);
+    model_.Start(setup_, PrepareSweep(base, setup_.input, values), base.inputs.page == Page::Regulated,
+                 CircuitOf(base.inputs.page, base.inputs.circuit).CentreTap(), setup_.resize ? std::nullopt : held);
     cursor_->clear();
     SweepOptions options;
     options.input = setup_.input;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <exception>
 #include <thread>
+#include <variant>
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -45,8 +46,8 @@ QString FirstMessage(const std::vector<UserMessage>& messages)
 QJsonObject InputsJson(const VerifyInputs& in)
 {
     QJsonObject inputs;
-    if (in.regulatedPage) {
-        const RegulatedInputs& r = in.regulated;
+    if (in.quick.page == Page::Regulated) {
+        const RegulatedInputs& r = in.quick.regulated;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
         inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
@@ -56,7 +57,7 @@ QJsonObject InputsJson(const VerifyInputs& in)
         inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
         inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
     } else {
-        const RectifierInputs& p = in.power;
+        const RectifierInputs& p = in.quick.power;
         inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
         inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
         inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
@@ -78,6 +79,47 @@ QJsonObject QuickJson(const Outcome& outcome)
                      QJsonObject{{QStringLiteral("value"), DecimalValue(*outcome.newDiodeDrop)},
                                  {QStringLiteral("text"), Q(FormatNumber(*outcome.newDiodeDrop, "#0.0##"))}});
     return quick;
+}
+
+// The page's quick calculation as a verification starts from it: the
+// document's head, the quick figures for the table and the design; or why
+// there is none.
+struct QuickStart {
+    QJsonObject head;
+    QuickFigures figures;
+    DesignInputs design;
+    QString failure;
+};
+
+QuickStart RunQuick(const VerifyInputs& inputs)
+{
+    // The quick calculation runs on a copy of the engine state, so the page
+    // keeps its own conduction state and the design matches its figures.
+    EngineState engine = inputs.engine;
+    QuickStart start;
+    try {
+        start.head.insert(QStringLiteral("page"), Q(PageName(inputs.quick.page)));
+        const CircuitRecord& circuit = CircuitOf(inputs.quick.page, inputs.quick.circuit);
+        start.head.insert(QStringLiteral("circuit"), QJsonObject{{QStringLiteral("index"), circuit.number},
+                                                                 {QStringLiteral("name"), Q(circuit.name)}});
+        start.head.insert(QStringLiteral("inputs"), InputsJson(inputs));
+        const QuickDesign quick = DesignOfPage(inputs.quick, inputs.diode, engine, ChoicesOf(inputs.setup));
+        std::visit(
+            [&start](const auto& outcome) {
+                if (!outcome.result) {
+                    start.failure = FirstMessage(outcome.messages);
+                    return;
+                }
+                start.head.insert(QStringLiteral("quick"), QuickJson(outcome));
+                start.figures = QuickFiguresOf(*outcome.result);
+            },
+            quick.outcome);
+        if (quick.design)
+            start.design = *quick.design;
+    } catch (const std::exception& error) {
+        start.failure = QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what()));
+    }
+    return start;
 }
 
 }  // namespace
@@ -146,44 +188,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
     if (run_ && run_->thread.joinable())
         run_->thread.join();
 
-    // The quick calculation runs here, on a copy of the engine state, so the
-    // page keeps its own conduction state and the design matches its figures.
-    EngineState engine = inputs.engine;
-    DesignInputs design;
-    QuickFigures quickFigures;
-    QJsonObject head;
-    head.insert(QStringLiteral("page"), inputs.regulatedPage ? QStringLiteral("regulated") : QStringLiteral("power"));
-    const std::string circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
-                                                         : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
-    head.insert(QStringLiteral("circuit"),
-                QJsonObject{{QStringLiteral("index"), inputs.circuitIndex}, {QStringLiteral("name"), Q(circuitName)}});
-    head.insert(QStringLiteral("inputs"), InputsJson(inputs));
-    try {
-        if (inputs.regulatedPage) {
-            const RegulatedOutcome quick = CalculateRegulatedSupply(inputs.regulated, circuitName,
-                                                                    inputs.diodeSelectMode, inputs.diodeSeriesName, engine);
-            if (!quick.result) {
-                emit failed(FirstMessage(quick.messages));
-                return;
-            }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
-            design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
-                                           inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
-        } else {
-            const RectifierOutcome quick = CalculateRectifierPower(inputs.power, circuitName, inputs.diodeSelectMode,
-                                                                   inputs.diodeSeriesName, engine);
-            if (!quick.result) {
-                emit failed(FirstMessage(quick.messages));
-                return;
-            }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
-            design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
-                                       quick, ChoicesOf(inputs.setup));
-        }
-    } catch (const std::exception& error) {
-        emit failed(QStringLiteral("无法建立仿真模型：%1").arg(Q(error.what())));
+    const QuickStart quick = RunQuick(inputs);
+    if (!quick.failure.isEmpty()) {
+        emit failed(quick.failure);
         return;
     }
 
@@ -213,7 +220,8 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             Qt::QueuedConnection);
     };
     const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
-    run->thread = std::thread([run, self, design, given, head, quickFigures] {
+    run->thread = std::thread([run, self, design = quick.design, given, head = quick.head,
+                               quickFigures = quick.figures] {
         VerifyOutput output;
         output.quick = quickFigures;
         QString failure;

@@ -19,12 +19,8 @@
 // Everything one verification reads: the page's inputs as its calculation
 // reads them, the options' diode choice and the window's own setup.
 struct VerifyInputs {
-    bool regulatedPage = false;
-    int circuitIndex = 0;
-    RectifierInputs power;
-    RegulatedInputs regulated;
-    std::int16_t diodeSelectMode = -1;
-    std::string diodeSeriesName;
+    QuickInputs quick;
+    DiodeChoice diode;
     EngineState engine;  // a copy: the page's own state stays as it is
     VerifySetup setup;
 };

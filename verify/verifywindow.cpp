@@ -69,10 +69,17 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance);
     };
-    return a.regulatedPage == b.regulatedPage && a.circuitIndex == b.circuitIndex &&
-           a.diodeSelectMode == b.diodeSelectMode && a.diodeSeriesName == b.diodeSeriesName &&
-           (a.regulatedPage ? regulated(a.regulated) == regulated(b.regulated) : power(a.power) == power(b.power)) &&
+    return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
+           a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
+           (a.quick.page == Page::Regulated ? regulated(a.quick.regulated) == regulated(b.quick.regulated)
+                                           : power(a.quick.power) == power(b.quick.power)) &&
            setup(a.setup) == setup(b.setup);
+}
+
+// The circuit a verification is of.
+const CircuitRecord& DesignCircuit(const VerifyInputs& in)
+{
+    return CircuitOf(in.quick.page, in.quick.circuit);
 }
 
 }  // namespace
@@ -402,26 +409,25 @@ void VerifyWindow::TakeSetup()
     regulation_->setVisible(!byResistance);
     regulation_->setEnabled(given);
     resistance_->setVisible(byResistance);
-    const bool regulated = context_.state.Settings.ApplicationType == 0;
-    const int circuit = regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
-    secondaryPrefix_->setVisible(CircuitIsCentreTapped(regulated, circuit));
-    curves_->ShowPage(regulated);
+    const Page page = PageOfApplicationType(context_.state.Settings.ApplicationType);
+    const int circuit = page == Page::Regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
+    secondaryPrefix_->setVisible(CircuitOf(page, circuit).CentreTap());
+    curves_->ShowPage(page == Page::Regulated);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const
 {
     const SettingsRecord& record = context_.state.Settings;
     VerifyInputs inputs;
-    inputs.regulatedPage = record.ApplicationType == 0;
-    if (inputs.regulatedPage) {
-        inputs.circuitIndex = RegulatorCircuitIndexOf(record.RegulatorCircuitName);
-        inputs.regulated = regulated_.CalculationInputs();
+    inputs.quick.page = PageOfApplicationType(record.ApplicationType);
+    if (inputs.quick.page == Page::Regulated) {
+        inputs.quick.circuit = RegulatorCircuitIndexOf(record.RegulatorCircuitName);
+        inputs.quick.regulated = regulated_.CalculationInputs();
     } else {
-        inputs.circuitIndex = RectifierCircuitIndexOf(record.RectifierCircuitName);
-        inputs.power = power_.CalculationInputs();
+        inputs.quick.circuit = RectifierCircuitIndexOf(record.RectifierCircuitName);
+        inputs.quick.power = power_.CalculationInputs();
     }
-    inputs.diodeSelectMode = record.DiodeSelectMode;
-    inputs.diodeSeriesName = record.DiodeSeriesName;
+    inputs.diode = {record.DiodeSelectMode, record.DiodeSeriesName};
     inputs.engine = context_.state.Engine;
     inputs.setup = setup_;
     return inputs;
@@ -447,14 +453,14 @@ void VerifyWindow::runVerification()
 
 QString VerifyWindow::PageProblem() const
 {
-    return running_.regulatedPage ? PageInputProblem(regulated_) : PageInputProblem(power_);
+    return running_.quick.page == Page::Regulated ? PageInputProblem(regulated_) : PageInputProblem(power_);
 }
 
 void VerifyWindow::TakeFields()
 {
     // The page's boxes are read next: one still holding a lone "-" or "."
     // gets its replacement first, as for the page's own calculation.
-    if (context_.state.Settings.ApplicationType == 0)
+    if (PageOfApplicationType(context_.state.Settings.ApplicationType) == Page::Regulated)
         FinishUnfinishedNumbers(&regulated_);
     else
         FinishUnfinishedNumbers(&power_);
@@ -471,13 +477,8 @@ void VerifyWindow::StartCurves()
     TakeFields();
     const VerifyInputs inputs = CurrentInputs();
     SweepBase base;
-    base.regulated = inputs.regulatedPage;
-    base.circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
-                                            : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
-    base.power = inputs.power;
-    base.regulatedInputs = inputs.regulated;
-    base.diodeSelectMode = inputs.diodeSelectMode;
-    base.diodeSeriesName = inputs.diodeSeriesName;
+    base.inputs = inputs.quick;
+    base.diode = inputs.diode;
     base.choices = ChoicesOf(setup_);
     base.engine = inputs.engine;
 
@@ -522,8 +523,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     ranWith_ = running_;
     haveOutput_ = true;
     SetRunning(false);
-    const TransformerRating rating =
-        RatingOf(output.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
+    const TransformerRating rating = RatingOf(output.result, DesignCircuit(ranWith_).CentreTap());
     const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
     table_->setHorizontalHeaderLabels(QStringList(table.table.header.begin(), table.table.header.end()));
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
@@ -552,15 +552,12 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
 
-    transformer_->setText(
-        TransformerLines(output.result, rating.centreTap, ranWith_.regulatedPage).join(QLatin1Char('\n')));
+    transformer_->setText(TransformerLines(output.result, rating.centreTap, ranWith_.quick.page == Page::Regulated)
+                              .join(QLatin1Char('\n')));
     ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
     if (ratings_->text().isEmpty())
-        ratings_->setText(output.result.value(QStringLiteral("circuit")).toObject().value(QStringLiteral("index")).toInt() ==
-                                      0 &&
-                                  !ranWith_.regulatedPage
-                              ? QStringLiteral("（这个电路没有整流管和滤波电容）")
-                              : QStringLiteral("（有仿真没有完成，没有额定值）"));
+        ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
+                                                              : QStringLiteral("（有仿真没有完成，没有额定值）"));
     ShowCorner();
     const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));
     if (switchOn != output.waveforms.end())
@@ -724,13 +721,12 @@ ReportCurves VerifyWindow::CurvesForReport() const
         curves.drawnFor.push_back(
             QStringLiteral("变压器：%1 VA，次级 %2%3 V（满载），%4。")
                 .arg(ThreeSignificant(transformer->va),
-                     CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex) ? QStringLiteral("2×")
-                                                                                          : QString(),
+                     DesignCircuit(ranWith_).CentreTap() ? QStringLiteral("2×") : QString(),
                      ThreeSignificant(transformer->secondaryVoltage),
                      ranWith_.setup.autoSize ? QStringLiteral("即上面结果中选型的变压器")
                                              : QStringLiteral("即指定的变压器")));
     // The corners as the table heads them; a swept mains moves them along the axis.
-    const TransformerRating rating = RatingOf(output_.result, CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex));
+    const TransformerRating rating = RatingOf(output_.result, DesignCircuit(ranWith_).CentreTap());
     const std::vector<QString> headings = BuildVerifyTable(output_.result, output_.quick, rating).table.header;
     if (drawn.input == SweepInput::MainsVoltage)
         curves.drawnFor.push_back(drawn.allCorners
@@ -761,8 +757,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.result, output_.quick,
-                             CircuitIsCentreTapped(ranWith_.regulatedPage, ranWith_.circuitIndex), output_.waveforms,
+    return WriteVerifyReport(output_.result, output_.quick, DesignCircuit(ranWith_).CentreTap(), output_.waveforms,
                              path, error, CurvesForReport());
 }
 

@@ -55,4 +55,64 @@ TEST(CircuitCatalogue, LookUpsOutsideTheCatalogue)
     EXPECT_EQ(RegulatorCircuitNameOf(-1), "");
 }
 
+// The record of each circuit: its number is its list position and its
+// name the catalogue's; centre-tapped windings show their voltage per half.
+TEST(CircuitCatalogue, EveryRecordIsFoundByNumberAndByName)
+{
+    struct Expected {
+        Page page;
+        int count;
+        std::string (*nameOf)(int);
+        bool centreTapped[RectifierCircuitCount];
+    };
+    const Expected pages[] = {
+        {Page::Power, RectifierCircuitCount, RectifierCircuitNameOf,
+         {false, false, false, false, false, false, true, true, true}},
+        {Page::Regulated, RegulatorCircuitCount, RegulatorCircuitNameOf, {false, false, true, true, true}},
+    };
+    for (const Expected& e : pages) {
+        ASSERT_EQ(CircuitsOf(e.page).size(), static_cast<std::size_t>(e.count));
+        for (int number = 0; number < e.count; ++number) {
+            const CircuitRecord& record = CircuitOf(e.page, number);
+            SCOPED_TRACE(std::string(record.name));
+            EXPECT_EQ(record.number, number);
+            EXPECT_EQ(record.page, e.page);
+            EXPECT_EQ(record.name, e.nameOf(number));
+            EXPECT_EQ(CircuitNamed(e.page, record.name), &record);
+            EXPECT_EQ(record.CentreTap(), e.centreTapped[number]);
+        }
+        EXPECT_THROW(CircuitOf(e.page, e.count), std::invalid_argument);
+        EXPECT_THROW(CircuitOf(e.page, -1), std::invalid_argument);
+    }
+    // A name of the other page, or a near miss, is no circuit of this one.
+    EXPECT_EQ(CircuitNamed(Page::Power, RegulatorCircuitNameOf(0)), nullptr);
+    EXPECT_EQ(CircuitNamed(Page::Regulated, RectifierCircuitNameOf(4)), nullptr);
+    EXPECT_EQ(CircuitNamed(Page::Power, "全波整流_电感滤波 "), nullptr);
+}
+
+// Only the ± circuit feeds both rails; the (-) circuits one negative rail.
+TEST(CircuitCatalogue, PolarityFollowsTheName)
+{
+    for (const Page page : {Page::Power, Page::Regulated})
+        for (const CircuitRecord& record : CircuitsOf(page)) {
+            SCOPED_TRACE(std::string(record.name));
+            const CircuitPolarity expected =
+                record.name.ends_with("(±)") ? CircuitPolarity::Both
+                : record.name.ends_with("(-)") ? CircuitPolarity::Negative
+                                               : CircuitPolarity::Positive;
+            EXPECT_EQ(record.polarity, expected);
+        }
+}
+
+TEST(CircuitCatalogue, PagesAreNamedAsTheCommandLineNamesThem)
+{
+    EXPECT_EQ(PageName(Page::Power), "power");
+    EXPECT_EQ(PageName(Page::Regulated), "regulated");
+    EXPECT_EQ(PageNamed("power"), Page::Power);
+    EXPECT_EQ(PageNamed("regulated"), Page::Regulated);
+    EXPECT_EQ(PageNamed("Power"), std::nullopt);
+    EXPECT_EQ(PageNamed("regulated "), std::nullopt);
+    EXPECT_EQ(PageNamed(""), std::nullopt);
+}
+
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 using Kind = DiodeDropChoice::Kind;
 constexpr std::int16_t Automatic = -1;
 constexpr std::int16_t BySeries = 0;
-constexpr auto Power = CalculationPage::Power;
-constexpr auto Regulated = CalculationPage::Regulated;
+constexpr auto Power = Page::Power;
+constexpr auto Regulated = Page::Regulated;
 
 const char* const Below1mAPower = "电流应不小于1mA，请修改输出电流。";
 const char* const Below1mARegulated = "电流应不小于1mA，请重新输入二极管压降。";
@@ -25,7 +25,7 @@ const char* const Above3A = "    电流超过3A，请在选项卡中将整流管
 
 struct Row {
     const char* name;
-    CalculationPage page;
+    Page page;
     std::int16_t mode;
     const char* series;
     float current;

@@ -141,7 +141,7 @@ QJsonObject ToQt(const Json& json)
 
 struct ReportCase {
     const char* name;
-    SimPage page;
+    Page page;
     int circuit;
     std::optional<GivenTransformer> given;
     double leakage;           // H; 0 leaves it out
@@ -167,7 +167,7 @@ ReportContent WholeReport(const ReportCase& c)
     const VerificationResult verified = RunVerification(setup, c.given, runner, true);
 
     Json document = VerificationJson(setup, verified, false);
-    const bool regulated = c.page == SimPage::Regulated;
+    const bool regulated = c.page == Page::Regulated;
     document["page"] = regulated ? "regulated" : "power";
     document["circuit"] = {{"name", "电路 " + std::to_string(c.circuit)}};
     document["inputs"] = {{"RatedInputVoltage", 220}, {"LowestInputVoltage", 198}, {"SupplyFrequency", 50},
@@ -202,11 +202,11 @@ TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
     given.va = 30;
     given.secondaryVoltage = 15;
     const ReportCase cases[] = {
-        {"regulated centre tap, sized, with leakage", SimPage::Regulated, 3, std::nullopt, 1e-3, "1N4000系列"},
-        {"bridge with LC filter, given EI transformer", SimPage::Power, 5, given, 0, "1N5400系列"},
-        {"centre tap with capacitor, sized", SimPage::Power, 7, std::nullopt, 0, "1N4000系列"},
+        {"regulated centre tap, sized, with leakage", Page::Regulated, 3, std::nullopt, 1e-3, "1N4000系列"},
+        {"bridge with LC filter, given EI transformer", Page::Power, 5, given, 0, "1N5400系列"},
+        {"centre tap with capacitor, sized", Page::Power, 7, std::nullopt, 0, "1N4000系列"},
         // The diode's source then reads "… N and RS of the 1N4000系列 fit": no ligature ﬁ.
-        {"bridge with capacitor, entered diode drop", SimPage::Power, 4, std::nullopt, 0, ""},
+        {"bridge with capacitor, entered diode drop", Page::Power, 4, std::nullopt, 0, ""},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,7 @@
 inline DesignInputs PowerDesign(int circuit, double uo, double io, double microfarad)
 {
     DesignInputs in;
-    in.page = SimPage::Power;
+    in.page = Page::Power;
     in.circuit = circuit;
     in.ratedMains = 220.0;
     in.frequency = 50.0;
@@ -22,7 +22,7 @@ inline DesignInputs PowerDesign(int circuit, double uo, double io, double microf
     in.quickSecondaryVoltage = uo;
     in.quickTransformerPower = 2.0 * uo * io;
     // The LC circuits: an inductance of the usual size with the capacitance beside it.
-    if (circuit == 5 || circuit == 8)
+    if (CircuitOf(Page::Power, circuit).filter == CircuitFilter::Lc)
         in.inductanceMillihenry = 300.0;
     return in;
 }
@@ -30,7 +30,7 @@ inline DesignInputs PowerDesign(int circuit, double uo, double io, double microf
 inline DesignInputs RegulatedDesign(int circuit, double uo, double io, double microfarad)
 {
     DesignInputs in = PowerDesign(0, uo, io, microfarad);
-    in.page = SimPage::Regulated;
+    in.page = Page::Regulated;
     in.circuit = circuit;
     in.inductanceMillihenry = 0.0;
     in.lowestMains = 198.0;

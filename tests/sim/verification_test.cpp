@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <variant>
 
 #include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
+#include "sim/sweep.h"
 #include "sim/verification.h"
 
 namespace {
@@ -28,27 +31,50 @@ struct HandOver {
     const char* expectedSeries;  // "" for the entered drop
 };
 
+// The conduction state as a calculation leaves it, for comparing two runs.
+auto Conduction(const EngineState& engine)
+{
+    const ConductionState& c = engine.Conduction;
+    return std::tie(c.Frequency, c.ReferencePeriod, c.TimeConstant, c.Instant, c.DecayLevel, c.SineLevel, c.Deviation,
+                    c.ConductionTime);
+}
+
 // The LC circuits simulate 3·Lc with the capacitance for it; the diode is the
-// family whose table gave the drop, or the entered drop.
+// family whose table gave the drop, or the entered drop. The quick outcome is
+// the page's own calculation's from the same engine state, which carries on.
 TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
 {
     const HandOver cases[] = {
         {4, 0, "定制", 1.0f, ""},
         {4, 0, "1N4000系列", 0.5f, "1N4000系列"},
         {5, 1, "定制", 2.0f, "1N5400系列"},
+        {7, 0, "1N4000系列", 0.5f, "1N4000系列"},
         {8, 1, "定制", 0.5f, "1N4000系列"},
     };
     for (const HandOver& c : cases) {
         SCOPED_TRACE(c.circuit);
         const RectifierInputs inputs{220, 50, 0.8f, 12, c.current, 4700};
         const std::string name = RectifierCircuitNameOf(c.circuit);
-        EngineState engine;
-        const RectifierOutcome outcome = CalculateRectifierPower(inputs, name, c.diodeSelectMode, c.series, engine);
+        EngineState pageEngine;
+        const RectifierOutcome outcome =
+            CalculateRectifierPower(inputs, name, c.diodeSelectMode, c.series, pageEngine);
         ASSERT_TRUE(outcome.result);
         SimulationChoices choices;
         choices.type = TransformerType::Ei;
         choices.copperRise = 40.0;
-        const DesignInputs in = PowerDesignInputs(name, inputs, c.diodeSelectMode, c.series, outcome, choices);
+        EngineState engine;
+        const QuickDesign quick =
+            DesignOfPage({Page::Power, c.circuit, inputs, {}}, {c.diodeSelectMode, c.series}, engine, choices);
+        ASSERT_TRUE(std::holds_alternative<RectifierOutcome>(quick.outcome));
+        const RectifierOutcome& given = std::get<RectifierOutcome>(quick.outcome);
+        ASSERT_TRUE(given.result);
+        EXPECT_EQ(given.newDiodeDrop, outcome.newDiodeDrop);
+        EXPECT_EQ(given.result->SecondaryVoltage->text, outcome.result->SecondaryVoltage->text);
+        EXPECT_EQ(given.result->TransformerPower->text, outcome.result->TransformerPower->text);
+        EXPECT_EQ(Conduction(engine), Conduction(pageEngine));
+        ASSERT_TRUE(quick.design);
+        const DesignInputs& in = *quick.design;
+        EXPECT_EQ(in.page, Page::Power);
         EXPECT_EQ(in.circuit, c.circuit);
         EXPECT_EQ(in.diodeSeries, c.expectedSeries);
         // Every float goes on as the page shows it, not widened: 0.8, not 0.800000012.
@@ -69,6 +95,8 @@ TEST(DesignHandOver, PowerPageGivesTheQuickMethodsFilterAndDiode)
             EXPECT_EQ(in.capacitanceMicrofarad, 4700.0);
         }
         EXPECT_EQ(in.quickSecondaryVoltage, AsShown(r.SecondaryVoltage->value));
+        EXPECT_EQ(in.quickTransformerPower, AsShown(r.TransformerPower->value));
+        EXPECT_EQ(DesignSetup(in, DefaultSimDefaults()).CentreTap(), c.circuit >= 6);
     }
 }
 
@@ -76,11 +104,19 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
 {
     const RegulatedInputs inputs{230, 200, 60, 0.8f, 2.5f, 15, 0.5f, 3300};
     const std::string name = RegulatorCircuitNameOf(2);
-    EngineState engine;
-    const RegulatedOutcome outcome = CalculateRegulatedSupply(inputs, name, 0, "1N4000系列", engine);
+    EngineState pageEngine;
+    const RegulatedOutcome outcome = CalculateRegulatedSupply(inputs, name, 0, "1N4000系列", pageEngine);
     ASSERT_TRUE(outcome.result);
-    const DesignInputs in = RegulatedDesignInputs(name, inputs, 0, "1N4000系列", outcome);
-    EXPECT_EQ(in.page, SimPage::Regulated);
+    EngineState engine;
+    const QuickDesign quick = DesignOfPage({Page::Regulated, 2, {}, inputs}, {0, "1N4000系列"}, engine, {});
+    ASSERT_TRUE(std::holds_alternative<RegulatedOutcome>(quick.outcome));
+    const RegulatedOutcome& given = std::get<RegulatedOutcome>(quick.outcome);
+    ASSERT_TRUE(given.result);
+    EXPECT_EQ(given.result->SecondaryVoltage.text, outcome.result->SecondaryVoltage.text);
+    EXPECT_EQ(Conduction(engine), Conduction(pageEngine));
+    ASSERT_TRUE(quick.design);
+    const DesignInputs& in = *quick.design;
+    EXPECT_EQ(in.page, Page::Regulated);
     EXPECT_EQ(in.circuit, 2);
     EXPECT_FLOAT_EQ(in.ratedMains, 230);
     EXPECT_FLOAT_EQ(in.lowestMains, 200);
@@ -88,21 +124,73 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
     EXPECT_FLOAT_EQ(in.regulatorDropout, 2.5f);
     EXPECT_EQ(in.diodeDrop, AsShown(*outcome.newDiodeDrop));
     EXPECT_EQ(in.outputCurrent, 0.5);
+    EXPECT_EQ(in.capacitanceMicrofarad, 3300.0);
+    EXPECT_EQ(in.quickSecondaryVoltage, AsShown(outcome.result->SecondaryVoltage.value));
     EXPECT_EQ(in.diodeSeries, "1N4000系列");
+    EXPECT_EQ(in.mainsTolerancePercent, DefaultSimDefaults().mainsTolerancePercent);
     const DesignSetup setup(in, DefaultSimDefaults());
     EXPECT_DOUBLE_EQ(setup.MainsScale(Corner::Low), 200.0 / 230.0);
     EXPECT_EQ(setup.CircuitTopology(), Topology::BridgeCentreTap);
 }
 
-TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationIsRefused)
+TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationGivesNoDesign)
 {
-    const RectifierInputs inputs{220, 50, 0.8f, 12, 1, 4700};
-    RectifierOutcome stopped;
-    stopped.end = CalculationEnd::Stopped;
-    EXPECT_THROW(PowerDesignInputs(RectifierCircuitNameOf(4), inputs, 0, "定制", stopped), std::invalid_argument);
+    // No capacitance on a capacitor filter: the page stops with its message.
+    const RectifierInputs noCapacitor{220, 50, 0.8f, 12, 1, 0};
     EngineState engine;
-    const RectifierOutcome done = CalculateRectifierPower(inputs, RectifierCircuitNameOf(4), 0, "定制", engine);
-    EXPECT_THROW(PowerDesignInputs("no such circuit", inputs, 0, "定制", done), std::invalid_argument);
+    const QuickDesign stopped = DesignOfPage({Page::Power, 4, noCapacitor, {}}, {0, "定制"}, engine, {});
+    EXPECT_FALSE(stopped.design);
+    const RectifierOutcome& outcome = std::get<RectifierOutcome>(stopped.outcome);
+    EXPECT_EQ(outcome.end, CalculationEnd::Stopped);
+    EXPECT_FALSE(outcome.messages.empty());
+    const RectifierInputs inputs{220, 50, 0.8f, 12, 1, 4700};
+    EXPECT_THROW(DesignOfPage({Page::Power, RectifierCircuitCount, inputs, {}}, {0, "定制"}, engine, {}),
+                 std::invalid_argument);
+    EXPECT_THROW(DesignOfPage({Page::Regulated, -1, {}, {}}, {0, "定制"}, engine, {}), std::invalid_argument);
+}
+
+// A curve's points are the page's designs at each value in turn, the engine
+// state carried from one to the next; a value the page refuses is told.
+TEST(DesignHandOver, SweepPointsAreThePagesDesignsInTurn)
+{
+    SweepBase base;
+    base.inputs = {Page::Regulated, 3, {}, RegulatedInputs{220, 198, 50, 0.8f, 2, 12, 1, 4700}};
+    base.diode = {-1, "定制"};
+    base.choices.esr = 0.05;
+    const std::vector<double> values = {2200, 0, 6800};
+    const std::vector<PreparedPoint> points = PrepareSweep(base, SweepInput::Capacitance, values);
+    ASSERT_EQ(points.size(), values.size());
+    EXPECT_FALSE(points[1].design);  // no capacitance
+    EngineState engine;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        QuickInputs inputs = base.inputs;
+        inputs.regulated.Capacitance = static_cast<float>(values[i]);
+        const QuickDesign quick = DesignOfPage(inputs, base.diode, engine, base.choices);
+        const RegulatedOutcome& outcome = std::get<RegulatedOutcome>(quick.outcome);
+        EXPECT_EQ(points[i].x, values[i]);
+        ASSERT_EQ(points[i].design.has_value(), quick.design.has_value());
+        if (!quick.design) {
+            EXPECT_FALSE(points[i].quick);
+            ASSERT_FALSE(outcome.messages.empty());
+            EXPECT_EQ(points[i].refusal, outcome.messages.front().text);
+            continue;
+        }
+        EXPECT_EQ(points[i].design->capacitanceMicrofarad, values[i]);
+        EXPECT_EQ(points[i].design->quickSecondaryVoltage, quick.design->quickSecondaryVoltage);
+        EXPECT_EQ(points[i].design->diodeDrop, quick.design->diodeDrop);
+        EXPECT_EQ(points[i].design->diodeSeries, quick.design->diodeSeries);
+        EXPECT_EQ(points[i].design->esr, 0.05);
+        ASSERT_TRUE(points[i].quick);
+        EXPECT_EQ(points[i].quick->secondaryVoltage, AsShown(outcome.result->SecondaryVoltage.value));
+        EXPECT_EQ(points[i].quick->ripple, AsShown(outcome.result->RippleVoltage.value));
+    }
+    // The page's design as it stands starts from the base's engine state.
+    const PreparedPoint page = PreparePage(base);
+    ASSERT_TRUE(page.design);
+    EXPECT_EQ(page.design->capacitanceMicrofarad, 4700.0);
+    EXPECT_EQ(page.design->page, Page::Regulated);
+    EXPECT_EQ(page.design->circuit, 3);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
 
         const QJsonObject expected = CommandLineVerify(QString::fromLatin1(c.page),
                                                        QString::fromStdString(test.FilePath("Cini.dat")));
-        const bool centreTap = CircuitIsCentreTapped(c.applicationType == 0, Verify()->CurrentInputs().circuitIndex);
+        const QuickInputs quick = Verify()->CurrentInputs().quick;
+        const bool centreTap = CircuitOf(quick.page, quick.circuit).CentreTap();
         const VerifyTable table = BuildVerifyTable(expected, {}, RatingOf(expected, centreTap));
         std::vector<QString> expectedRated;
         for (const auto& row : table.table.rows)
@@ -255,7 +256,7 @@ TEST_F(VerifyWindowTest, AnUnfinishedNumberOnThePageIsFinishedBeforeTheRun)
     ASSERT_EQ(current->currentText(), QStringLiteral("-"));
     window->mnuCalcVerify_Click();
     EXPECT_NE(current->currentText(), QStringLiteral("-"));
-    EXPECT_EQ(Verify()->CurrentInputs().power.OutputCurrent, TextToNumber(current->currentText().toStdString()));
+    EXPECT_EQ(Verify()->CurrentInputs().quick.power.OutputCurrent, TextToNumber(current->currentText().toStdString()));
     ASSERT_TRUE(WaitForRun());
 }
 

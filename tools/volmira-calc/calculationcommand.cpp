@@ -41,7 +41,7 @@ int ParseCircuit(const PageDescription& page, std::string_view text)
     // The catalogue gives 0 for a name it does not know; only the exact name counts.
     index = page.circuitIndexOf(text);
     if (page.circuitNameOf(index) != text)
-        throw UsageError("--circuit: '" + Echo(given) + "' is no " + std::string(page.name) + " circuit");
+        throw UsageError("--circuit: '" + Echo(given) + "' is no " + std::string(PageName(page.page)) + " circuit");
     return index;
 }
 

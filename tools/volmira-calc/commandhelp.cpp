@@ -122,7 +122,7 @@ std::optional<std::pair<std::string_view, std::string_view>> ChoiceRow(std::stri
 // The inputs of a page's calculation and its circuits.
 void PageInputs(std::string& out, const PageDescription& page)
 {
-    out += "\ninputs of " + std::string(page.name) +
+    out += "\ninputs of " + std::string(PageName(page.page)) +
            " (each one required without --settings; with it, the file's unless given):\n";
     for (const std::string_view option : CalculationOptions(page)) {
         if (option == "--circuit") {
@@ -233,7 +233,8 @@ void SimulationOptions(std::string& out, VerifyMode mode)
 
 std::string PageHelp(const PageDescription& page)
 {
-    std::string out = "usage: volmira-calc " + std::string(page.name) + " [inputs] [options] [--json|--csv]\n\n" +
+    std::string out = "usage: volmira-calc " + std::string(PageName(page.page)) +
+                      " [inputs] [options] [--json|--csv]\n\n" +
                       "The calculation of the page " + std::string(page.title) +
                       ", as the program's page computes it.\n";
     PageInputs(out, page);
@@ -288,10 +289,8 @@ std::string SettingsHelp()
 
 std::string CommandHelp(std::string_view command)
 {
-    if (command == "power")
-        return PageHelp(PowerPageDescription());
-    if (command == "regulated")
-        return PageHelp(RegulatedPageDescription());
+    if (const std::optional<Page> page = PageNamed(command))
+        return PageHelp(PageDescriptionOf(*page));
     if (command == "verify")
         return VerifyHelp(VerifyMode::Verify);
     if (command == "size")

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -109,10 +110,8 @@ int Run(std::span<char* const> arguments)
         std::printf("%.*s\n", static_cast<int>(Version.size()), Version.data());
         return ExitResults;
     }
-    if (command == "power")
-        return RunCalculationCommand(PowerPageDescription(), rest);
-    if (command == "regulated")
-        return RunCalculationCommand(RegulatedPageDescription(), rest);
+    if (const std::optional<Page> page = PageNamed(command))
+        return RunCalculationCommand(PageDescriptionOf(*page), rest);
     if (command == "diode")
         return RunDiodeCommand(rest);
     if (command == "settings")

@@ -177,7 +177,7 @@ void OutcomeWriter::WriteJson(const InputValues& values, const PageOutcome& outc
                               const ConductionState& conduction)
 {
     out_.Append("{\"page\":");
-    out_.AppendJsonString(page_.name);
+    out_.AppendJsonString(PageName(page_.page));
     out_.Append(",\"status\":");
     out_.AppendJsonString(EndName(outcome.end));
     out_.Append(",\"circuit\":{\"index\":");

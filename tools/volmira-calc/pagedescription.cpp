@@ -102,12 +102,13 @@ void CalculateRegulated(const InputValues& v, std::string_view circuitName, std:
                 outcome);
 }
 
-// Capacitor filters (2, 4, 7) add the ripple and the time-constant ratio,
-// inductor filters (5, 8) the critical inductance and its capacitance.
+// Capacitor filters add the ripple and the time-constant ratio, LC filters
+// the critical inductance and its capacitance.
 bool PowerProduces(int circuit, ResultField field)
 {
-    const bool capacitor = circuit == 2 || circuit == 4 || circuit == 7;
-    const bool inductor = circuit == 5 || circuit == 8;
+    const CircuitFilter filter = CircuitOf(Page::Power, circuit).filter;
+    const bool capacitor = filter == CircuitFilter::Capacitor;
+    const bool inductor = filter == CircuitFilter::Lc;
     switch (field) {
     case ResultField::SecondaryVoltage:
     case ResultField::SecondaryCurrent:
@@ -131,7 +132,7 @@ bool RegulatedProduces(int, ResultField field)
 }
 
 const PageDescription PowerPage{
-    "power",
+    Page::Power,
     "整流变压器功率计算",
     RectifierCircuitCount,
     RectifierCircuitNameOf,
@@ -147,7 +148,7 @@ const PageDescription PowerPage{
 };
 
 const PageDescription RegulatedPage{
-    "regulated",
+    Page::Regulated,
     "整流变压器功率和稳压电路参数计算",
     RegulatorCircuitCount,
     RegulatorCircuitNameOf,
@@ -190,6 +191,11 @@ const PageDescription& PowerPageDescription()
 const PageDescription& RegulatedPageDescription()
 {
     return RegulatedPage;
+}
+
+const PageDescription& PageDescriptionOf(Page page)
+{
+    return page == Page::Regulated ? RegulatedPage : PowerPage;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/calculationoutcome.h"
+#include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
 #include "calc/inputrules.h"
 #include "calc/rectifiercalculation.h"
@@ -58,7 +59,7 @@ using PageCalculation = void (*)(const InputValues& values, std::string_view cir
                                  EngineState& engine, PageOutcome& outcome);
 
 struct PageDescription {
-    std::string_view name;   // "power", "regulated"
+    Page page;               // its name is PageName(page)
     std::string_view title;  // the page's title label
     int circuitCount;
     std::string (*circuitNameOf)(int index);
@@ -75,6 +76,7 @@ struct PageDescription {
 
 const PageDescription& PowerPageDescription();
 const PageDescription& RegulatedPageDescription();
+const PageDescription& PageDescriptionOf(Page page);
 
 // Slots of the inputs of each page, in the order of the page's input record.
 enum PowerInput : std::size_t {

@@ -10,6 +10,7 @@
 #include "displaywidth.h"
 #include "exitstatus.h"
 #include "outputbuffer.h"
+#include "pagedescription.h"
 #include "settings/codepage936.h"
 #include "settings/programfilepath.h"
 #include "settings/settingsfile.h"
@@ -52,11 +53,6 @@ constexpr TextField Texts[] = {
     {"ReservedText3", &SettingsRecord::ReservedText3, true},
 };
 
-// Readers treat every value but 0 as -1.
-std::string_view PageOf(std::int16_t applicationType)
-{
-    return applicationType != 0 ? "power" : "regulated";
-}
 
 std::string_view ModeOf(std::int16_t diodeSelectMode)
 {
@@ -104,7 +100,7 @@ void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord&
     out.Append("},\"ApplicationType\":{\"value\":");
     out.AppendInteger(record.ApplicationType);
     out.Append(",\"page\":");
-    out.AppendJsonString(PageOf(record.ApplicationType));
+    out.AppendJsonString(PageName(PageOfApplicationType(record.ApplicationType)));
     out.Append("},\"DiodeSelectMode\":{\"value\":");
     out.AppendInteger(record.DiodeSelectMode);
     out.Append(",\"mode\":");
@@ -161,7 +157,7 @@ void WriteTable(OutputBuffer& out, const std::string& path, const SettingsRecord
     }
     head("ApplicationType");
     out.AppendInteger(record.ApplicationType);
-    out.Append(record.ApplicationType != 0 ? " (整流变压器功率计算)\n" : " (整流变压器功率和稳压电路参数计算)\n");
+    out.Append(" (" + std::string(PageDescriptionOf(PageOfApplicationType(record.ApplicationType)).title) + ")\n");
     head("DiodeSelectMode");
     out.AppendInteger(record.DiodeSelectMode);
     out.Append(record.DiodeSelectMode != 0 ? " (自动)\n" : " (按系列)\n");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "calc/numbertext.h"
@@ -257,6 +258,50 @@ struct VerifyPoint {
     QuickFigures quickFigures;
 };
 
+// The quick method of each point, exactly as the page computes it, and the
+// design of each that completed; the points of a sweep follow each other as
+// successive calculations do, sharing one engine state.
+std::vector<VerifyPoint> QuickPoints(const PageDescription& page, CalculationSetup& setup, std::size_t rows,
+                                     OutputFormat format, const SimulationChoices& choices)
+{
+    const DiodeChoice diode{setup.diodeSelectMode, setup.diodeSeriesName};
+    std::vector<VerifyPoint> points(rows);
+    EngineState engine;
+    for (std::size_t row = 0; row < rows; ++row) {
+        VerifyPoint& point = points[row];
+        if (setup.swept)
+            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
+        point.values = setup.values;
+        // One calculation gives both the page's outcome and the design.
+        std::optional<QuickDesign> quick;
+        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
+            Refuse(*refusal, point.outcome);
+        } else {
+            const QuickInputs inputs{page.page, setup.circuit, PowerInputsOf(point.values),
+                                     RegulatedInputsOf(point.values)};
+            quick = DesignOfPage(inputs, diode, engine, choices);
+            std::visit(
+                [&point](const auto& outcome) {
+                    TakeOutcome(outcome, point.outcome);
+                    if (outcome.result)
+                        point.quickFigures = QuickFiguresOf(*outcome.result);
+                },
+                quick->outcome);
+        }
+        if (format != OutputFormat::Csv) {
+            OutputBuffer buffer;
+            OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
+            writer.Begin(point.values);
+            writer.Write(point.values, point.outcome, engine.Conduction);
+            point.quickText = buffer.TakeText();
+        }
+        point.conduction = engine.Conduction;
+        if (quick && quick->design)
+            point.design = std::make_unique<DesignSetup>(*quick->design, DefaultSimDefaults());
+    }
+    return points;
+}
+
 // The exit statuses by how bad they are: a failed simulation above a fault
 // above a stop.
 int Severity(int status)
@@ -322,10 +367,9 @@ public:
     CsvLayout(const PageDescription& page, int circuit, std::optional<std::size_t> swept)
         : page_(page), swept_(swept)
     {
-        const bool regulated = &page == &RegulatedPageDescription();
-        if (!regulated && circuit == 0)  // an AC output
+        if (!CircuitOf(page.page, circuit).DcOutput())
             figures_ = {"outputRms", "secondaryRms", "transformerVA"};
-        else if (regulated)
+        else if (page.page == Page::Regulated)
             figures_ = {"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA"};
         else
             figures_ = {"outputDc", "rippleP2P", "capacitorMin", "secondaryRms", "transformerVA"};
@@ -422,10 +466,10 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     if (arguments.empty())
         throw UsageError("verify and size need a page: power or regulated");
     const std::string_view pageName = arguments.front();
-    if (pageName != "power" && pageName != "regulated")
+    const std::optional<Page> named = PageNamed(pageName);
+    if (!named)
         throw UsageError("unknown page '" + Echo(pageName) + "' (power or regulated)");
-    const bool regulated = pageName == "regulated";
-    const PageDescription& page = regulated ? RegulatedPageDescription() : PowerPageDescription();
+    const PageDescription& page = PageDescriptionOf(*named);
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
     const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, Flags, 0});
@@ -495,55 +539,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
     choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::Resistance);
     choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
 
-    // The quick method first, exactly as the page computes it; the points of
-    // a sweep follow each other as successive calculations do, sharing one
-    // engine state.
-    const std::string circuitName = page.circuitNameOf(setup.circuit);
-    std::vector<VerifyPoint> points(rows);
-    EngineState engine;
-    for (std::size_t row = 0; row < rows; ++row) {
-        VerifyPoint& point = points[row];
-        if (setup.swept)
-            setup.values[*setup.swept] = RoundToSingle(setup.range.ValueAt(row));
-        point.values = setup.values;
-        // The design is taken from the core's own outcome of the same
-        // calculation, from the same state.
-        // One calculation gives both the page's outcome and the design's.
-        std::optional<RegulatedOutcome> regulatedCore;
-        std::optional<RectifierOutcome> powerCore;
-        if (const InputRule* refusal = FirstRefusal(page, point.values, setup.given)) {
-            Refuse(*refusal, point.outcome);
-        } else if (regulated) {
-            regulatedCore = CalculateRegulatedSupply(RegulatedInputsOf(point.values), circuitName,
-                                                     setup.diodeSelectMode, setup.diodeSeriesName, engine);
-            TakeOutcome(*regulatedCore, point.outcome);
-        } else {
-            powerCore = CalculateRectifierPower(PowerInputsOf(point.values), circuitName, setup.diodeSelectMode,
-                                                setup.diodeSeriesName, engine);
-            TakeOutcome(*powerCore, point.outcome);
-        }
-        if (format != OutputFormat::Csv) {
-            OutputBuffer buffer;
-            OutcomeWriter writer(buffer, page, setup.circuit, format, std::nullopt);
-            writer.Begin(point.values);
-            writer.Write(point.values, point.outcome, engine.Conduction);
-            point.quickText = buffer.TakeText();
-        }
-        point.conduction = engine.Conduction;
-        if (point.outcome.end != CalculationEnd::Completed)
-            continue;
-        DesignInputs inputs;
-        if (regulatedCore) {
-            inputs = RegulatedDesignInputs(circuitName, RegulatedInputsOf(point.values), setup.diodeSelectMode,
-                                           setup.diodeSeriesName, *regulatedCore, choices);
-            point.quickFigures = QuickFiguresOf(*regulatedCore->result);
-        } else {
-            inputs = PowerDesignInputs(circuitName, PowerInputsOf(point.values), setup.diodeSelectMode,
-                                       setup.diodeSeriesName, *powerCore, choices);
-            point.quickFigures = QuickFiguresOf(*powerCore->result);
-        }
-        point.design = std::make_unique<DesignSetup>(inputs, defaults);
-    }
+    std::vector<VerifyPoint> points = QuickPoints(page, setup, rows, format, choices);
 
     std::vector<const DesignSetup*> designs;
     std::vector<std::size_t> designRows;  // the point of each design

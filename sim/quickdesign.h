@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "calc/circuitcatalogue.h"
+#include "calc/enginestate.h"
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
+#include "sim/designsetup.h"
+
+// What the simulation takes beyond the page: the user's choices, each empty
+// for its default.
+struct SimulationChoices {
+    TransformerType type = TransformerType::Toroidal;
+    std::optional<double> mainsTolerancePercent;  // power page: rated ± this
+    std::optional<double> copperRise;             // K, hot winding at the low corner
+    std::optional<double> esr;                    // Ω
+    std::optional<double> inductorResistance;     // Ω
+    std::optional<double> leakageInductance;      // H per half, damped; none by default
+};
+
+// A page's inputs as its quick calculation reads them; only the page's own
+// input record counts.
+struct QuickInputs {
+    Page page = Page::Power;
+    int circuit = 0;  // number in the page's list
+    RectifierInputs power;
+    RegulatedInputs regulated;
+};
+
+// The options' diode choice.
+struct DiodeChoice {
+    std::int16_t selectMode = -1;  // -1 automatic, 0 by series
+    std::string seriesName;
+};
+
+// A page's quick calculation and the design the simulation takes from it.
+struct QuickDesign {
+    // The page's figures, the drop it took from the tables and its messages.
+    std::variant<RectifierOutcome, RegulatedOutcome> outcome;
+    std::optional<DesignInputs> design;  // exactly when the calculation completed
+};
+
+// Runs the quick calculation exactly as the page does, from `engine`, which
+// carries on as successive calculations share it; the design holds the
+// page's inputs and filter as the quick method used them, the diode whose
+// table gave the drop, and the choices. Throws std::invalid_argument for a
+// circuit outside the page's list.
+QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
+                         const SimulationChoices& choices);
