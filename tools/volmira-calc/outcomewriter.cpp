@@ -196,16 +196,10 @@ struct OutcomeHead {
     std::span<const std::string> fixedInputTexts;
 };
 
-// One run's JSON document, told to a stream or a builder alike.
+// The parts of a run's JSON document, told to a stream or a builder alike.
 template <class Doc>
-void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, const PageOutcome& outcome,
-                 const ConductionState& conduction)
+void TellCircuit(Doc& doc, const OutcomeHead& head)
 {
-    doc.Open('{');
-    doc.Key("page");
-    doc.String(head.page.name);
-    doc.Key("status");
-    doc.String(EndName(outcome.end));
     doc.Key("circuit");
     doc.Open('{');
     doc.Key("index");
@@ -213,6 +207,11 @@ void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, c
     doc.Key("name");
     doc.String(head.circuitName);
     doc.Close('}');
+}
+
+template <class Doc>
+void TellInputs(Doc& doc, const OutcomeHead& head, const InputValues& values)
+{
     doc.Key("inputs");
     doc.Open('{');
     for (std::size_t i = 0; i < head.page.inputs.size(); ++i) {
@@ -220,15 +219,26 @@ void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, c
         doc.Number(values[i], i < head.fixedInputTexts.size() ? std::string_view(head.fixedInputTexts[i]) : "");
     }
     doc.Close('}');
-    if (outcome.newDiodeDrop) {
-        doc.Key("DiodeDrop");
-        doc.Open('{');
-        doc.Key("value");
-        doc.Number(*outcome.newDiodeDrop);
-        doc.Key("text");
-        doc.String(FormatNumber(*outcome.newDiodeDrop, DiodeDropPattern));
-        doc.Close('}');
-    }
+}
+
+// The drop the diode tables gave, where they gave one.
+template <class Doc>
+void TellDiodeDrop(Doc& doc, const PageOutcome& outcome)
+{
+    if (!outcome.newDiodeDrop)
+        return;
+    doc.Key("DiodeDrop");
+    doc.Open('{');
+    doc.Key("value");
+    doc.Number(*outcome.newDiodeDrop);
+    doc.Key("text");
+    doc.String(FormatNumber(*outcome.newDiodeDrop, DiodeDropPattern));
+    doc.Close('}');
+}
+
+template <class Doc>
+void TellResults(Doc& doc, const PageOutcome& outcome)
+{
     doc.Key("results");
     doc.Open('{');
     for (std::size_t i = 0; i < ResultFieldCount; ++i) {
@@ -244,7 +254,12 @@ void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, c
         doc.Close('}');
     }
     doc.Close('}');
-    const std::pair<std::string_view, float> conductionFields[] = {
+}
+
+template <class Doc>
+void TellConduction(Doc& doc, const ConductionState& conduction)
+{
+    const std::pair<std::string_view, float> fields[] = {
         {"Frequency", conduction.Frequency},       {"ReferencePeriod", conduction.ReferencePeriod},
         {"TimeConstant", conduction.TimeConstant}, {"Instant", conduction.Instant},
         {"DecayLevel", conduction.DecayLevel},     {"SineLevel", conduction.SineLevel},
@@ -252,11 +267,28 @@ void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, c
     };
     doc.Key("conduction");
     doc.Open('{');
-    for (const auto& [name, value] : conductionFields) {
+    for (const auto& [name, value] : fields) {
         doc.Key(name);
         doc.Number(value);
     }
     doc.Close('}');
+}
+
+// The run's own document, as the JSON format writes it.
+template <class Doc>
+void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, const PageOutcome& outcome,
+                 const ConductionState& conduction)
+{
+    doc.Open('{');
+    doc.Key("page");
+    doc.String(head.page.name);
+    doc.Key("status");
+    doc.String(EndName(outcome.end));
+    TellCircuit(doc, head);
+    TellInputs(doc, head, values);
+    TellDiodeDrop(doc, outcome);
+    TellResults(doc, outcome);
+    TellConduction(doc, conduction);
     doc.Key("messages");
     TellMessages(doc, outcome.messages);
     doc.Close('}');
@@ -280,13 +312,29 @@ void AppendJsonMessages(OutputBuffer& out, const std::vector<UserMessage>& messa
     TellMessages(stream, messages);
 }
 
-Json OutcomeJson(const PageDescription& page, int circuitIndex, const InputValues& values, const PageOutcome& outcome,
-                 const ConductionState& conduction)
+Json VerificationHeadJson(const PageDescription& page, int circuitIndex, const InputValues& values,
+                         const PageOutcome& outcome, const ConductionState& conduction)
 {
-    JsonBuilder builder;
-    TellOutcome(builder, OutcomeHead{page, circuitIndex, page.circuitNameOf(circuitIndex), {}}, values, outcome,
-                conduction);
-    return builder.Take();
+    const std::string circuitName = page.circuitNameOf(circuitIndex);
+    const OutcomeHead head{page, circuitIndex, circuitName, {}};
+    JsonBuilder doc;
+    doc.Open('{');
+    doc.Key("page");
+    doc.String(page.name);
+    TellCircuit(doc, head);
+    TellInputs(doc, head, values);
+    doc.Key("quick");
+    doc.Open('{');
+    doc.Key("status");
+    doc.String(EndName(outcome.end));
+    TellResults(doc, outcome);
+    TellDiodeDrop(doc, outcome);
+    TellConduction(doc, conduction);
+    doc.Key("messages");
+    TellMessages(doc, outcome.messages);
+    doc.Close('}');
+    doc.Close('}');
+    return doc.Take();
 }
 
 OutcomeWriter::OutcomeWriter(OutputBuffer& out, const PageDescription& page, int circuitIndex, OutputFormat format,

@@ -320,21 +320,10 @@ std::string VerifyFormatter::Text(std::size_t row, const VerifyPoint& point, con
     return heading + VerifiedTable(QuickTable(point), *point.design, *result);
 }
 
-// The page, the circuit and the inputs, the quick method's results, then
-// the simulation's keys.
+// The quick method's head, then the simulation's keys.
 Json VerifyFormatter::Document(const VerifyPoint& point, const VerificationResult* result) const
 {
-    const Json quick = OutcomeJson(page_, circuit_, point.values, point.outcome, point.conduction);
-    Json document;
-    document["page"] = quick.at("page");
-    document["circuit"] = quick.at("circuit");
-    document["inputs"] = quick.at("inputs");
-    Json q{{"status", quick.at("status")}, {"results", quick.at("results")}};
-    if (quick.contains("DiodeDrop"))
-        q["DiodeDrop"] = quick.at("DiodeDrop");
-    q["conduction"] = quick.at("conduction");
-    q["messages"] = quick.at("messages");
-    document["quick"] = q;
+    Json document = VerificationHeadJson(page_, circuit_, point.values, point.outcome, point.conduction);
     if (result)
         for (const auto& [key, value] : result->json.items())
             document[key] = value;
