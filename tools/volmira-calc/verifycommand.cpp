@@ -80,9 +80,11 @@ std::string CornerOf(std::string_view option, std::string_view text)
     throw UsageError(std::string(option) + ": '" + Echo(text) + "' is not low, rated, high or switchOn");
 }
 
+// A file of one run: the run's corner and the file's path.
+using CornerFileChoice = std::pair<std::string, std::string>;
+
 // "--waveforms CORNER:FILE.csv", "--netlist CORNER:FILE": the run and the file.
-std::optional<std::pair<std::string, std::string>> CornerFile(const CommandLine& line, std::string_view option,
-                                                              std::string_view form)
+std::optional<CornerFileChoice> CornerFile(const CommandLine& line, std::string_view option, std::string_view form)
 {
     const auto text = line.Value(option);
     if (!text)
@@ -112,12 +114,8 @@ void WriteWaveforms(const std::string& path, const Waveforms& w)
     WriteOutputFile(path, out.TakeText());
 }
 
-
 // A simulated sweep runs every point in full: a curve, not a batch job.
 constexpr std::size_t MaxVerifySweepPoints = 200;
-
-// A file of one run: the run's corner and the file's path.
-using CornerFileChoice = std::pair<std::string, std::string>;
 
 // What the command line asks of a verify or size, read and checked before
 // the first calculation.
