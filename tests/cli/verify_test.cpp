@@ -324,6 +324,85 @@ TEST(Verify, AMissingWorkerExitsWith4InOneMessage)
     EXPECT_EQ(run.err, "volmira-calc: the simulation worker volmira-sim was not found at /nonexistent/volmira-sim\n");
 }
 
+// The quick method's command for a page's inputs with some replaced.
+std::vector<std::string> QuickCommand(bool regulated, int circuit,
+                                      const std::vector<std::pair<std::string, std::string>>& replaced,
+                                      const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> args = {regulated ? "regulated" : "power", "--circuit", std::to_string(circuit)};
+    std::vector<std::string> inputs = regulated ? RegulatedInputs : PowerInputs;
+    for (const auto& [option, value] : replaced)
+        *(std::find(inputs.begin(), inputs.end(), option) + 1) = value;
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+struct HeadCase {
+    const char* name;
+    std::vector<std::string> quick;       // the quick method's command
+    std::vector<std::string> simulation;  // what verify adds to it
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+class VerifyDocumentHead : public ::testing::TestWithParam<HeadCase> {};
+
+// The head of verify's document (page, circuit, inputs, quick) holds what
+// the quick method's own JSON holds for the same inputs, each number as that
+// JSON reads (a whole number stays whole, a float past the positional range
+// keeps its value), point by point in a sweep; it is built from the values,
+// not from that text.
+TEST_P(VerifyDocumentHead, IsTheQuickMethodsOwnJson)
+{
+    const HeadCase& c = GetParam();
+    std::vector<std::string> quickArgs = c.quick;
+    quickArgs.push_back("--json");
+    std::vector<std::string> verifyArgs = {"verify"};
+    verifyArgs.insert(verifyArgs.end(), c.quick.begin(), c.quick.end());
+    verifyArgs.insert(verifyArgs.end(), c.simulation.begin(), c.simulation.end());
+    verifyArgs.insert(verifyArgs.end(), {"--jobs", "2", "--json"});
+    const CliRun quick = RunCli(quickArgs);
+    const CliRun verify = RunCli(verifyArgs);
+    const std::vector<std::string> rows = Lines(quick.out);
+    const std::vector<std::string> points = Lines(verify.out);
+    ASSERT_FALSE(rows.empty()) << quick.err;
+    ASSERT_EQ(points.size(), rows.size()) << verify.err;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Json row = Json::parse(rows[i]);
+        const Json point = Json::parse(points[i]);
+        for (const char* key : {"page", "circuit", "inputs"})
+            EXPECT_EQ(point.at(key).dump(), row.at(key).dump()) << key << ", point " << i;
+        std::vector<std::string> expected = {"status", "results"};
+        if (row.contains("DiodeDrop"))
+            expected.push_back("DiodeDrop");
+        expected.insert(expected.end(), {"conduction", "messages"});
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : point.at("quick").items())
+            keys.push_back(key);
+        EXPECT_EQ(keys, expected) << "point " << i;
+        for (const std::string& key : expected)
+            EXPECT_EQ(point.at("quick").at(key).dump(), row.at(key).dump()) << key << ", point " << i;
+    }
+}
+
+const std::vector<std::string> GivenPowerTransformer = {"--va", "30", "--secondary", "12"};
+
+INSTANTIATE_TEST_SUITE_P(
+    QuickOutcomes, VerifyDocumentHead,
+    ::testing::Values(
+        HeadCase{"CompletedWithTheDiodeTablesDrop",
+                 QuickCommand(false, 4, {}, {"--diode-mode", "auto", "--diode-series", "1N5400系列"}),
+                 GivenPowerTransformer},
+        HeadCase{"StoppedOnATimeConstantInExponentForm", QuickCommand(false, 4, {{"--capacitance", "1"}}),
+                 GivenPowerTransformer},
+        HeadCase{"RefusedWithItsMessage", QuickCommand(true, 0, {{"--frequency", "0"}}), {}},
+        HeadCase{"AnInputPastThePositionalRange", QuickCommand(false, 4, {{"--capacitance", "2e9"}}),
+                 GivenPowerTransformer},
+        HeadCase{"EachPointOfASweep", QuickCommand(true, 2, {{"--output-current", "0.2:1:0.4"}}),
+                 {"--va", "20", "--secondary", "12", "--regulation", "12"}}),
+    [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
+
 TEST(Size, ChoosesATransformerAndRatesNothing)
 {
     const CliRun run = RunCli(Command("size", true, 0, {"--json", "--transformer", "ei"}));

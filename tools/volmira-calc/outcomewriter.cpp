@@ -1,12 +1,19 @@
 #include "outcomewriter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <span>
+#include <string>
 
 #include "calc/numbertext.h"
 #include "displaywidth.h"
 #include "outputbuffer.h"
+#include "utf8text.h"
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 constexpr std::string_view CircuitCaption = "电路类型";
 constexpr std::string_view InputHeading = "数据输入";
@@ -59,6 +66,234 @@ bool IsTransformerResult(ResultField field)
            field == ResultField::TransformerPower;
 }
 
+// Streams a JSON document as it is told, so a calculation's rows allocate
+// nothing.
+class JsonStream {
+public:
+    explicit JsonStream(OutputBuffer& out) : out_(out) {}
+    void Key(std::string_view key)
+    {
+        Separate();
+        out_.AppendJsonString(key);
+        out_.Append(':');
+        afterKey_ = true;
+    }
+    void String(std::string_view text)
+    {
+        Separate();
+        out_.AppendJsonString(text);
+    }
+    void Integer(long long value)
+    {
+        Separate();
+        out_.AppendInteger(value);
+    }
+    // `text`, when given, is the value's text written before.
+    void Number(float value, std::string_view text = {})
+    {
+        Separate();
+        if (text.empty())
+            out_.AppendJsonNumber(value);
+        else
+            out_.Append(text);
+    }
+    // '{' or '['.
+    void Open(char bracket)
+    {
+        Separate();
+        out_.Append(bracket);
+        first_ = true;
+    }
+    void Close(char bracket)
+    {
+        out_.Append(bracket);
+        first_ = false;
+    }
+
+private:
+    void Separate()
+    {
+        if (!afterKey_ && !first_)
+            out_.Append(',');
+        afterKey_ = false;
+        first_ = false;
+    }
+
+    OutputBuffer& out_;
+    bool first_ = true;
+    bool afterKey_ = false;
+};
+
+// Builds the same document as a value, for a document made of several
+// (the verification's). Its texts and numbers are the values the stream's
+// text stands for: a bad UTF-8 part U+FFFD, a float the double its shortest
+// text reads as.
+class JsonBuilder {
+public:
+    void Key(std::string_view key) { key_ = key; }
+    void String(std::string_view text) { Put(ValidUtf8(text)); }
+    void Integer(long long value) { Put(value); }
+    void Number(float value, std::string_view = {})
+    {
+        const std::string text = JsonNumberText(value);
+        if (text == "null") {
+            Put(nullptr);
+        } else if (text.find_first_of(".e") == std::string::npos) {
+            long long whole = 0;
+            std::from_chars(text.data(), text.data() + text.size(), whole);
+            Put(whole);
+        } else {
+            Put(std::strtod(text.c_str(), nullptr));
+        }
+    }
+    void Open(char bracket) { open_.push_back(&Put(bracket == '[' ? Json::array() : Json::object())); }
+    void Close(char) { open_.pop_back(); }
+    Json Take() { return std::move(root_); }
+
+private:
+    // Only the innermost open value grows, so the pointers to those around
+    // it stay valid.
+    Json& Put(Json value)
+    {
+        if (open_.empty())
+            return root_ = std::move(value);
+        Json& into = *open_.back();
+        if (into.is_array()) {
+            into.push_back(std::move(value));
+            return into.back();
+        }
+        return into[key_] = std::move(value);
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+template <class Doc>
+void TellMessages(Doc& doc, const std::vector<UserMessage>& messages)
+{
+    doc.Open('[');
+    for (const UserMessage& message : messages) {
+        doc.Open('{');
+        doc.Key("icon");
+        doc.String(IconName(message.icon));
+        doc.Key("title");
+        doc.String(message.title);
+        doc.Key("text");
+        doc.String(message.text);
+        doc.Close('}');
+    }
+    doc.Close(']');
+}
+
+// What a run's document says of the page and circuit; the sweep's fixed
+// inputs as written before (empty: none).
+struct OutcomeHead {
+    const PageDescription& page;
+    int circuitIndex;
+    std::string_view circuitName;
+    std::span<const std::string> fixedInputTexts;
+};
+
+// The parts of a run's JSON document, told to a stream or a builder alike.
+template <class Doc>
+void TellCircuit(Doc& doc, const OutcomeHead& head)
+{
+    doc.Key("circuit");
+    doc.Open('{');
+    doc.Key("index");
+    doc.Integer(head.circuitIndex);
+    doc.Key("name");
+    doc.String(head.circuitName);
+    doc.Close('}');
+}
+
+template <class Doc>
+void TellInputs(Doc& doc, const OutcomeHead& head, const InputValues& values)
+{
+    doc.Key("inputs");
+    doc.Open('{');
+    for (std::size_t i = 0; i < head.page.inputs.size(); ++i) {
+        doc.Key(head.page.inputs[i].field);
+        doc.Number(values[i], i < head.fixedInputTexts.size() ? std::string_view(head.fixedInputTexts[i]) : "");
+    }
+    doc.Close('}');
+}
+
+// The drop the diode tables gave, where they gave one.
+template <class Doc>
+void TellDiodeDrop(Doc& doc, const PageOutcome& outcome)
+{
+    if (!outcome.newDiodeDrop)
+        return;
+    doc.Key("DiodeDrop");
+    doc.Open('{');
+    doc.Key("value");
+    doc.Number(*outcome.newDiodeDrop);
+    doc.Key("text");
+    doc.String(FormatNumber(*outcome.newDiodeDrop, DiodeDropPattern));
+    doc.Close('}');
+}
+
+template <class Doc>
+void TellResults(Doc& doc, const PageOutcome& outcome)
+{
+    doc.Key("results");
+    doc.Open('{');
+    for (std::size_t i = 0; i < ResultFieldCount; ++i) {
+        const auto& result = outcome.results[i];
+        if (!result)
+            continue;
+        doc.Key(ResultFieldName(static_cast<ResultField>(i)));
+        doc.Open('{');
+        doc.Key("value");
+        doc.Number(result->value);
+        doc.Key("text");
+        doc.String(result->text);
+        doc.Close('}');
+    }
+    doc.Close('}');
+}
+
+template <class Doc>
+void TellConduction(Doc& doc, const ConductionState& conduction)
+{
+    const std::pair<std::string_view, float> fields[] = {
+        {"Frequency", conduction.Frequency},       {"ReferencePeriod", conduction.ReferencePeriod},
+        {"TimeConstant", conduction.TimeConstant}, {"Instant", conduction.Instant},
+        {"DecayLevel", conduction.DecayLevel},     {"SineLevel", conduction.SineLevel},
+        {"Deviation", conduction.Deviation},       {"ConductionTime", conduction.ConductionTime},
+    };
+    doc.Key("conduction");
+    doc.Open('{');
+    for (const auto& [name, value] : fields) {
+        doc.Key(name);
+        doc.Number(value);
+    }
+    doc.Close('}');
+}
+
+// The run's own document, as the JSON format writes it.
+template <class Doc>
+void TellOutcome(Doc& doc, const OutcomeHead& head, const InputValues& values, const PageOutcome& outcome,
+                 const ConductionState& conduction)
+{
+    doc.Open('{');
+    doc.Key("page");
+    doc.String(PageName(head.page.page));
+    doc.Key("status");
+    doc.String(EndName(outcome.end));
+    TellCircuit(doc, head);
+    TellInputs(doc, head, values);
+    TellDiodeDrop(doc, outcome);
+    TellResults(doc, outcome);
+    TellConduction(doc, conduction);
+    doc.Key("messages");
+    TellMessages(doc, outcome.messages);
+    doc.Close('}');
+}
+
 }  // namespace
 
 std::string_view EndName(CalculationEnd end)
@@ -73,19 +308,33 @@ std::string_view EndName(CalculationEnd end)
 
 void AppendJsonMessages(OutputBuffer& out, const std::vector<UserMessage>& messages)
 {
-    out.Append('[');
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i > 0)
-            out.Append(',');
-        out.Append("{\"icon\":");
-        out.AppendJsonString(IconName(messages[i].icon));
-        out.Append(",\"title\":");
-        out.AppendJsonString(messages[i].title);
-        out.Append(",\"text\":");
-        out.AppendJsonString(messages[i].text);
-        out.Append('}');
-    }
-    out.Append(']');
+    JsonStream stream(out);
+    TellMessages(stream, messages);
+}
+
+Json VerificationHeadJson(const PageDescription& page, int circuitIndex, const InputValues& values,
+                         const PageOutcome& outcome, const ConductionState& conduction)
+{
+    const std::string circuitName = page.circuitNameOf(circuitIndex);
+    const OutcomeHead head{page, circuitIndex, circuitName, {}};
+    JsonBuilder doc;
+    doc.Open('{');
+    doc.Key("page");
+    doc.String(PageName(page.page));
+    TellCircuit(doc, head);
+    TellInputs(doc, head, values);
+    doc.Key("quick");
+    doc.Open('{');
+    doc.Key("status");
+    doc.String(EndName(outcome.end));
+    TellResults(doc, outcome);
+    TellDiodeDrop(doc, outcome);
+    TellConduction(doc, conduction);
+    doc.Key("messages");
+    TellMessages(doc, outcome.messages);
+    doc.Close('}');
+    doc.Close('}');
+    return doc.Take();
 }
 
 OutcomeWriter::OutcomeWriter(OutputBuffer& out, const PageDescription& page, int circuitIndex, OutputFormat format,
@@ -176,68 +425,9 @@ void OutcomeWriter::Write(const InputValues& values, const PageOutcome& outcome,
 void OutcomeWriter::WriteJson(const InputValues& values, const PageOutcome& outcome,
                               const ConductionState& conduction)
 {
-    out_.Append("{\"page\":");
-    out_.AppendJsonString(PageName(page_.page));
-    out_.Append(",\"status\":");
-    out_.AppendJsonString(EndName(outcome.end));
-    out_.Append(",\"circuit\":{\"index\":");
-    out_.AppendInteger(circuitIndex_);
-    out_.Append(",\"name\":");
-    out_.AppendJsonString(circuitName_);
-    out_.Append("},\"inputs\":{");
-    for (std::size_t i = 0; i < page_.inputs.size(); ++i) {
-        if (i > 0)
-            out_.Append(',');
-        out_.AppendJsonString(page_.inputs[i].field);
-        out_.Append(':');
-        if (fixedInputJson_[i].empty())
-            out_.AppendJsonNumber(values[i]);
-        else
-            out_.Append(fixedInputJson_[i]);
-    }
-    out_.Append('}');
-    if (outcome.newDiodeDrop) {
-        out_.Append(",\"DiodeDrop\":{\"value\":");
-        out_.AppendJsonNumber(*outcome.newDiodeDrop);
-        out_.Append(",\"text\":");
-        out_.AppendJsonString(FormatNumber(*outcome.newDiodeDrop, DiodeDropPattern));
-        out_.Append('}');
-    }
-    out_.Append(",\"results\":{");
-    bool first = true;
-    for (std::size_t i = 0; i < ResultFieldCount; ++i) {
-        const auto& result = outcome.results[i];
-        if (!result)
-            continue;
-        if (!first)
-            out_.Append(',');
-        first = false;
-        out_.AppendJsonString(ResultFieldName(static_cast<ResultField>(i)));
-        out_.Append(":{\"value\":");
-        out_.AppendJsonNumber(result->value);
-        out_.Append(",\"text\":");
-        out_.AppendJsonString(result->text);
-        out_.Append('}');
-    }
-    const std::pair<std::string_view, float> conductionFields[] = {
-        {"Frequency", conduction.Frequency},       {"ReferencePeriod", conduction.ReferencePeriod},
-        {"TimeConstant", conduction.TimeConstant}, {"Instant", conduction.Instant},
-        {"DecayLevel", conduction.DecayLevel},     {"SineLevel", conduction.SineLevel},
-        {"Deviation", conduction.Deviation},       {"ConductionTime", conduction.ConductionTime},
-    };
-    out_.Append("},\"conduction\":{");
-    first = true;
-    for (const auto& [name, value] : conductionFields) {
-        if (!first)
-            out_.Append(',');
-        first = false;
-        out_.AppendJsonString(name);
-        out_.Append(':');
-        out_.AppendJsonNumber(value);
-    }
-    out_.Append("},\"messages\":");
-    AppendJsonMessages(out_, outcome.messages);
-    out_.Append("}\n");
+    JsonStream stream(out_);
+    TellOutcome(stream, OutcomeHead{page_, circuitIndex_, circuitName_, fixedInputJson_}, values, outcome, conduction);
+    out_.Append('\n');
 }
 
 void OutcomeWriter::WriteCsvRow(const InputValues& values, const PageOutcome& outcome)

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "calc/conductionstate.h"
 #include "pagedescription.h"
 
@@ -15,6 +17,12 @@ enum class OutputFormat { Table, Json, Csv };
 
 // The message boxes as a JSON array of {icon, title, text}.
 void AppendJsonMessages(OutputBuffer& out, const std::vector<UserMessage>& messages);
+
+// The head of a verification's document: the page, the circuit and the
+// inputs, then under "quick" the run's status, results, diode drop,
+// conduction and messages, each the value the JSON format writes.
+nlohmann::ordered_json VerificationHeadJson(const PageDescription& page, int circuitIndex, const InputValues& values,
+                                            const PageOutcome& outcome, const ConductionState& conduction);
 
 // How a calculation ended, as the JSON and CSV outputs name it.
 std::string_view EndName(CalculationEnd end);

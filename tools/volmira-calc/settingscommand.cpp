@@ -71,16 +71,10 @@ std::string Hex(std::string_view bytes)
     return hex;
 }
 
-void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord& record)
+// "lists": each list's current value and its presets.
+void WriteJsonLists(OutputBuffer& out, const SettingsRecord& record)
 {
-    out.Append("{\"file\":");
-    out.AppendJsonString(path);
-    // A path that is no UTF-8 shows U+FFFD in "file"; its bytes are kept here.
-    if (!IsUtf8(path)) {
-        out.Append(",\"fileHex\":");
-        out.AppendJsonString(Hex(path));
-    }
-    out.Append(",\"lists\":{");
+    out.Append("\"lists\":{");
     for (std::size_t i = 0; i < std::size(Lists); ++i) {
         const ValueList& list = record.*Lists[i].list;
         if (i > 0)
@@ -97,15 +91,13 @@ void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord&
         }
         out.Append("]}");
     }
-    out.Append("},\"ApplicationType\":{\"value\":");
-    out.AppendInteger(record.ApplicationType);
-    out.Append(",\"page\":");
-    out.AppendJsonString(PageName(PageOfApplicationType(record.ApplicationType)));
-    out.Append("},\"DiodeSelectMode\":{\"value\":");
-    out.AppendInteger(record.DiodeSelectMode);
-    out.Append(",\"mode\":");
-    out.AppendJsonString(ModeOf(record.DiodeSelectMode));
     out.Append('}');
+}
+
+// The texts, each after a comma: reserved ones are raw bytes, shown as text
+// when they are code page 936.
+void WriteJsonTexts(OutputBuffer& out, const SettingsRecord& record)
+{
     for (const TextField& field : Texts) {
         const std::string& text = record.*field.text;
         out.Append(',');
@@ -115,7 +107,6 @@ void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord&
             out.AppendJsonString(text);
             continue;
         }
-        // Reserved texts are raw bytes: shown as text when they are code page 936.
         if (const auto utf8 = Cp936ToUtf8(text)) {
             out.Append("{\"text\":");
             out.AppendJsonString(*utf8);
@@ -125,6 +116,29 @@ void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord&
         }
         out.Append('}');
     }
+}
+
+void WriteJson(OutputBuffer& out, const std::string& path, const SettingsRecord& record)
+{
+    out.Append("{\"file\":");
+    out.AppendJsonString(path);
+    // A path that is no UTF-8 shows U+FFFD in "file"; its bytes are kept here.
+    if (!IsUtf8(path)) {
+        out.Append(",\"fileHex\":");
+        out.AppendJsonString(Hex(path));
+    }
+    out.Append(',');
+    WriteJsonLists(out, record);
+    out.Append(",\"ApplicationType\":{\"value\":");
+    out.AppendInteger(record.ApplicationType);
+    out.Append(",\"page\":");
+    out.AppendJsonString(PageName(PageOfApplicationType(record.ApplicationType)));
+    out.Append("},\"DiodeSelectMode\":{\"value\":");
+    out.AppendInteger(record.DiodeSelectMode);
+    out.Append(",\"mode\":");
+    out.AppendJsonString(ModeOf(record.DiodeSelectMode));
+    out.Append('}');
+    WriteJsonTexts(out, record);
     out.Append("}\n");
 }
 

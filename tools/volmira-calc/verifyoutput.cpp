@@ -1,0 +1,346 @@
+#include "verifyoutput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "calc/numbertext.h"
+#include "outputbuffer.h"
+#include "sim/ratings.h"
+#include "sim/sizing.h"
+
+namespace {
+
+constexpr Corner CsvCorners[] = {Corner::Low, Corner::Rated, Corner::High};
+constexpr const char* CsvConditions[] = {"mainsVoltage", "capacitancePercent"};
+constexpr std::size_t CsvTransformerCells = 6;  // status, the transformer, sizingMeets
+
+// The readable form: one column per corner, each row a figure's name and a
+// cell per corner.
+class CornerTable {
+public:
+    CornerTable(OutputBuffer& out, const std::vector<PointResult>& corners) : out_(out), corners_(corners) {}
+
+    void Head()
+    {
+        Name("corner");
+        for (const PointResult& c : corners_)
+            Cell(c.corner.c_str());
+        out_.Append("\n");
+    }
+    // A row of numbers: `value` of a corner, none for "-".
+    template <class Value>
+    void Numbers(const std::string& name, Value value)
+    {
+        Name(name);
+        for (const PointResult& c : corners_) {
+            const std::optional<double> v = value(c);
+            if (v)
+                Format("%14.6g", *v);
+            else
+                Cell("-");
+        }
+        out_.Append("\n");
+    }
+    // A row of texts, "-" where the corner did not complete.
+    void Texts(const char* name, std::string (*text)(const SimModel&))
+    {
+        Name(name);
+        for (const PointResult& c : corners_)
+            Cell(c.completed ? text(c.model).c_str() : "-");
+        out_.Append("\n");
+    }
+
+private:
+    void Name(const std::string& name) { Format("  %-20s", name.c_str()); }
+    void Cell(const char* text) { Format("%14s", text); }
+    template <class... Args>
+    void Format(const char* format, Args... args)
+    {
+        char line[512];
+        std::snprintf(line, sizeof line, format, args...);
+        out_.Append(line);
+    }
+
+    OutputBuffer& out_;
+    const std::vector<PointResult>& corners_;
+};
+
+void WriteTransformer(OutputBuffer& out, const TransformerChoice& t, bool centreTap,
+                      const std::optional<SizingResult>& sizing)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "  transformer  %s, %g VA, %s%g V, regulation %.3g %%, winding %.4g ohm%s, EMF %.4g V\n",
+                  std::string(TransformerTypeName(t.type)).c_str(), t.va, centreTap ? "2×" : "", t.secondaryVoltage,
+                  t.regulationPercent, t.windingResistance, centreTap ? " per half" : "", t.emfRms);
+    out.Append(line);
+    if (sizing) {
+        out.Append(sizing->meets ? "  sized: " : "  not sized: ");
+        out.Append(sizing->reason);
+        out.Append("\n");
+    }
+}
+
+// The figures every corner has a row for, then how each came to its steady
+// state, then, for a "±" supply, each rail on its own rows.
+void WriteCornerRows(OutputBuffer& out, const std::vector<PointResult>& corners)
+{
+    CornerTable table(out, corners);
+    table.Head();
+    for (const FigureRow& row : FigureTable()) {
+        if (std::none_of(corners.begin(), corners.end(),
+                         [&row](const PointResult& c) { return row.Value(c.figures, nullptr).has_value(); }))
+            continue;
+        table.Numbers(std::string(row.key), [&row](const PointResult& c) {
+            return c.completed ? row.Value(c.figures, nullptr) : std::nullopt;
+        });
+    }
+    table.Texts("settling", [](const SimModel& m) { return std::string(SettlingName(m.settling)); });
+    table.Texts("periods", [](const SimModel& m) { return std::to_string(m.cycles); });
+    table.Texts("iterations", [](const SimModel& m) { return std::to_string(m.iterations); });
+    std::size_t rails = 0;
+    for (const PointResult& c : corners)
+        if (c.completed)
+            rails = std::max(rails, c.figures.rails.size());
+    for (std::size_t r = 0; rails > 1 && r < rails; ++r)
+        for (const RailFigureRow& row : RailFigureTable()) {
+            if (!row.inTextTable)
+                continue;
+            table.Numbers(std::string(r == 0 ? "+" : "-") + " rail " + std::string(row.key),
+                          [&row, r](const PointResult& c) {
+                              return c.completed && r < c.figures.rails.size() ? row.Value(c.figures.rails[r])
+                                                                               : std::nullopt;
+                          });
+        }
+}
+
+// The runs' messages, the switch-on run, the ratings and the assumptions.
+void WriteRunNotes(OutputBuffer& out, const VerificationResult& result, const std::vector<std::string>& assumptions)
+{
+    char line[512];
+    for (const PointResult& c : result.corners)
+        for (const std::string& message : c.messages)
+            out.Append("  [" + c.corner + "] " + message + "\n");
+    if (const std::optional<PointResult>& switchOn = result.switchOn) {
+        if (switchOn->inrushPeak)
+            std::snprintf(line, sizeof line, "  switch-on inrush peak %.4g A\n", *switchOn->inrushPeak);
+        else
+            std::snprintf(line, sizeof line, "  switch-on run failed\n");
+        out.Append(line);
+        for (const std::string& message : switchOn->messages)
+            out.Append("  [switchOn] " + message + "\n");
+    }
+    if (result.ratings) {
+        out.Append("ratings\n");
+        for (const RatingRow& row : RatingTable())
+            if (const std::optional<double>& value = (*result.ratings).*row.field) {
+                std::snprintf(line, sizeof line, "  %-24s%.4g\n", std::string(row.key).c_str(), *value);
+                out.Append(line);
+            }
+    }
+    out.Append("assumptions\n");
+    for (const std::string& a : assumptions)
+        out.Append("  - " + a + "\n");
+}
+
+// A verified point in the readable form, below the quick method's table.
+std::string VerifiedTable(const std::string& quickTable, const DesignSetup& design, const VerificationResult& result)
+{
+    OutputBuffer out;
+    out.Append(quickTable);
+    out.Append("\nverified by simulation\n");
+    WriteTransformer(out, result.transformer, design.CentreTap(),
+                     result.sizing && !result.sizing->failed ? result.sizing : std::nullopt);
+    WriteCornerRows(out, result.corners);
+    WriteRunNotes(out, result, design.Assumptions());
+    return out.TakeText();
+}
+
+// A text as one CSV field: on one line, quoted when it holds a comma or a
+// quote.
+std::string CsvField(std::string_view text)
+{
+    std::string line;
+    bool pendingBlank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') {
+            pendingBlank = !line.empty();
+            continue;
+        }
+        if (pendingBlank)
+            line.push_back(' ');
+        pendingBlank = false;
+        line.push_back(c);
+    }
+    if (line.find_first_of(",\"") == std::string::npos)
+        return line;
+    std::string quoted = "\"";
+    for (const char c : line) {
+        if (c == '"')
+            quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+std::string CsvNumber(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// Why a verification has no complete result: the reason the first failed
+// run ended with.
+std::string FailureReason(const VerificationResult& result)
+{
+    for (const PointResult& c : result.corners)
+        if (!c.completed && !c.messages.empty())
+            return c.messages.back();
+    if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
+        return result.switchOn->messages.back();
+    return "the simulation failed";
+}
+
+}  // namespace
+
+const PointResult* RunOf(const VerificationResult& result, std::string_view corner)
+{
+    if (corner == "switchOn")
+        return result.switchOn ? &*result.switchOn : nullptr;
+    for (const PointResult& c : result.corners)
+        if (c.corner == corner)
+            return &c;
+    return nullptr;
+}
+
+// The power page's first circuit feeds the load with the transformer's AC.
+CsvLayout::CsvLayout(const PageDescription& page, int circuit, std::optional<std::size_t> swept)
+    : page_(page), swept_(swept)
+{
+    figures_ = CsvFigures(page.page == Page::Regulated, !CircuitOf(page.page, circuit).DcOutput());
+}
+
+std::string CsvLayout::Header() const
+{
+    std::string line;
+    if (swept_)
+        line += std::string(page_.inputs[*swept_].field) + ",";
+    line += "status,transformerVa,secondaryVoltage,regulationPercent,windingResistance,emfRms,sizingMeets";
+    for (const Corner corner : CsvCorners) {
+        const std::string name(CornerName(corner));
+        line += "," + name + ".status";
+        for (const char* condition : CsvConditions)
+            line += "," + name + "." + condition;
+        for (const FigureRow* f : figures_)
+            line += "," + name + "." + std::string(f->key);
+    }
+    return line + ",switchOn.inrushPeak\n";
+}
+
+std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* result) const
+{
+    std::string line;
+    if (swept_)
+        line += NumberText(point.values[*swept_]) + ",";
+    if (!result) {
+        // The quick method's stop or fault, as its own CSV shows it.
+        const std::size_t cells =
+            CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) + 1;
+        const PageOutcome& o = point.outcome;
+        std::string status(EndName(o.end));
+        if (!o.messages.empty())
+            status += ": " + o.messages.back().text;
+        return line + CsvField(status) + std::string(cells, ',') + "\n";
+    }
+    line += result->failed ? CsvField("failed: " + FailureReason(*result)) : std::string("completed");
+    const TransformerChoice& t = result->transformer;
+    const bool known = !result->sizing || !result->sizing->failed;
+    for (const double value : {t.va, t.secondaryVoltage, t.regulationPercent, t.windingResistance, t.emfRms})
+        line += "," + (known ? CsvNumber(value) : std::string());
+    line += ",";
+    if (result->sizing && !result->sizing->failed)
+        line += result->sizing->meets ? "true" : "false";
+    for (const Corner corner : CsvCorners)
+        line += CornerCells(point, *result, corner);
+    line += ",";
+    if (result->switchOn && result->switchOn->inrushPeak)
+        line += CsvNumber(*result->switchOn->inrushPeak);
+    return line + "\n";
+}
+
+// A corner's status, the mains and the capacitor it ran with (a sweep of the
+// rated voltage moves the mains from row to row) and its figures.
+std::string CsvLayout::CornerCells(const VerifyPoint& point, const VerificationResult& result, Corner corner) const
+{
+    const PointResult* run = RunOf(result, CornerName(corner));
+    std::string cells = ",";
+    if (run)
+        cells += run->completed ? "completed" : "failed";
+    const std::optional<CornerConditions> conditions =
+        run ? std::optional(point.design->Conditions(corner)) : std::nullopt;
+    cells += ",";
+    if (conditions)
+        cells += CsvNumber(conditions->mainsVoltage);
+    cells += ",";
+    if (conditions && conditions->capacitancePercent)
+        cells += CsvNumber(*conditions->capacitancePercent);
+    for (const FigureRow* f : figures_) {
+        cells += ",";
+        if (run && run->completed)
+            if (const std::optional<double> value = f->Value(run->figures, nullptr))
+                cells += CsvNumber(*value);
+    }
+    return cells;
+}
+
+VerifyFormatter::VerifyFormatter(const PageDescription& page, int circuit, OutputFormat format,
+                                 std::optional<std::size_t> swept, std::size_t rows)
+    : page_(page), circuit_(circuit), format_(format), swept_(swept), rows_(rows), csv_(page, circuit, swept)
+{
+}
+
+std::string VerifyFormatter::Header() const
+{
+    return format_ == OutputFormat::Csv ? csv_.Header() : std::string();
+}
+
+std::string VerifyFormatter::Text(std::size_t row, const VerifyPoint& point, const VerificationResult* result) const
+{
+    switch (format_) {
+    case OutputFormat::Csv: return csv_.Row(point, result);
+    case OutputFormat::Json:
+        return Document(point, result).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    case OutputFormat::Table: break;
+    }
+    const std::string heading = swept_ ? SweepHeading(row, point) : std::string();
+    if (!result)
+        return heading + QuickTable(point);
+    return heading + VerifiedTable(QuickTable(point), *point.design, *result);
+}
+
+// The quick method's head, then the simulation's keys.
+Json VerifyFormatter::Document(const VerifyPoint& point, const VerificationResult* result) const
+{
+    Json document = VerificationHeadJson(page_, circuit_, point.values, point.outcome, point.conduction);
+    if (result)
+        for (const auto& [key, value] : result->json.items())
+            document[key] = value;
+    return document;
+}
+
+// "[2/5] caption value": which point of a sweep the table below is.
+std::string VerifyFormatter::SweepHeading(std::size_t row, const VerifyPoint& point) const
+{
+    return (row > 0 ? "\n" : "") + std::string("[") + std::to_string(row + 1) + "/" + std::to_string(rows_) + "] " +
+           std::string(page_.inputs[*swept_].caption) + " " + NumberToText(point.values[*swept_]) + "\n";
+}
+
+std::string VerifyFormatter::QuickTable(const VerifyPoint& point) const
+{
+    OutputBuffer buffer;
+    OutcomeWriter writer(buffer, page_, circuit_, OutputFormat::Table, std::nullopt);
+    writer.Begin(point.values);
+    writer.Write(point.values, point.outcome, point.conduction);
+    return buffer.TakeText();
+}
