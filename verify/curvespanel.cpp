@@ -32,6 +32,7 @@
 #include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "report/wholefile.h"
+#include "sim/verdict.h"
 #include "ui/messageboxes.h"
 #include "verify/chartaxes.h"
 #include "verify/checkedfield.h"
@@ -490,17 +491,14 @@ std::vector<QString> CurvesPanel::DrawnResults() const
 
 std::optional<double> CurvesPanel::RequirementLevel(const QString& key) const
 {
-    if (key == QLatin1String("headroom"))
-        return 0.0;
-    if (key == QLatin1String("secondaryRms") && transformer_ && transformer_->secondaryVoltage > 0 &&
-        !ranWith_.resize) {
-        TransformerRating rating;
-        rating.va = transformer_->va;
-        rating.secondaryVoltage = transformer_->secondaryVoltage;
-        rating.centreTap = centreTap_;
-        return rating.RatedCurrent();
-    }
-    return std::nullopt;
+    // Levels that stay put along the curve: Uo is left out, as a swept
+    // output voltage moves it; a transformer held through the sweep has a
+    // rated current.
+    Requirements requirements;
+    requirements.regulated = regulated_;
+    if (transformer_ && !ranWith_.resize)
+        requirements.ratedCurrent = RatedWindingCurrent(transformer_->va, transformer_->secondaryVoltage, centreTap_ ? 2 : 1);
+    return requirements.LevelOf(key.toStdString());
 }
 
 QString CurvesPanel::InputText(double x) const

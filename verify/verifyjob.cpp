@@ -6,11 +6,9 @@
 #include <exception>
 #include <thread>
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include "calc/circuitcatalogue.h"
-#include "calc/numbertext.h"
 #include "report/waveformdata.h"
 #include "sim/cancellist.h"
 #include "sim/netlist.h"
@@ -31,53 +29,44 @@ QString Q(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QJsonObject ToQt(const Json& json)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace))).object();
-}
-
 QString FirstMessage(const std::vector<UserMessage>& messages)
 {
     return messages.empty() ? QStringLiteral("快速计算没有结果。") : Q(messages.front().text).trimmed();
 }
 
-// The inputs as the document names them, each as its shortest text reads.
-QJsonObject InputsJson(const VerifyInputs& in)
+// Runs the design's verification on the pool and keeps what the window
+// shows of it; the failure in words, empty when there is none.
+QString Verify(const DesignInputs& design, const std::optional<GivenTransformer>& given, const QuickRun& quick,
+               WorkerPool& pool, VerifyOutput& output)
 {
-    QJsonObject inputs;
-    if (in.regulatedPage) {
-        const RegulatedInputs& r = in.regulated;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
-        inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
-        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
-        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(r.DiodeDrop));
-        inputs.insert(QStringLiteral("RegulatorDropout"), DecimalValue(r.RegulatorDropout));
-        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(r.OutputVoltage));
-        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
-        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
-    } else {
-        const RectifierInputs& p = in.power;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
-        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
-        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
-        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(p.OutputVoltage));
-        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(p.OutputCurrent));
-        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(p.Capacitance));
+    try {
+        const DesignSetup setup(design, DefaultSimDefaults());
+        VerificationResult result = RunVerification(setup, given, pool, true);
+        std::vector<const PointResult*> runs;
+        for (const PointResult& corner : result.corners)
+            runs.push_back(&corner);
+        if (result.switchOn)
+            runs.push_back(&*result.switchOn);
+        for (const PointResult* point : runs) {
+            const QString key = Q(point->corner);
+            if (point->waveforms)
+                output.waveforms[key] = WaveformDataOf(*point);
+            if (point->completed)
+                output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
+                                                                DeckUse::PlainProgram)));
+        }
+        if (pool.Cancelled())
+            return QStringLiteral("仿真已取消。");
+        if (result.corners.empty() || (result.sizing && result.sizing->failed))
+            return QStringLiteral("仿真失败：%1")
+                .arg(result.corners.empty() || result.corners.front().messages.empty()
+                         ? QStringLiteral("没有结果")
+                         : Q(result.corners.front().messages.front()));
+        output.design = VerifiedDesignOf(setup, quick, std::move(result));
+    } catch (const std::exception& error) {
+        return QStringLiteral("仿真失败：%1").arg(Q(error.what()));
     }
-    return inputs;
-}
-
-// The drop the quick method took from the diode tables, as the command line
-// gives it.
-template <typename Outcome>
-QJsonObject QuickJson(const Outcome& outcome)
-{
-    QJsonObject quick{{QStringLiteral("status"), QStringLiteral("completed")}};
-    if (outcome.newDiodeDrop)
-        quick.insert(QStringLiteral("DiodeDrop"),
-                     QJsonObject{{QStringLiteral("value"), DecimalValue(*outcome.newDiodeDrop)},
-                                 {QStringLiteral("text"), Q(FormatNumber(*outcome.newDiodeDrop, "#0.0##"))}});
-    return quick;
+    return {};
 }
 
 }  // namespace
@@ -150,14 +139,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
     // page keeps its own conduction state and the design matches its figures.
     EngineState engine = inputs.engine;
     DesignInputs design;
-    QuickFigures quickFigures;
-    QJsonObject head;
-    head.insert(QStringLiteral("page"), inputs.regulatedPage ? QStringLiteral("regulated") : QStringLiteral("power"));
+    QuickRun quickRun{inputs.power, inputs.regulated, std::nullopt, {}};
     const std::string circuitName = inputs.regulatedPage ? std::string(RegulatorCircuitNameOf(inputs.circuitIndex))
                                                          : std::string(RectifierCircuitNameOf(inputs.circuitIndex));
-    head.insert(QStringLiteral("circuit"),
-                QJsonObject{{QStringLiteral("index"), inputs.circuitIndex}, {QStringLiteral("name"), Q(circuitName)}});
-    head.insert(QStringLiteral("inputs"), InputsJson(inputs));
     try {
         if (inputs.regulatedPage) {
             const RegulatedOutcome quick = CalculateRegulatedSupply(inputs.regulated, circuitName,
@@ -166,8 +150,8 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 emit failed(FirstMessage(quick.messages));
                 return;
             }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
+            quickRun.tableDiodeDrop = quick.newDiodeDrop;
+            quickRun.figures = QuickFiguresOf(*quick.result);
             design = RegulatedDesignInputs(circuitName, inputs.regulated, inputs.diodeSelectMode,
                                            inputs.diodeSeriesName, quick, ChoicesOf(inputs.setup));
         } else {
@@ -177,8 +161,8 @@ void VerifyJob::Start(const VerifyInputs& inputs)
                 emit failed(FirstMessage(quick.messages));
                 return;
             }
-            head.insert(QStringLiteral("quick"), QuickJson(quick));
-            quickFigures = QuickFiguresOf(*quick.result);
+            quickRun.tableDiodeDrop = quick.newDiodeDrop;
+            quickRun.figures = QuickFiguresOf(*quick.result);
             design = PowerDesignInputs(circuitName, inputs.power, inputs.diodeSelectMode, inputs.diodeSeriesName,
                                        quick, ChoicesOf(inputs.setup));
         }
@@ -213,40 +197,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             Qt::QueuedConnection);
     };
     const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
-    run->thread = std::thread([run, self, design, given, head, quickFigures] {
+    run->thread = std::thread([run, self, design, given, quickRun] {
         VerifyOutput output;
-        output.quick = quickFigures;
-        QString failure;
-        try {
-            const DesignSetup setup(design, DefaultSimDefaults());
-            const VerificationResult result = RunVerification(setup, given, *run->pool, true);
-            output.result = head;
-            const QJsonObject simulated = ToQt(result.json);
-            for (auto it = simulated.begin(); it != simulated.end(); ++it)
-                output.result.insert(it.key(), it.value());
-            std::vector<const PointResult*> runs;
-            for (const PointResult& corner : result.corners)
-                runs.push_back(&corner);
-            if (result.switchOn)
-                runs.push_back(&*result.switchOn);
-            for (const PointResult* point : runs) {
-                const QString key = Q(point->corner);
-                if (point->waveforms)
-                    output.waveforms[key] = WaveformDataOf(*point);
-                if (point->completed)
-                    output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
-                                                                    DeckUse::PlainProgram)));
-            }
-            if (run->pool->Cancelled())
-                failure = QStringLiteral("仿真已取消。");
-            else if (result.corners.empty() || (result.sizing && result.sizing->failed))
-                failure = QStringLiteral("仿真失败：%1")
-                              .arg(result.corners.empty() || result.corners.front().messages.empty()
-                                       ? QStringLiteral("没有结果")
-                                       : Q(result.corners.front().messages.front()));
-        } catch (const std::exception& error) {
-            failure = QStringLiteral("仿真失败：%1").arg(Q(error.what()));
-        }
+        const QString failure = Verify(design, given, quickRun, *run->pool, output);
         run->running = false;
         QMetaObject::invokeMethod(
             self.data(), [self, output = std::move(output), failure] {

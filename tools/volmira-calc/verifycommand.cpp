@@ -694,10 +694,8 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             // Its table would stand empty: the reasons go to stderr below.
             TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
         } else if (report) {
-            Json document = documentOf(point);
-            for (const auto& [key, value] : result.json.items())
-                document[key] = value;
-            WriteVerifyReportFile(*report, document, point.quickFigures, point.design->CentreTap(), result);
+            WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop,
+                                  point.quickFigures, result);
         }
         std::string text = textOf(point, &result);
         if (netlistToStdout && netlistRun)
