@@ -151,6 +151,12 @@ QString ModelValueText(const std::string& key, const Json& value, const ModelKey
     return ValueText(value);
 }
 
+void AddRow(ReportTable& table, const QString& label, const QString& text)
+{
+    table.rows.push_back({label, text});
+    table.flagged.push_back(false);
+}
+
 // One row per known key, in the table's order, then any others as they are;
 // the document's own key lists (a model's, the used defaults) are walked.
 ReportTable ModelTable(const Json& object)
@@ -158,19 +164,15 @@ ReportTable ModelTable(const Json& object)
     ReportTable table;
     table.header = {QStringLiteral("参数"), QStringLiteral("数值")};
     std::vector<std::string> shown;
-    auto add = [&](const QString& label, const QString& text) {
-        table.rows.push_back({label, text});
-        table.flagged.push_back(false);
-    };
     for (const ModelKey& entry : ModelKeys) {
         if (!object.contains(entry.key))
             continue;
         shown.emplace_back(entry.key);
-        add(QString::fromUtf8(entry.label), ModelValueText(entry.key, object.at(entry.key), &entry));
+        AddRow(table, QString::fromUtf8(entry.label), ModelValueText(entry.key, object.at(entry.key), &entry));
     }
     for (const auto& [key, value] : object.items())
         if (std::find(shown.begin(), shown.end(), key) == shown.end())
-            add(QString::fromStdString(key), ModelValueText(key, value, nullptr));
+            AddRow(table, QString::fromStdString(key), ModelValueText(key, value, nullptr));
     return table;
 }
 
@@ -183,21 +185,17 @@ ReportSection InputsSection(const VerifiedDesign& design)
                                                               : QStringLiteral("整流变压器功率计算"),
                                          QString::fromStdString(design.circuitName)));
     inputs.table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
-    auto add = [&inputs](const QString& label, const QString& text) {
-        inputs.table.rows.push_back({label, text});
-        inputs.table.flagged.push_back(false);
-    };
     for (const PageInputWords& input : PageInputWordList()) {
         if (design.regulatedPage ? !input.regulated : !input.power)
             continue;
         const float value = design.regulatedPage ? design.quick.regulated.*input.regulated : design.quick.power.*input.power;
-        add(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
+        AddRow(inputs.table, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
             QString::fromStdString(NumberToText(value)));
     }
     // With the diode chosen from the tables, the quick method and the
     // simulation used the drop of the table, not the one typed in.
     if (const std::optional<float> drop = design.quick.tableDiodeDrop)
-        add(QStringLiteral("所用整流管压降 (V，按整流管表)"), QString::fromStdString(FormatNumber(*drop, "#0.0##")));
+        AddRow(inputs.table, QStringLiteral("所用整流管压降 (V，按整流管表)"), QString::fromStdString(FormatNumber(*drop, "#0.0##")));
     return inputs;
 }
 

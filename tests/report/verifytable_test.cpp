@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "calc/circuitcatalogue.h"
 #include "report/verifytable.h"
 #include "sim/figuretable.h"
+#include "sim/simdefaults.h"
 
 namespace {
 
@@ -199,6 +201,39 @@ TEST(VerifyTable, RowsAreNamedByWhatTheyShowOnEachPage)
             if (regulated)
                 EXPECT_FALSE(row[0].contains(QStringLiteral("Uo"))) << row[0].toStdString();
     }
+}
+
+// A verified design is judged where it is made, by what its page asks, and
+// its table heads each corner with the conditions the design gave it.
+TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
+{
+    DesignInputs inputs;
+    inputs.page = SimPage::Power;
+    inputs.circuit = 4;  // bridge with a capacitor
+    inputs.ratedMains = 220, inputs.frequency = 50, inputs.diodeDrop = 0.7;
+    inputs.outputVoltage = 12, inputs.outputCurrent = 1, inputs.capacitanceMicrofarad = 2200;
+    inputs.quickSecondaryVoltage = 12, inputs.quickTransformerPower = 20;
+    const DesignSetup setup(inputs, DefaultSimDefaults());
+    VerificationResult result;
+    result.transformer = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    result.corners = {CornerRun("low", {{"outputDc", 10.9}, {"secondaryRms", 2.2}}),
+                      CornerRun("rated", {{"outputDc", 11.5}, {"secondaryRms", 1.9}}),
+                      CornerRun("high", {{"outputDc", 13.8}, {"secondaryRms", 2.6}})};
+    const VerifiedDesign design = VerifiedDesignOf(setup, {}, result);
+    EXPECT_EQ(design.circuitName, RectifierCircuitNameOf(4));
+    EXPECT_FALSE(design.centreTap);
+    EXPECT_EQ(design.Sized(), nullptr);
+
+    const VerifyTable table = BuildVerifyTable(design);
+    EXPECT_EQ(table.table.header[2], QStringLiteral("最低电网 198 V, C −20 %"));
+    EXPECT_EQ(table.table.header[3], QStringLiteral("额定 220 V, C ±0 %"));
+    EXPECT_EQ(table.table.header[4], QStringLiteral("最高电网 242 V, C +80 %"));
+    std::size_t uo = 0, i2 = 0;
+    ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &uo), nullptr);
+    EXPECT_EQ(table.reasons[uo], QStringLiteral("额定电网时输出电压低于 Uo = 12.0 V"));
+    // 30 VA at 12 V is rated 2.5 A: only the rated corner is held to it.
+    ASSERT_NE(RowOf(table, QStringLiteral("次级电流 I2 (A)"), &i2), nullptr);
+    EXPECT_FALSE(table.table.flagged[i2]);
 }
 
 }  // namespace
