@@ -1,6 +1,7 @@
 #include "report/verifytexts.h"
 
 #include <string_view>
+#include <vector>
 
 #include "report/verifytable.h"
 #include "sim/figuretable.h"
