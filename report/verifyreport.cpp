@@ -1,7 +1,9 @@
 #include "report/verifyreport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDateTime>
-#include <QJsonArray>
 
 #include "calc/numbertext.h"
 #include "report/plotpainter.h"
@@ -10,25 +12,42 @@
 
 namespace {
 
-QString ValueText(const QJsonValue& value)
+// A value the document holds as a number: what its writer leaves out as
+// null (a non-finite one) reads as none.
+bool IsNumber(const Json& value)
 {
-    if (value.isDouble())
-        return QString::fromStdString(NumberToText(static_cast<float>(value.toDouble())));
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isArray()) {
+    return value.is_number() && std::isfinite(value.get<double>());
+}
+
+double NumberOf(const Json& value)
+{
+    return IsNumber(value) ? value.get<double>() : 0.0;
+}
+
+const Json& Member(const Json& object, const char* key)
+{
+    static const Json none;
+    return object.is_object() && object.contains(key) ? object.at(key) : none;
+}
+
+QString ValueText(const Json& value)
+{
+    if (IsNumber(value))
+        return QString::fromStdString(NumberToText(static_cast<float>(value.get<double>())));
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_array()) {
         QStringList parts;
-        for (const QJsonValue item : value.toArray())
+        for (const Json& item : value)
             parts << ValueText(item);
         return QStringLiteral("[%1]").arg(parts.join(QStringLiteral(", ")));
     }
-    if (value.isObject()) {
+    if (value.is_object()) {
         QStringList parts;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            parts << QStringLiteral("%1 = %2").arg(it.key(), ValueText(it.value()));
+        for (const auto& [key, item] : value.items())
+            parts << QStringLiteral("%1 = %2").arg(QString::fromStdString(key), ValueText(item));
         return QStringLiteral("{%1}").arg(parts.join(QStringLiteral(", ")));
     }
     return {};
@@ -94,38 +113,31 @@ const std::pair<const char*, const char*> ValueWords[] = {
     {"switch-on", "从零状态接通"},
 };
 
-QString Scaled(const QJsonValue& value, double scale)
+QString Scaled(const Json& value, double scale)
 {
-    return QString::fromStdString(NumberToText(static_cast<float>(value.toDouble() * scale)));
+    return QString::fromStdString(NumberToText(static_cast<float>(NumberOf(value) * scale)));
 }
 
-QString ModelValueText(const QString& key, const QJsonValue& value, const ModelKey* entry)
+QString ModelValueText(const std::string& key, const Json& value, const ModelKey* entry)
 {
-    if (key == QLatin1String("diode") && value.isObject()) {
-        const QJsonObject d = value.toObject();
+    if (key == "diode" && value.is_object()) {
+        auto significant = [&value](const char* name) { return QString::number(NumberOf(Member(value, name)), 'g', 4); };
         return QStringLiteral("IS %1 A，N %2，RS %3 Ω，CJO %4 pF，BV %5 V，%6 °C")
-            .arg(QString::number(d.value(QStringLiteral("IS")).toDouble(), 'g', 4),
-                 QString::number(d.value(QStringLiteral("N")).toDouble(), 'g', 4),
-                 QString::number(d.value(QStringLiteral("RS")).toDouble(), 'g', 4),
-                 Scaled(d.value(QStringLiteral("CJO")), 1e12), Scaled(d.value(QStringLiteral("BV")), 1),
-                 Scaled(d.value(QStringLiteral("TNOM")), 1));
+            .arg(significant("IS"), significant("N"), significant("RS"), Scaled(Member(value, "CJO"), 1e12),
+                 Scaled(Member(value, "BV"), 1), Scaled(Member(value, "TNOM"), 1));
     }
-    if (key == QLatin1String("loads") && value.isArray()) {
+    if (key == "loads" && value.is_array()) {
         QStringList loads;
-        for (const QJsonValue load : value.toArray()) {
-            const QJsonObject l = load.toObject();
-            const bool current = l.value(QStringLiteral("kind")).toString() == QLatin1String("current");
-            loads << (current ? QStringLiteral("恒流 %1 A") : QStringLiteral("电阻 %1 Ω"))
-                         .arg(Scaled(l.value(QStringLiteral("value")), 1));
+        for (const Json& load : value) {
+            const bool current = Member(load, "kind") == "current";
+            loads << (current ? QStringLiteral("恒流 %1 A") : QStringLiteral("电阻 %1 Ω")).arg(Scaled(Member(load, "value"), 1));
         }
         return loads.join(QStringLiteral("，"));
     }
-    if (key == QLatin1String("window") && value.isArray()) {
-        const QJsonArray span = value.toArray();
-        return QStringLiteral("%1 – %2 ms").arg(Scaled(span.at(0), 1e3), Scaled(span.at(1), 1e3));
-    }
-    if (value.isString()) {
-        QString text = value.toString();
+    if (key == "window" && value.is_array() && value.size() == 2)
+        return QStringLiteral("%1 – %2 ms").arg(Scaled(value[0], 1e3), Scaled(value[1], 1e3));
+    if (value.is_string()) {
+        QString text = QString::fromStdString(value.get<std::string>());
         for (const auto& [word, chinese] : ValueWords)
             if (text == QLatin1String(word))
                 return QString::fromUtf8(chinese);
@@ -133,163 +145,157 @@ QString ModelValueText(const QString& key, const QJsonValue& value, const ModelK
         text.replace(QStringLiteral(" table"), QStringLiteral("压降表"));
         return text;
     }
-    if (value.isDouble() && entry)
+    if (IsNumber(value) && entry)
         return Scaled(value, entry->scale) + (*entry->unit ? QStringLiteral(" ") + QString::fromUtf8(entry->unit)
                                                            : QString());
     return ValueText(value);
 }
 
+void AddRow(ReportTable& table, const QString& label, const QString& text)
+{
+    table.rows.push_back({label, text});
+    table.flagged.push_back(false);
+}
+
 // One row per known key, in the table's order, then any others as they are;
-// the standard lists and typical-value tables stay in the JSON.
-ReportTable ModelTable(const QJsonObject& object)
+// the document's own key lists (a model's, the used defaults) are walked.
+ReportTable ModelTable(const Json& object)
 {
     ReportTable table;
     table.header = {QStringLiteral("参数"), QStringLiteral("数值")};
-    QStringList shown;
-    auto add = [&](const QString& label, const QString& text) {
-        table.rows.push_back({label, text});
-        table.flagged.push_back(false);
-    };
+    std::vector<std::string> shown;
     for (const ModelKey& entry : ModelKeys) {
-        const QString key = QString::fromLatin1(entry.key);
-        if (!object.contains(key))
+        if (!object.contains(entry.key))
             continue;
-        shown << key;
-        add(QString::fromUtf8(entry.label), ModelValueText(key, object.value(key), &entry));
+        shown.emplace_back(entry.key);
+        AddRow(table, QString::fromUtf8(entry.label), ModelValueText(entry.key, object.at(entry.key), &entry));
     }
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (!shown.contains(it.key()) && it.key() != QLatin1String("tables"))
-            add(it.key(), ModelValueText(it.key(), it.value(), nullptr));
+    for (const auto& [key, value] : object.items())
+        if (std::find(shown.begin(), shown.end(), key) == shown.end())
+            AddRow(table, QString::fromStdString(key), ModelValueText(key, value, nullptr));
     return table;
 }
 
-}  // namespace
-
-ReportContent BuildVerifyReport(const VerifyReportParts& parts)
+ReportSection InputsSection(const VerifiedDesign& design)
 {
-    const QJsonObject& result = parts.result;
-    ReportContent content;
-    content.title = QStringLiteral("Volmira 仿真校核报告");
-    content.subtitle = QStringLiteral("%1 · Volmira %2").arg(parts.date, parts.programVersion);
-
+    const bool regulated = design.page == Page::Regulated;
     ReportSection inputs;
     inputs.heading = QStringLiteral("输入");
-    const QJsonObject circuit = result.value(QStringLiteral("circuit")).toObject();
-    const bool regulated = result.value(QStringLiteral("page")).toString() == QLatin1String("regulated");
     inputs.paragraphs.push_back(QStringLiteral("%1：%2")
                                     .arg(regulated ? QStringLiteral("整流变压器功率和稳压电路参数计算")
                                                    : QStringLiteral("整流变压器功率计算"),
-                                         circuit.value(QStringLiteral("name")).toString()));
+                                         QString::fromStdString(design.circuitName)));
     inputs.table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
-    const QJsonObject given = result.value(QStringLiteral("inputs")).toObject();
     for (const PageInputWords& input : PageInputWordList()) {
-        const QJsonValue value = given.value(QLatin1String(input.key));
-        if (value.isUndefined())
+        if (regulated ? !input.regulated : !input.power)
             continue;
-        inputs.table.rows.push_back({QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
-                                     ValueText(value)});
-        inputs.table.flagged.push_back(false);
+        const float value = regulated ? design.quick.regulated.*input.regulated : design.quick.power.*input.power;
+        AddRow(inputs.table, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
+            QString::fromStdString(NumberToText(value)));
     }
     // With the diode chosen from the tables, the quick method and the
     // simulation used the drop of the table, not the one typed in.
-    const QJsonObject usedDrop = result.value(QStringLiteral("quick")).toObject().value(QStringLiteral("DiodeDrop")).toObject();
-    if (usedDrop.contains(QStringLiteral("text"))) {
-        inputs.table.rows.push_back({QStringLiteral("所用整流管压降 (V，按整流管表)"), usedDrop.value(QStringLiteral("text")).toString()});
-        inputs.table.flagged.push_back(false);
-    }
-    content.sections.push_back(inputs);
+    if (const std::optional<float> drop = design.quick.tableDiodeDrop)
+        AddRow(inputs.table, QStringLiteral("所用整流管压降 (V，按整流管表)"), QString::fromStdString(FormatNumber(*drop, "#0.0##")));
+    return inputs;
+}
 
+ReportSection FiguresSection(const VerifyTable& table)
+{
     ReportSection figures;
     figures.heading = QStringLiteral("校核结果");
     figures.paragraphs.push_back(
         QStringLiteral("“快速估算”是理想变压器下的计算结果；其余各列是计入变压器绕组电阻的瞬态仿真结果，"
                        "取稳态的最后一个电网周期。“差值”是额定列相对快速估算的偏差。"));
-    figures.table = parts.table.table;
+    figures.table = table.table;
     // On paper a corner's heading breaks after its mains, not inside "C +80 %".
     for (QString& heading : figures.table.header)
         heading.replace(QStringLiteral(" V, C "), QStringLiteral(" V,\nC "));
-    for (std::size_t i = 0; i < parts.table.reasons.size(); ++i)
-        if (!parts.table.reasons[i].isEmpty())
-            figures.paragraphs.push_back(QStringLiteral("未满足：%1 — %2")
-                                             .arg(parts.table.table.rows[i][0], parts.table.reasons[i]));
-    content.sections.push_back(figures);
+    for (std::size_t i = 0; i < table.reasons.size(); ++i)
+        if (!table.reasons[i].isEmpty())
+            figures.paragraphs.push_back(QStringLiteral("未满足：%1 — %2").arg(table.table.rows[i][0], table.reasons[i]));
+    return figures;
+}
 
-    const QStringList transformer = TransformerLines(result, parts.centreTap, regulated);
-    if (!transformer.isEmpty()) {
-        ReportSection section;
-        section.heading = result.contains(QStringLiteral("sizing")) ? QStringLiteral("应购变压器")
-                                                                    : QStringLiteral("指定变压器");
-        for (const QString& line : transformer)
-            section.paragraphs.push_back(line);
-        content.sections.push_back(section);
-    }
+ReportSection LinesSection(const QString& heading, const QStringList& lines)
+{
+    ReportSection section;
+    section.heading = heading;
+    for (const QString& line : lines)
+        section.paragraphs.push_back(line);
+    return section;
+}
 
-    ReportSection ratings;
-    ratings.heading = QStringLiteral("元件额定值");
-    for (const QString& line : PartRatingLines(result.value(QStringLiteral("ratings")).toObject()))
-        ratings.paragraphs.push_back(line);
-    if (!ratings.paragraphs.empty())
-        content.sections.push_back(ratings);
+ReportSection CurvesSection(const ReportCurves& drawn)
+{
+    ReportSection curves;
+    curves.heading = QStringLiteral("设计曲线");
+    curves.paragraphs = drawn.drawnFor;
+    curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；%1为要求线，标题中给出曲线越过要求的位置。")
+                                    .arg(RequirementColourName()));
+    curves.plots = drawn.plots;
+    return curves;
+}
 
+ReportSection ModelSection(const VerificationResult& result)
+{
+    ReportSection model;
+    model.heading = QStringLiteral("仿真模型和默认值");
+    for (const PointResult& corner : result.corners)
+        if (corner.corner == CornerName(Corner::Rated)) {
+            model.paragraphs.push_back(QStringLiteral("额定电网下的模型："));
+            model.table = ModelTable(ToJson(corner.model));
+        }
+    return model;
+}
+
+ReportSection DefaultsSection(const Json& usedDefaults)
+{
+    ReportSection section;
+    section.heading = QStringLiteral("所用默认值");
+    section.table = ModelTable(usedDefaults);
+    section.paragraphs.push_back(
+        QStringLiteral("标准容量和电压系列、典型电压调整率和 ESR 等表格见 volmira-calc verify --json 的 defaults。"));
+    return section;
+}
+
+}  // namespace
+
+ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReportParts& parts)
+{
+    ReportContent content;
+    content.title = QStringLiteral("Volmira 仿真校核报告");
+    content.subtitle = QStringLiteral("%1 · Volmira %2").arg(parts.date, parts.programVersion);
+    content.sections.push_back(InputsSection(design));
+    content.sections.push_back(FiguresSection(parts.table));
+    content.sections.push_back(LinesSection(design.Sized() ? QStringLiteral("应购变压器") : QStringLiteral("指定变压器"),
+                                            TransformerLines(design)));
+    const QStringList ratings = PartRatingLines(design.result.ratings);
+    if (!ratings.isEmpty())
+        content.sections.push_back(LinesSection(QStringLiteral("元件额定值"), ratings));
     if (!parts.plots.empty()) {
         ReportSection waves;
         waves.heading = QStringLiteral("波形");
         waves.plots = parts.plots;
         content.sections.push_back(waves);
     }
-
-    if (!parts.curves.plots.empty()) {
-        ReportSection curves;
-        curves.heading = QStringLiteral("设计曲线");
-        curves.paragraphs = parts.curves.drawnFor;
-        curves.paragraphs.push_back(QStringLiteral("每个点都是一次瞬态仿真；%1为要求线，标题中给出曲线越过要求的位置。")
-                                        .arg(RequirementColourName()));
-        curves.plots = parts.curves.plots;
-        content.sections.push_back(curves);
-    }
-
-    ReportSection model;
-    model.heading = QStringLiteral("仿真模型和默认值");
-    for (const QJsonValue corner : result.value(QStringLiteral("corners")).toArray()) {
-        const QJsonObject object = corner.toObject();
-        if (object.value(QStringLiteral("name")).toString() == QLatin1String("rated")) {
-            model.paragraphs.push_back(QStringLiteral("额定电网下的模型："));
-            model.table = ModelTable(object.value(QStringLiteral("model")).toObject());
-        }
-    }
-    content.sections.push_back(model);
-    const QJsonObject defaults = result.value(QStringLiteral("defaults")).toObject();
-    if (!defaults.isEmpty()) {
-        ReportSection section;
-        section.heading = QStringLiteral("所用默认值");
-        section.table = ModelTable(defaults);
-        section.paragraphs.push_back(
-            QStringLiteral("标准容量和电压系列、典型电压调整率和 ESR 等表格见 volmira-calc verify --json 的 defaults。"));
-        content.sections.push_back(section);
-    }
-
-    ReportSection assumptions;
-    assumptions.heading = QStringLiteral("假设");
-    const QJsonValue said = result.value(QStringLiteral("assumptions"));
-    if (said.isArray()) {
-        for (const QJsonValue line : said.toArray())
-            assumptions.paragraphs.push_back(line.toString());
-    } else if (said.isString()) {
-        assumptions.paragraphs.push_back(said.toString());
-    }
-    if (!assumptions.paragraphs.empty())
-        content.sections.push_back(assumptions);
+    if (!parts.curves.plots.empty())
+        content.sections.push_back(CurvesSection(parts.curves));
+    content.sections.push_back(ModelSection(design.result));
+    content.sections.push_back(DefaultsSection(design.usedDefaults));
+    QStringList assumptions;
+    for (const std::string& line : design.assumptions)
+        assumptions << QString::fromStdString(line);
+    if (!assumptions.isEmpty())
+        content.sections.push_back(LinesSection(QStringLiteral("假设"), assumptions));
     return content;
 }
 
-bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
-                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
-                       const ReportCurves& curves)
+bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, WaveformData>& waveforms,
+                       const QString& path, QString& error, const ReportCurves& curves)
 {
     VerifyReportParts parts;
-    parts.result = result;
-    parts.centreTap = centreTap;
-    parts.table = BuildVerifyTable(result, quick, RatingOf(result, centreTap));
+    parts.table = BuildVerifyTable(design);
     for (const auto& [key, title] : {std::pair{"rated", "额定电网稳态"}, std::pair{"switchOn", "接通瞬间"}}) {
         const auto found = waveforms.find(QString::fromLatin1(key));
         if (found != waveforms.end())
@@ -299,5 +305,5 @@ bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, boo
     parts.curves = curves;
     parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
     parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    return WriteReportPdf(BuildVerifyReport(parts), path, error);
+    return WriteReportPdf(BuildVerifyReport(design, parts), path, error);
 }

@@ -2,10 +2,10 @@
 #include <map>
 #include <vector>
 
-#include <QJsonObject>
 #include <QString>
 
 #include "report/reportcontent.h"
+#include "report/verifieddesign.h"
 #include "report/verifytable.h"
 #include "report/waveformdata.h"
 
@@ -16,25 +16,21 @@ struct ReportCurves {
     std::vector<QString> drawnFor;
 };
 
-// What a verification report holds besides the simulated result itself.
+// What a verification report holds besides the verified design itself.
 struct VerifyReportParts {
-    QJsonObject result;          // the verification's JSON
     VerifyTable table;           // as the window shows it
-    bool centreTap = false;
     std::vector<ReportPlot> plots;   // waveforms, in the order shown
     ReportCurves curves;             // when drawn
     QString programVersion;
     QString date;                // yyyy-MM-dd hh:mm
 };
 
-// The whole report of a verification: its table built from the result and
-// the quick figures, the rated and switch-on waveforms as plots, today's
-// date and this program's version. False, with the reason, when the file
-// cannot be written.
-bool WriteVerifyReport(const QJsonObject& result, const QuickFigures& quick, bool centreTap,
-                       const std::map<QString, WaveformData>& waveforms, const QString& path, QString& error,
-                       const ReportCurves& curves = {});
+// The whole report of a verification: its table, the rated and switch-on
+// waveforms as plots, today's date and this program's version. False, with
+// the reason, when the file cannot be written.
+bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, WaveformData>& waveforms,
+                       const QString& path, QString& error, const ReportCurves& curves = {});
 
 // The report: inputs, the result table, the transformer to buy, the part
 // ratings, the waveforms, the model and defaults used, the assumptions.
-ReportContent BuildVerifyReport(const VerifyReportParts& parts);
+ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReportParts& parts);

@@ -2,24 +2,10 @@
 #include <optional>
 #include <vector>
 
-#include <QJsonObject>
 #include <QString>
 
-#include "calc/rectifiercalculation.h"
-#include "calc/regulatedcalculation.h"
 #include "report/reportcontent.h"
-
-// The quick method's figures for the same inputs, as its page shows them.
-struct QuickFigure {
-    double value = 0;
-    QString text;  // with the page's pattern and prefix ("2×")
-};
-struct QuickFigures {
-    std::optional<QuickFigure> secondaryVoltage;
-    std::optional<QuickFigure> secondaryCurrent;
-    std::optional<QuickFigure> transformerPower;
-    std::optional<QuickFigure> ripple;
-};
+#include "report/verifieddesign.h"
 
 // The table of a verification: one row per simulated figure, the columns
 // "快速估算", "最低电网", "额定", "最高电网", "差值". Rows that fail a
@@ -29,28 +15,9 @@ struct VerifyTable {
     std::vector<QString> reasons;  // per row; empty where the row passes
 };
 
-// The transformer verified: sized or given. Voltages per half winding for a
-// centre-tapped secondary, whose halves are each rated va / 2.
-struct TransformerRating {
-    double secondaryVoltage = 0;  // rated full-load rms voltage
-    double va = 0;
-    bool centreTap = false;
-
-    // The rms current one winding may carry; 0 when the rating is unknown.
-    double RatedCurrent() const;
-};
-
-// The quick figures the table compares with, from a page's result.
-QuickFigures QuickFiguresOf(const RectifierResult& result);
-QuickFigures QuickFiguresOf(const RegulatedResult& result);
-
-// The transformer a verification simulated, from its JSON ("transformer",
-// or "sizing" when only that is there).
-TransformerRating RatingOf(const QJsonObject& result, bool centreTap);
-
-// `result` is the JSON of a verification (its corners).
-VerifyTable BuildVerifyTable(const QJsonObject& result, const QuickFigures& quick,
-                             const TransformerRating& transformer);
+// The rows come from the figure table, the flags and reasons from the
+// design's verdict.
+VerifyTable BuildVerifyTable(const VerifiedDesign& design);
 
 // A value with three significant digits, in the style of the page's patterns
 // (12.3, 1.23, 0.123, 123); "" for a missing value.

@@ -1,30 +1,36 @@
 #pragma once
+#include <optional>
 #include <span>
 
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include "calc/rectifiercalculation.h"
+#include "calc/regulatedcalculation.h"
+#include "report/verifieddesign.h"
+#include "sim/ratings.h"
 
 // The words the window and the report use for a verification's sizing and
 // part ratings, one line per item.
 
-// The transformer verified, from a verification's JSON: the one to buy when
-// it was sized ("sizing"), else the given one ("transformer"); empty when
-// there is neither.
-QStringList TransformerLines(const QJsonObject& result, bool centreTap, bool regulated);
-// The part ratings, from the "ratings" object.
-QStringList PartRatingLines(const QJsonObject& ratings);
+// The transformer verified: the one to buy when it was sized, else the
+// given one.
+QStringList TransformerLines(const VerifiedDesign& design);
+// The part ratings; empty without them.
+QStringList PartRatingLines(const std::optional<Ratings>& ratings);
 // The runs of a verification that did not complete (its corners, then the
 // switch-on run), one line each with the run's messages; empty when every
 // run completed.
-QStringList FailedRunLines(const QJsonObject& result);
+QStringList FailedRunLines(const VerificationResult& result);
 
 // A page input in words: its key in a verification's "inputs", its name and
-// unit.
+// unit, and where each page's inputs hold it (null: not on that page).
 struct PageInputWords {
     const char* key;  // "LowestInputVoltage"
     const char* name;
     const char* unit;
+    float RectifierInputs::*power;
+    float RegulatedInputs::*regulated;
 };
 std::span<const PageInputWords> PageInputWordList();
 const PageInputWords* PageInputWordsOf(const char* key);

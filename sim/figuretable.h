@@ -12,6 +12,21 @@
 // The quick method's figure that a simulated one is compared with.
 enum class QuickCounterpart { None, SecondaryVoltage, SecondaryCurrent, TransformerPower, Ripple };
 
+// The quick figure a row is compared with, in a record of the quick
+// method's figures that names them so; null for none.
+template <typename Quick>
+auto QuickCounterpartIn(Quick& quick, QuickCounterpart which) -> decltype(&quick.ripple)
+{
+    switch (which) {
+    case QuickCounterpart::SecondaryVoltage: return &quick.secondaryVoltage;
+    case QuickCounterpart::SecondaryCurrent: return &quick.secondaryCurrent;
+    case QuickCounterpart::TransformerPower: return &quick.transformerPower;
+    case QuickCounterpart::Ripple: return &quick.ripple;
+    case QuickCounterpart::None: break;
+    }
+    return nullptr;
+}
+
 // Which circuits' outputs a figure belongs to: the CSV gives a DC circuit its
 // DC columns and the AC output its rms one.
 enum class OutputKind { Any, Dc, Ac };

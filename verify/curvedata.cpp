@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calc/numbertext.h"
+#include "sim/figuretable.h"
 
 std::vector<double> Crossings(const std::vector<double>& x, const std::vector<std::optional<double>>& y, double level,
                               bool logarithmic)
@@ -34,33 +35,25 @@ QString SweptValueText(double x)
 
 std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner)
 {
+    const FigureRow* row = FigureRowOf(key.toStdString());
     const PointResult* run = nullptr;
     for (const PointResult& candidate : point.corners)
         if (candidate.corner == corner)
             run = &candidate;
-    if (!run || !run->completed)
+    if (!row || !run || !run->completed)
         return std::nullopt;
-    if (key == QLatin1String("transformerRatingVA"))
-        return point.transformer ? std::optional<double>(point.transformer->va) : std::nullopt;
-    if (key == QLatin1String("transformerRatingVoltage"))
-        return point.transformer ? std::optional<double>(point.transformer->secondaryVoltage) : std::nullopt;
-    return FigureNamed(run->figures, key.toStdString());
+    return row->Value(run->figures, point.transformer ? &*point.transformer : nullptr);
 }
 
 std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key)
 {
-    if (key == QLatin1String("secondaryRms"))
-        return quick.secondaryCurrent;
-    if (key == QLatin1String("transformerVA") || key == QLatin1String("transformerRatingVA"))
-        return quick.transformerPower;
-    if (key == QLatin1String("rippleP2P"))
-        return quick.ripple;
-    if (key == QLatin1String("transformerRatingVoltage"))
-        return quick.secondaryVoltage;
-    return std::nullopt;
+    const FigureRow* row = FigureRowOf(key.toStdString());
+    const std::optional<double>* value = row ? QuickCounterpartIn(quick, row->quick) : nullptr;
+    return value ? *value : std::nullopt;
 }
 
 bool HasQuickCounterpart(const QString& key)
 {
-    return QuickValue(QuickNumbers{1.0, 1.0, 1.0, 1.0}, key).has_value();
+    const FigureRow* row = FigureRowOf(key.toStdString());
+    return row && row->quick != QuickCounterpart::None;
 }

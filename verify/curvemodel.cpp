@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "report/verifytable.h"
+#include "sim/verdict.h"
 #include "sim/workerpool.h"
 #include "verify/curvedata.h"
 
@@ -153,16 +154,15 @@ std::vector<std::optional<double>> CurveModel::QuickValues(const QString& key) c
 
 std::optional<double> CurveModel::RequirementLevel(const QString& key) const
 {
-    if (key == QLatin1String("headroom"))
-        return 0.0;
-    if (key == QLatin1String("secondaryRms") && transformer_ && transformer_->secondaryVoltage > 0 && !setup_.resize) {
-        TransformerRating rating;
-        rating.va = transformer_->va;
-        rating.secondaryVoltage = transformer_->secondaryVoltage;
-        rating.centreTap = centreTap_;
-        return rating.RatedCurrent();
-    }
-    return std::nullopt;
+    // Levels that stay put along the curve: Uo is left out, as a swept
+    // output voltage moves it; a transformer held through the sweep has a
+    // rated current.
+    Requirements requirements;
+    requirements.regulated = regulated_;
+    if (transformer_ && !setup_.resize)
+        requirements.ratedCurrent =
+            RatedWindingCurrent(transformer_->va, transformer_->secondaryVoltage, centreTap_ ? 2 : 1);
+    return requirements.LevelOf(key.toStdString());
 }
 
 std::vector<double> CurveModel::CrossingsOf(const QString& key, const char* corner) const

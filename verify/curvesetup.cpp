@@ -1,7 +1,12 @@
 #include "verify/curvesetup.h"
 
+#include <algorithm>
+#include <deque>
+#include <string>
+
 #include <QSettings>
 
+#include "sim/figuretable.h"
 #include "verify/verifysetup.h"
 
 namespace {
@@ -20,18 +25,19 @@ const char* SpacingKey(SweepSpacing spacing)
 
 const std::vector<CurveResult>& CurveResults()
 {
-    static const std::vector<CurveResult> results = {
-        {"outputDc", "输出直流电压 Uo (V)", "V", "稳压器输入直流电压 (V)"},
-        {"rippleP2P", "纹波电压(峰-峰) (V)", "V"},
-        {"capacitorMin", "电容最低电压 (V)", "V"},
-        {"headroom", "稳压余量 (V)", "V"},
-        {"secondaryRms", "次级电流 I2 (A)", "A"},
-        {"transformerVA", "变压器功率 P (VA)", "VA"},
-        {"diodePeak", "整流管峰值电流 (A)", "A"},
-        {"regulatorLoss", "稳压器损耗 (W)", "W"},
-        {"transformerRatingVA", "所选变压器容量 (VA)", "VA"},
-        {"transformerRatingVoltage", "所选变压器次级电压 (V)", "V"},
-    };
+    // Every page's curve figures once, in reading order; their texts are kept
+    // here for the C strings the results hand on.
+    static std::deque<std::string> texts;
+    static const std::vector<CurveResult> results = [] {
+        auto kept = [](std::string_view text) { return texts.emplace_back(text).c_str(); };
+        std::vector<CurveResult> list;
+        for (const bool regulated : {true, false})
+            for (const FigureRow* row : CurveFigures(regulated))
+                if (std::none_of(list.begin(), list.end(), [row](const CurveResult& r) { return r.key == row->key; }))
+                    list.push_back({kept(row->key), kept(row->CurveCaption(false)), kept(row->unit),
+                                    kept(row->CurveCaption(true))});
+        return list;
+    }();
     return results;
 }
 

@@ -5,13 +5,13 @@
 
 #include "sim/sweep.h"
 
-// A result a design curve can draw.
+// A result a design curve can draw: a curve row of the figure table.
 struct CurveResult {
     const char* key;    // a figure of the simulation, or one of the transformer simulated
     const char* label;  // with its unit
     const char* unit;
-    // Where the regulated page names it otherwise: its filter feeds the
-    // regulator, not the load.
+    // As the regulated page names it: its filter feeds the regulator, not
+    // the load.
     const char* regulatedLabel = nullptr;
 
     QString Label(bool regulated) const;

@@ -7,11 +7,9 @@
 #include <thread>
 #include <variant>
 
-#include <QJsonDocument>
 #include <QPointer>
 
 #include "calc/circuitcatalogue.h"
-#include "calc/numbertext.h"
 #include "report/waveformdata.h"
 #include "sim/cancellist.h"
 #include "sim/netlist.h"
@@ -32,61 +30,50 @@ QString Q(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QJsonObject ToQt(const Json& json)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace))).object();
-}
-
 QString FirstMessage(const std::vector<UserMessage>& messages)
 {
     return messages.empty() ? QStringLiteral("快速计算没有结果。") : Q(messages.front().text).trimmed();
 }
 
-// The inputs as the document names them, each as its shortest text reads.
-QJsonObject InputsJson(const VerifyInputs& in)
+// Runs the design's verification on the pool and keeps what the window
+// shows of it; the failure in words, empty when there is none.
+QString Verify(const DesignInputs& design, const std::optional<GivenTransformer>& given, const QuickRun& quick,
+               WorkerPool& pool, VerifyOutput& output)
 {
-    QJsonObject inputs;
-    if (in.quick.page == Page::Regulated) {
-        const RegulatedInputs& r = in.quick.regulated;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(r.RatedInputVoltage));
-        inputs.insert(QStringLiteral("LowestInputVoltage"), DecimalValue(r.LowestInputVoltage));
-        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(r.SupplyFrequency));
-        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(r.DiodeDrop));
-        inputs.insert(QStringLiteral("RegulatorDropout"), DecimalValue(r.RegulatorDropout));
-        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(r.OutputVoltage));
-        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(r.OutputCurrent));
-        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(r.Capacitance));
-    } else {
-        const RectifierInputs& p = in.quick.power;
-        inputs.insert(QStringLiteral("RatedInputVoltage"), DecimalValue(p.RatedInputVoltage));
-        inputs.insert(QStringLiteral("SupplyFrequency"), DecimalValue(p.SupplyFrequency));
-        inputs.insert(QStringLiteral("DiodeDrop"), DecimalValue(p.DiodeDrop));
-        inputs.insert(QStringLiteral("OutputVoltage"), DecimalValue(p.OutputVoltage));
-        inputs.insert(QStringLiteral("OutputCurrent"), DecimalValue(p.OutputCurrent));
-        inputs.insert(QStringLiteral("Capacitance"), DecimalValue(p.Capacitance));
+    try {
+        const DesignSetup setup(design, DefaultSimDefaults());
+        VerificationResult result = RunVerification(setup, given, pool, true);
+        std::vector<const PointResult*> runs;
+        for (const PointResult& corner : result.corners)
+            runs.push_back(&corner);
+        if (result.switchOn)
+            runs.push_back(&*result.switchOn);
+        for (const PointResult* point : runs) {
+            const QString key = Q(point->corner);
+            if (point->waveforms)
+                output.waveforms[key] = WaveformDataOf(*point);
+            if (point->completed)
+                output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
+                                                                DeckUse::PlainProgram)));
+        }
+        if (pool.Cancelled())
+            return QStringLiteral("仿真已取消。");
+        if (result.corners.empty() || (result.sizing && result.sizing->failed))
+            return QStringLiteral("仿真失败：%1")
+                .arg(result.corners.empty() || result.corners.front().messages.empty()
+                         ? QStringLiteral("没有结果")
+                         : Q(result.corners.front().messages.front()));
+        output.design = VerifiedDesignOf(setup, quick, std::move(result));
+    } catch (const std::exception& error) {
+        return QStringLiteral("仿真失败：%1").arg(Q(error.what()));
     }
-    return inputs;
+    return {};
 }
 
-// The drop the quick method took from the diode tables, as the command line
-// gives it.
-template <typename Outcome>
-QJsonObject QuickJson(const Outcome& outcome)
-{
-    QJsonObject quick{{QStringLiteral("status"), QStringLiteral("completed")}};
-    if (outcome.newDiodeDrop)
-        quick.insert(QStringLiteral("DiodeDrop"),
-                     QJsonObject{{QStringLiteral("value"), DecimalValue(*outcome.newDiodeDrop)},
-                                 {QStringLiteral("text"), Q(FormatNumber(*outcome.newDiodeDrop, "#0.0##"))}});
-    return quick;
-}
-
-// The page's quick calculation as a verification starts from it: the
-// document's head, the quick figures for the table and the design; or why
-// there is none.
+// The page's quick calculation as a verification starts from it: what the
+// readers show of it and the design; or why there is none.
 struct QuickStart {
-    QJsonObject head;
-    QuickFigures figures;
+    QuickRun run;
     DesignInputs design;
     QString failure;
 };
@@ -97,12 +84,9 @@ QuickStart RunQuick(const VerifyInputs& inputs)
     // keeps its own conduction state and the design matches its figures.
     EngineState engine = inputs.engine;
     QuickStart start;
+    start.run.power = inputs.quick.power;
+    start.run.regulated = inputs.quick.regulated;
     try {
-        start.head.insert(QStringLiteral("page"), Q(PageName(inputs.quick.page)));
-        const CircuitRecord& circuit = CircuitOf(inputs.quick.page, inputs.quick.circuit);
-        start.head.insert(QStringLiteral("circuit"), QJsonObject{{QStringLiteral("index"), circuit.number},
-                                                                 {QStringLiteral("name"), Q(circuit.name)}});
-        start.head.insert(QStringLiteral("inputs"), InputsJson(inputs));
         const QuickDesign quick = DesignOfPage(inputs.quick, inputs.diode, engine, ChoicesOf(inputs.setup));
         std::visit(
             [&start](const auto& outcome) {
@@ -110,8 +94,8 @@ QuickStart RunQuick(const VerifyInputs& inputs)
                     start.failure = FirstMessage(outcome.messages);
                     return;
                 }
-                start.head.insert(QStringLiteral("quick"), QuickJson(outcome));
-                start.figures = QuickFiguresOf(*outcome.result);
+                start.run.tableDiodeDrop = outcome.newDiodeDrop;
+                start.run.figures = QuickFiguresOf(*outcome.result);
             },
             quick.outcome);
         if (quick.design)
@@ -220,41 +204,9 @@ void VerifyJob::Start(const VerifyInputs& inputs)
             Qt::QueuedConnection);
     };
     const std::optional<GivenTransformer> given = GivenOf(inputs.setup);
-    run->thread = std::thread([run, self, design = quick.design, given, head = quick.head,
-                               quickFigures = quick.figures] {
+    run->thread = std::thread([run, self, design = quick.design, given, quickRun = quick.run] {
         VerifyOutput output;
-        output.quick = quickFigures;
-        QString failure;
-        try {
-            const DesignSetup setup(design, DefaultSimDefaults());
-            const VerificationResult result = RunVerification(setup, given, *run->pool, true);
-            output.result = head;
-            const QJsonObject simulated = ToQt(result.json);
-            for (auto it = simulated.begin(); it != simulated.end(); ++it)
-                output.result.insert(it.key(), it.value());
-            std::vector<const PointResult*> runs;
-            for (const PointResult& corner : result.corners)
-                runs.push_back(&corner);
-            if (result.switchOn)
-                runs.push_back(&*result.switchOn);
-            for (const PointResult* point : runs) {
-                const QString key = Q(point->corner);
-                if (point->waveforms)
-                    output.waveforms[key] = WaveformDataOf(*point);
-                if (point->completed)
-                    output.netlists[key] = Q(JoinLines(BuildNetlist(point->model, point->model.windowEnd,
-                                                                    DeckUse::PlainProgram)));
-            }
-            if (run->pool->Cancelled())
-                failure = QStringLiteral("仿真已取消。");
-            else if (result.corners.empty() || (result.sizing && result.sizing->failed))
-                failure = QStringLiteral("仿真失败：%1")
-                              .arg(result.corners.empty() || result.corners.front().messages.empty()
-                                       ? QStringLiteral("没有结果")
-                                       : Q(result.corners.front().messages.front()));
-        } catch (const std::exception& error) {
-            failure = QStringLiteral("仿真失败：%1").arg(Q(error.what()));
-        }
+        const QString failure = Verify(design, given, quickRun, *run->pool, output);
         run->running = false;
         QMetaObject::invokeMethod(
             self.data(), [self, output = std::move(output), failure] {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +11,7 @@
 #include "calc/enginestate.h"
 #include "calc/regulatedcalculation.h"
 #include "verify/verifysetup.h"
-#include "report/verifytable.h"
+#include "report/verifieddesign.h"
 #include "report/waveformdata.h"
 #include "sim/verification.h"
 
@@ -29,12 +28,11 @@ struct VerifyInputs {
 SimulationChoices ChoicesOf(const VerifySetup& setup);
 std::optional<GivenTransformer> GivenOf(const VerifySetup& setup);
 
-// What a finished verification leaves: its JSON, and the waveforms and
-// netlists of each corner ("low", "rated", "high") and of the switch-on run
-// ("switchOn").
+// What a finished verification leaves: the design verified with its
+// result, and the waveforms and netlists of each corner ("low", "rated",
+// "high") and of the switch-on run ("switchOn").
 struct VerifyOutput {
-    QJsonObject result;
-    QuickFigures quick;  // the page's method on the same inputs, for the table
+    VerifiedDesign design;
     std::map<QString, WaveformData> waveforms;
     std::map<QString, QString> netlists;
 };

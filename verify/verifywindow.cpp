@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -325,13 +324,13 @@ void VerifyWindow::ConnectControls()
     connect(autoSize_, &QRadioButton::toggled, this, &VerifyWindow::TakeSetup);
     // Going from a sized transformer to a given one starts from the sized one.
     connect(autoSize_, &QRadioButton::toggled, this, [this](bool sized) {
-        const QJsonObject sizing = output_.result.value(QStringLiteral("sizing")).toObject();
-        if (sized || !haveOutput_ || sizing.value(QStringLiteral("va")).toDouble() <= 0)
+        const TransformerChoice* sizing = output_.design.Sized();
+        if (sized || !haveOutput_ || !sizing || sizing->va <= 0)
             return;
-        secondary_->SetValue(sizing.value(QStringLiteral("secondaryVoltage")).toDouble());
-        va_->SetValue(sizing.value(QStringLiteral("va")).toDouble());
-        regulation_->SetValue(sizing.value(QStringLiteral("regulationPercent")).toDouble());
-        resistance_->SetValue(sizing.value(QStringLiteral("windingResistance")).toDouble());
+        secondary_->SetValue(sizing->secondaryVoltage);
+        va_->SetValue(sizing->va);
+        regulation_->SetValue(sizing->regulationPercent);
+        resistance_->SetValue(sizing->windingResistance);
         TakeSetup();
     });
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
@@ -486,13 +485,13 @@ void VerifyWindow::StartCurves()
     // for these same inputs; otherwise the curve sizes it first.
     std::optional<GivenTransformer> held = GivenOf(setup_);
     if (!held && haveOutput_ && SameDesign(ranWith_, inputs)) {
-        const QJsonObject t = output_.result.value(QStringLiteral("transformer")).toObject();
-        if (t.value(QStringLiteral("va")).toDouble() > 0) {
+        const TransformerChoice& t = output_.design.result.transformer;
+        if (t.va > 0) {
             held = GivenTransformer{};
             held->type = ChoicesOf(setup_).type;
-            held->va = t.value(QStringLiteral("va")).toDouble();
-            held->secondaryVoltage = t.value(QStringLiteral("secondaryVoltage")).toDouble();
-            held->regulationPercent = t.value(QStringLiteral("regulationPercent")).toDouble();
+            held->va = t.va;
+            held->secondaryVoltage = t.secondaryVoltage;
+            held->regulationPercent = t.regulationPercent;
         }
     }
     curves_->Start(base, held);
@@ -523,8 +522,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     ranWith_ = running_;
     haveOutput_ = true;
     SetRunning(false);
-    const TransformerRating rating = RatingOf(output.result, DesignCircuit(ranWith_).CentreTap());
-    const VerifyTable table = BuildVerifyTable(output.result, output.quick, rating);
+    const VerifyTable table = BuildVerifyTable(output.design);
     table_->setHorizontalHeaderLabels(QStringList(table.table.header.begin(), table.table.header.end()));
     table_->setRowCount(static_cast<int>(table.table.rows.size()));
     QStringList failures;
@@ -543,7 +541,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
             failures << table.reasons[r];
     }
     // A corner the simulator could not compute says why, never a number.
-    const QStringList failedCorners = FailedRunLines(output.result);
+    const QStringList failedCorners = FailedRunLines(output.design.result);
     QStringList status;
     status << (failures.isEmpty() && failedCorners.isEmpty() ? QStringLiteral("仿真完成，满足要求。")
                                                               : QStringLiteral("仿真完成。"));
@@ -552,9 +550,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
 
-    transformer_->setText(TransformerLines(output.result, rating.centreTap, ranWith_.quick.page == Page::Regulated)
-                              .join(QLatin1Char('\n')));
-    ratings_->setText(PartRatingLines(output.result.value(QStringLiteral("ratings")).toObject()).join(QLatin1Char('\n')));
+    transformer_->setText(TransformerLines(output.design).join(QLatin1Char('\n')));
+    ratings_->setText(PartRatingLines(output.design.result.ratings).join(QLatin1Char('\n')));
     if (ratings_->text().isEmpty())
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
                                                               : QStringLiteral("（有仿真没有完成，没有额定值）"));
@@ -668,7 +665,7 @@ void VerifyWindow::saveReport()
 {
     // A report of runs that failed would be a table without figures: refused
     // with the reasons before a file is asked for, as volmira-calc refuses it.
-    if (const QStringList failed = FailedRunLines(output_.result); !failed.isEmpty()) {
+    if (const QStringList failed = FailedRunLines(output_.design.result); !failed.isEmpty()) {
         context_.messages.Show(this, UserMessage{MessageIcon::Exclamation, "Volmira 提示",
                                                  QStringLiteral("  仿真没有全部完成，不能写报告：\n%1 ")
                                                      .arg(failed.join(QLatin1Char('\n')))
@@ -726,8 +723,7 @@ ReportCurves VerifyWindow::CurvesForReport() const
                      ranWith_.setup.autoSize ? QStringLiteral("即上面结果中选型的变压器")
                                              : QStringLiteral("即指定的变压器")));
     // The corners as the table heads them; a swept mains moves them along the axis.
-    const TransformerRating rating = RatingOf(output_.result, DesignCircuit(ranWith_).CentreTap());
-    const std::vector<QString> headings = BuildVerifyTable(output_.result, output_.quick, rating).table.header;
+    const std::vector<QString> headings = BuildVerifyTable(output_.design).table.header;
     if (drawn.input == SweepInput::MainsVoltage)
         curves.drawnFor.push_back(drawn.allCorners
                                       ? QStringLiteral("工况：额定电网电压即横轴（线）；最低、最高电网按容差随之变化（带），电容同上面各列。")
@@ -757,8 +753,7 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.result, output_.quick, DesignCircuit(ranWith_).CentreTap(), output_.waveforms,
-                             path, error, CurvesForReport());
+    return WriteVerifyReport(output_.design, output_.waveforms, path, error, CurvesForReport());
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

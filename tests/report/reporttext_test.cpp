@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <QFont>
-#include <QJsonDocument>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -134,11 +133,6 @@ public:
     }
 };
 
-QJsonObject ToQt(const Json& json)
-{
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump())).object();
-}
-
 struct ReportCase {
     const char* name;
     Page page;
@@ -166,33 +160,25 @@ ReportContent WholeReport(const ReportCase& c)
     FixedRunner runner;
     const VerificationResult verified = RunVerification(setup, c.given, runner, true);
 
-    Json document = VerificationJson(setup, verified, false);
-    const bool regulated = c.page == Page::Regulated;
-    document["page"] = regulated ? "regulated" : "power";
-    document["circuit"] = {{"name", "电路 " + std::to_string(c.circuit)}};
-    document["inputs"] = {{"RatedInputVoltage", 220}, {"LowestInputVoltage", 198}, {"SupplyFrequency", 50},
-                          {"DiodeDrop", 0.7},         {"RegulatorDropout", 2},    {"OutputVoltage", 12},
-                          {"OutputCurrent", 1},       {"Capacitance", 4700}};
-    document["quick"] = {{"DiodeDrop", {{"text", "0.85"}}}};
-    const QJsonObject result = ToQt(document);
-
-    QuickFigures quick;
-    quick.secondaryVoltage = QuickFigure{13, QStringLiteral("13.0")};
-    quick.secondaryCurrent = QuickFigure{1.8, QStringLiteral("1.80")};
-    quick.transformerPower = QuickFigure{25, QStringLiteral("25.0")};
-    quick.ripple = QuickFigure{1.2, QStringLiteral("1.20")};
+    QuickRun quick;
+    quick.power = RectifierInputs{220, 50, 0.7f, 12, 1, 4700};
+    quick.regulated = RegulatedInputs{220, 198, 50, 0.7f, 2, 12, 1, 4700};
+    quick.tableDiodeDrop = 0.85f;
+    quick.figures.secondaryVoltage = QuickFigure{13, QStringLiteral("13.0")};
+    quick.figures.secondaryCurrent = QuickFigure{1.8, QStringLiteral("1.80")};
+    quick.figures.transformerPower = QuickFigure{25, QStringLiteral("25.0")};
+    quick.figures.ripple = QuickFigure{1.2, QStringLiteral("1.20")};
+    const VerifiedDesign design = VerifiedDesignOf(setup, quick, verified);
 
     VerifyReportParts parts;
-    parts.result = result;
-    parts.centreTap = setup.CentreTap();
-    parts.table = BuildVerifyTable(result, quick, RatingOf(result, parts.centreTap));
+    parts.table = BuildVerifyTable(design);
     for (const PointResult& corner : verified.corners)
         if (corner.corner == "rated")
             parts.plots = WaveformPlots(QStringLiteral("rated"), WaveformDataOf(corner), 800);
     parts.curves.plots = WaveformPlots(QStringLiteral("switchOn"), WaveformDataOf(*verified.switchOn), 800);
     parts.programVersion = QStringLiteral("1.0");
     parts.date = QStringLiteral("2026-12-25 11:00");
-    return BuildVerifyReport(parts);
+    return BuildVerifyReport(design, parts);
 }
 
 TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)

@@ -1,14 +1,31 @@
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "calc/circuitcatalogue.h"
 #include "report/verifytable.h"
+#include "sim/figuretable.h"
+#include "sim/simdefaults.h"
 
 namespace {
 
-QJsonObject Parse(const char* json)
+// A corner's run with figures by their keys.
+PointResult CornerRun(const char* corner, std::initializer_list<std::pair<const char*, double>> figures,
+                bool completed = true)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    PointResult run;
+    run.corner = corner;
+    run.completed = completed;
+    for (const auto& [key, value] : figures)
+        run.figures.*(FigureRowOf(key)->field) = value;
+    return run;
+}
+
+// The runs of a design with the verdict of `requirements` on them.
+VerifiedDesign Verified(std::vector<PointResult> corners, const Requirements& requirements = {})
+{
+    VerifiedDesign design;
+    design.verdict = Judge(requirements, corners);
+    design.result.corners = std::move(corners);
+    return design;
 }
 
 const std::vector<QString>* RowOf(const VerifyTable& table, const QString& label, std::size_t* index = nullptr)
@@ -36,22 +53,22 @@ TEST(ThreeSignificant, KeepsThreeDigitsRoundingHalfAwayFromZero)
 
 TEST(VerifyTable, CornersQuickFiguresDifferencesAndFailedRequirements)
 {
-    const QJsonObject result = Parse(R"({
-      "corners": [
-        {"name": "low", "status": "completed",
-         "figures": {"outputDc": 11.2, "rippleP2P": 1.31, "secondaryRms": 1.71, "headroom": -0.35}},
-        {"name": "rated", "status": "completed",
-         "figures": {"outputDc": 12.4, "rippleP2P": 1.2, "secondaryRms": 1.84, "headroom": 0.52,
-                     "transformerVA": 18.6}},
-        {"name": "high", "status": "failed", "messages": ["Timestep too small"],
-         "figures": {"outputDc": 99}}
-      ]})");
-    QuickFigures quick;
-    quick.secondaryVoltage = QuickFigure{9.85, QStringLiteral("9.85")};
-    quick.secondaryCurrent = QuickFigure{1.6, QStringLiteral("1.60")};
-    quick.ripple = QuickFigure{1.5, QStringLiteral("1.50")};
-    const VerifyTable table = BuildVerifyTable(result, quick, {10.1, 15, false});
-
+    Requirements requirements;
+    requirements.regulated = true;
+    requirements.ratedCurrent = RatedWindingCurrent(15, 10.1, 1);
+    VerifiedDesign design = Verified(
+        {CornerRun("low", {{"outputDc", 11.2}, {"rippleP2P", 1.31}, {"secondaryRms", 1.71}, {"headroom", -0.35}}),
+         CornerRun("rated", {{"outputDc", 12.4}, {"rippleP2P", 1.2}, {"secondaryRms", 1.84}, {"headroom", 0.52},
+                       {"transformerVA", 18.6}}),
+         CornerRun("high", {{"outputDc", 99}}, false)},
+        requirements);
+    design.result.corners[2].messages = {"Timestep too small"};
+    design.result.transformer.secondaryVoltage = 10.1;
+    design.result.transformer.va = 15;
+    design.quick.figures.secondaryVoltage = QuickFigure{9.85, QStringLiteral("9.85")};
+    design.quick.figures.secondaryCurrent = QuickFigure{1.6, QStringLiteral("1.60")};
+    design.quick.figures.ripple = QuickFigure{1.5, QStringLiteral("1.50")};
+    const VerifyTable table = BuildVerifyTable(design);
     ASSERT_EQ(table.table.header.size(), 6u);
     EXPECT_EQ(table.table.header[1], QStringLiteral("快速估算"));
     EXPECT_EQ(table.table.header[5], QStringLiteral("差值"));
@@ -94,15 +111,11 @@ TEST(VerifyTable, CornersQuickFiguresDifferencesAndFailedRequirements)
 TEST(VerifyTable, AnOutputBelowUoAtRatedMainsIsAFailedRequirement)
 {
     for (const auto& [rated, failed] : {std::pair{11.6, true}, std::pair{12.0, false}}) {
-        QJsonObject result = Parse(R"({"page": "power", "inputs": {"OutputVoltage": 12},
-          "corners": [{"name": "low", "status": "completed", "figures": {"outputDc": 10.5}},
-                      {"name": "high", "status": "completed", "figures": {"outputDc": 13.9}}]})");
-        QJsonArray corners = result.value(QStringLiteral("corners")).toArray();
-        corners.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("rated")},
-                                   {QStringLiteral("status"), QStringLiteral("completed")},
-                                   {QStringLiteral("figures"), QJsonObject{{QStringLiteral("outputDc"), rated}}}});
-        result.insert(QStringLiteral("corners"), corners);
-        const VerifyTable table = BuildVerifyTable(result, {}, {});
+        Requirements power;
+        power.outputVoltage = 12;
+        const VerifyTable table = BuildVerifyTable(Verified(
+            {CornerRun("low", {{"outputDc", 10.5}}), CornerRun("high", {{"outputDc", 13.9}}), CornerRun("rated", {{"outputDc", rated}})},
+            power));
         std::size_t index = 0;
         ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &index), nullptr);
         EXPECT_EQ(table.table.flagged[index], failed) << rated;
@@ -113,10 +126,17 @@ TEST(VerifyTable, AnOutputBelowUoAtRatedMainsIsAFailedRequirement)
 
 TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
 {
-    const QJsonObject result = Parse(R"({"corners": [
-        {"name": "low", "status": "completed", "figures": {"headroom": 0.2,
-          "rails": [{"headroom": 0.4}, {"headroom": -0.1}]}}]})");
-    const VerifyTable table = BuildVerifyTable(result, {}, {15, 50, true});
+    PointResult low = CornerRun("low", {{"headroom", 0.2}});
+    for (const double headroom : {0.4, -0.1}) {
+        RailFigures rail;
+        rail.headroom = headroom;
+        low.figures.rails.push_back(rail);
+    }
+    VerifiedDesign design = Verified({low});
+    design.result.transformer.secondaryVoltage = 15;
+    design.result.transformer.va = 50;
+    design.centreTap = true;
+    const VerifyTable table = BuildVerifyTable(design);
     // The transformer's voltage per half, written as the page writes it.
     const auto* u2 = RowOf(table, QStringLiteral("次级电压 U2 (V)"));
     ASSERT_NE(u2, nullptr);
@@ -128,32 +148,38 @@ TEST(VerifyTable, DualRailsHaveAHeadroomRowEach)
     EXPECT_TRUE(table.table.flagged[minus]);
 }
 
-// Each corner's column says the mains and the capacitor it ran with, as far
-// as its document gives them; without them the heading is the corner alone.
+// Each corner's column says the mains and the capacitor it ran with; a
+// corner that did not run is headed by its name alone.
 TEST(VerifyTable, CornerHeadingsCarryMainsAndCapacitance)
 {
     struct Case {
         const char* name;
-        const char* corners;
+        std::vector<const char*> runs;
+        std::array<CornerConditions, 3> conditions;
         const char* headings[3];
     };
     const Case cases[] = {
         {"capacitor filter",
-         R"([{"name": "low", "status": "completed", "mainsVoltage": 198, "capacitancePercent": -20},
-             {"name": "rated", "status": "completed", "mainsVoltage": 220, "capacitancePercent": 0},
-             {"name": "high", "status": "failed", "mainsVoltage": 242.00000000000003, "capacitancePercent": 80}])",
+         {"low", "rated", "high"},
+         {CornerConditions{198, -20}, CornerConditions{220, 0}, CornerConditions{242.00000000000003, 80}},
          {"最低电网 198 V, C −20 %", "额定 220 V, C ±0 %", "最高电网 242 V, C +80 %"}},
         {"no capacitor, 115 V mains",
-         R"([{"name": "high", "status": "completed", "mainsVoltage": 126.5},
-             {"name": "low", "status": "completed", "mainsVoltage": 103.5},
-             {"name": "rated", "status": "completed", "mainsVoltage": 115}])",
+         {"high", "low", "rated"},
+         {CornerConditions{103.5, {}}, CornerConditions{115, {}}, CornerConditions{126.5, {}}},
          {"最低电网 103.5 V", "额定 115 V", "最高电网 126.5 V"}},
-        {"no corners", "[]", {"最低电网", "额定", "最高电网"}},
+        {"no corners",
+         {},
+         {CornerConditions{198, -20}, CornerConditions{220, 0}, CornerConditions{242, 80}},
+         {"最低电网", "额定", "最高电网"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject result{{QStringLiteral("corners"), QJsonDocument::fromJson(QByteArray(c.corners)).array()}};
-        const VerifyTable table = BuildVerifyTable(result, {}, {});
+        std::vector<PointResult> runs;
+        for (const char* corner : c.runs)
+            runs.push_back(CornerRun(corner, {}, std::string_view(corner) != "high"));
+        VerifiedDesign design = Verified(runs);
+        design.conditions = c.conditions;
+        const VerifyTable table = BuildVerifyTable(design);
         ASSERT_EQ(table.table.header.size(), 6u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(table.table.header[static_cast<std::size_t>(i) + 2], QString::fromUtf8(c.headings[i]));
@@ -163,26 +189,51 @@ TEST(VerifyTable, CornerHeadingsCarryMainsAndCapacitance)
 // The regulated page's filter feeds the regulator: its DC is named so, not Uo.
 TEST(VerifyTable, RowsAreNamedByWhatTheyShowOnEachPage)
 {
-    for (const auto& [page, label] : {std::pair{"power", "输出直流电压 Uo (V)"}, std::pair{"regulated", "稳压器输入直流电压 (V)"}}) {
-        SCOPED_TRACE(page);
-        QJsonObject result = Parse(R"({"corners": [{"name": "rated", "status": "completed",
-                                        "figures": {"outputDc": 21.4, "headroom": 7.4}}]})");
-        result.insert(QStringLiteral("page"), QString::fromLatin1(page));
-        const VerifyTable table = BuildVerifyTable(result, {}, {});
+    for (const auto& [regulated, label] : {std::pair{false, "输出直流电压 Uo (V)"}, std::pair{true, "稳压器输入直流电压 (V)"}}) {
+        SCOPED_TRACE(regulated ? "regulated" : "power");
+        VerifiedDesign design = Verified({CornerRun("rated", {{"outputDc", 21.4}, {"headroom", 7.4}})});
+        design.page = regulated ? Page::Regulated : Page::Power;
+        const VerifyTable table = BuildVerifyTable(design);
         const auto* dc = RowOf(table, QString::fromUtf8(label));
         ASSERT_NE(dc, nullptr);
         EXPECT_EQ((*dc)[3], QStringLiteral("21.4"));
         for (const auto& row : table.table.rows)
-            if (std::string_view(page) == "regulated")
+            if (regulated)
                 EXPECT_FALSE(row[0].contains(QStringLiteral("Uo"))) << row[0].toStdString();
     }
 }
 
-TEST(TransformerRating, ACentreTappedWindingCarriesHalfTheRatingPerHalf)
+// A verified design is judged where it is made, by what its page asks, and
+// its table heads each corner with the conditions the design gave it.
+TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
 {
-    EXPECT_DOUBLE_EQ((TransformerRating{10, 30, false}.RatedCurrent()), 3.0);
-    EXPECT_DOUBLE_EQ((TransformerRating{10, 30, true}.RatedCurrent()), 1.5);
-    EXPECT_DOUBLE_EQ((TransformerRating{0, 30, false}.RatedCurrent()), 0.0);
+    DesignInputs inputs;
+    inputs.page = Page::Power;
+    inputs.circuit = 4;  // bridge with a capacitor
+    inputs.ratedMains = 220, inputs.frequency = 50, inputs.diodeDrop = 0.7;
+    inputs.outputVoltage = 12, inputs.outputCurrent = 1, inputs.capacitanceMicrofarad = 2200;
+    inputs.quickSecondaryVoltage = 12, inputs.quickTransformerPower = 20;
+    const DesignSetup setup(inputs, DefaultSimDefaults());
+    VerificationResult result;
+    result.transformer = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    result.corners = {CornerRun("low", {{"outputDc", 10.9}, {"secondaryRms", 2.2}}),
+                      CornerRun("rated", {{"outputDc", 11.5}, {"secondaryRms", 1.9}}),
+                      CornerRun("high", {{"outputDc", 13.8}, {"secondaryRms", 2.6}})};
+    const VerifiedDesign design = VerifiedDesignOf(setup, {}, result);
+    EXPECT_EQ(design.circuitName, RectifierCircuitNameOf(4));
+    EXPECT_FALSE(design.centreTap);
+    EXPECT_EQ(design.Sized(), nullptr);
+
+    const VerifyTable table = BuildVerifyTable(design);
+    EXPECT_EQ(table.table.header[2], QStringLiteral("最低电网 198 V, C −20 %"));
+    EXPECT_EQ(table.table.header[3], QStringLiteral("额定 220 V, C ±0 %"));
+    EXPECT_EQ(table.table.header[4], QStringLiteral("最高电网 242 V, C +80 %"));
+    std::size_t uo = 0, i2 = 0;
+    ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &uo), nullptr);
+    EXPECT_EQ(table.reasons[uo], QStringLiteral("额定电网时输出电压低于 Uo = 12.0 V"));
+    // 30 VA at 12 V is rated 2.5 A: only the rated corner is held to it.
+    ASSERT_NE(RowOf(table, QStringLiteral("次级电流 I2 (A)"), &i2), nullptr);
+    EXPECT_FALSE(table.table.flagged[i2]);
 }
 
 }  // namespace

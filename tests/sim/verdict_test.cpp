@@ -158,3 +158,14 @@ TEST(FigureTable, RowsAreWholeAndReadersAgree)
     EXPECT_EQ(TableFigures().front()->key, "outputDc");
     EXPECT_EQ(TableFigures()[5]->key, "headroom");
 }
+
+namespace {
+
+TEST(RatedWindingCurrent, ACentreTappedWindingCarriesHalfTheRatingPerHalf)
+{
+    EXPECT_DOUBLE_EQ(RatedWindingCurrent(30, 10, 1), 3.0);
+    EXPECT_DOUBLE_EQ(RatedWindingCurrent(30, 10, 2), 1.5);
+    EXPECT_DOUBLE_EQ(RatedWindingCurrent(30, 0, 1), 0.0);
+}
+
+}  // namespace

@@ -106,6 +106,48 @@ TEST(Crossings, AreFoundBetweenTheTwoPointsThatStraddleTheLevel)
     EXPECT_THAT(Crossings({100, 10000}, {1, -1}, 0, true), ::testing::ElementsAre(::testing::DoubleNear(1000, 1e-9)));
 }
 
+// A curve's point reads a run's figure at its corner, or the transformer the
+// point simulated; the quick line reads the quick method's counterpart.
+TEST(CurveValues, ComeFromTheCornerTheTransformerAndTheQuickMethod)
+{
+    SweepPointResult point;
+    for (const char* corner : {"low", "rated"}) {
+        PointResult run;
+        run.corner = corner;
+        run.completed = std::string_view(corner) == "rated";
+        run.figures.secondaryRms = run.completed ? 1.8 : 2.1;
+        point.corners.push_back(run);
+    }
+    point.transformer = TransformerChoice{};
+    point.transformer->va = 30;
+    point.transformer->secondaryVoltage = 15;
+    const QuickNumbers quick{14.5, 1.6, 25.0, 1.2};  // U2, I2, P, ripple
+    struct Case {
+        const char* key;
+        std::optional<double> rated, low, quick;
+    };
+    const Case cases[] = {
+        {"secondaryRms", 1.8, std::nullopt, 1.6},        // the low corner did not complete
+        {"transformerVA", std::nullopt, std::nullopt, 25.0},
+        {"rippleP2P", std::nullopt, std::nullopt, 1.2},
+        {"transformerRatingVA", 30.0, std::nullopt, 25.0},
+        {"transformerRatingVoltage", 15.0, std::nullopt, 14.5},
+        {"diodePeak", std::nullopt, std::nullopt, std::nullopt},
+        {"noSuchFigure", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(PointValue(point, key, "rated"), c.rated);
+        EXPECT_EQ(PointValue(point, key, "low"), c.low);
+        EXPECT_EQ(PointValue(point, key, "high"), std::nullopt);
+        EXPECT_EQ(QuickValue(quick, key), c.quick);
+        EXPECT_EQ(HasQuickCounterpart(key), c.quick.has_value());
+    }
+    point.transformer.reset();
+    EXPECT_EQ(PointValue(point, QStringLiteral("transformerRatingVA"), "rated"), std::nullopt);
+}
+
 class CurvesTest : public MainWindowFixture {
 protected:
     void SetUp() override

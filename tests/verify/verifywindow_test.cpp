@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include "pages/powerpage.h"
 #include "report/verifytable.h"
 #include "settings/settingsfile.h"
+#include "sim/waveformfigures.h"
 #include "tests/common/mainwindowfixture.h"
 #include "tests/verify/legendcheck.h"
 #include "verify/checkedfield.h"
@@ -37,14 +39,28 @@ QString BuildFile(const char* name)
     return QStringLiteral(VOLMIRA_BUILD_DIR "/") + QLatin1String(name);
 }
 
-QJsonObject CommandLineVerify(const QString& page, const QString& settingsFile)
+// The command line's verification of a page, as the window's table reads it.
+VerifiedDesign CommandLineVerify(const QString& page, const QString& settingsFile, bool centreTap)
 {
     QProcess calc;
     calc.start(BuildFile("volmira-calc"), {QStringLiteral("verify"), page, QStringLiteral("--settings"), settingsFile,
                                            QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("2")});
     EXPECT_TRUE(calc.waitForFinished(120000));
     EXPECT_EQ(calc.exitCode(), 0) << calc.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(calc.readAllStandardOutput()).object();
+    const Json document = Json::parse(calc.readAllStandardOutput().toStdString());
+    VerifiedDesign design;
+    design.page = document.at("page") == "regulated" ? Page::Regulated : Page::Power;
+    design.centreTap = centreTap;
+    design.result.transformer.secondaryVoltage = document.at("transformer").at("secondaryVoltage").get<double>();
+    for (const Json& corner : document.at("corners")) {
+        PointResult run;
+        run.corner = corner.at("name").get<std::string>();
+        run.completed = corner.at("status") == "completed";
+        if (run.completed)
+            run.figures = FiguresFromJson(corner.at("figures"), corner.at("figures").value("rails", Json()));
+        design.result.corners.push_back(run);
+    }
+    return design;
 }
 
 std::vector<QString> Column(QTableWidget* table, int column)
@@ -121,11 +137,10 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
         ASSERT_TRUE(WaitForRun());
         ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
 
-        const QJsonObject expected = CommandLineVerify(QString::fromLatin1(c.page),
-                                                       QString::fromStdString(test.FilePath("Cini.dat")));
         const QuickInputs quick = Verify()->CurrentInputs().quick;
         const bool centreTap = CircuitOf(quick.page, quick.circuit).CentreTap();
-        const VerifyTable table = BuildVerifyTable(expected, {}, RatingOf(expected, centreTap));
+        const VerifyTable table = BuildVerifyTable(
+            CommandLineVerify(QString::fromLatin1(c.page), QString::fromStdString(test.FilePath("Cini.dat")), centreTap));
         std::vector<QString> expectedRated;
         for (const auto& row : table.table.rows)
             expectedRated.push_back(row[0] + QStringLiteral(": ") + row[3]);
@@ -196,11 +211,12 @@ TEST_F(VerifyWindowTest, AGivenTransformerStartsFromTheSizedOne)
     OpenOn(1);
     window->mnuCalcVerify_Click();
     ASSERT_TRUE(WaitForRun());
-    const QJsonObject sizing = Verify()->LastOutput().result.value(QStringLiteral("sizing")).toObject();
-    ASSERT_GT(sizing.value(QStringLiteral("va")).toDouble(), 0);
+    const TransformerChoice* sizing = Verify()->LastOutput().design.Sized();
+    ASSERT_NE(sizing, nullptr);
+    ASSERT_GT(sizing->va, 0);
     QTest::mouseClick(Control<QWidget>("optGiven"), Qt::LeftButton);
-    EXPECT_EQ(Verify()->CurrentInputs().setup.va, sizing.value(QStringLiteral("va")).toDouble());
-    EXPECT_EQ(Control<CheckedField>("txtSecondary")->Value(), sizing.value(QStringLiteral("secondaryVoltage")).toDouble());
+    EXPECT_EQ(Verify()->CurrentInputs().setup.va, sizing->va);
+    EXPECT_EQ(Control<CheckedField>("txtSecondary")->Value(), sizing->secondaryVoltage);
 }
 
 // A zoom redraws the chosen span; a right-click brings the whole waveform back.

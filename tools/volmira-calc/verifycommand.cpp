@@ -452,8 +452,8 @@ private:
                 TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
                 return;
             }
-            const Json document = formatter_.Document(point, &result);
-            WriteVerifyReportFile(*report, document, point.quickFigures, point.design->CentreTap(), result);
+            WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
+                                  result);
         }
     }
 

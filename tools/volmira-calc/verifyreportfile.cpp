@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include <QGuiApplication>
-#include <QJsonDocument>
 
 #include "outputfile.h"
 #include "report/reportfonts.h"
@@ -60,11 +59,18 @@ void EnsureGuiApplication()
 
 }  // namespace
 
-void WriteVerifyReportFile(const std::string& path, const Json& document, const QuickFigures& quick, bool centreTap,
+void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, const InputValues& values,
+                           std::optional<float> tableDiodeDrop, const QuickFigures& quick,
                            const VerificationResult& result)
 {
     EnsureGuiApplication();
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(document.dump(-1, ' ', false, Json::error_handler_t::replace))).object();
+    QuickRun run;
+    if (setup.Regulated())
+        run.regulated = RegulatedInputsOf(values);
+    else
+        run.power = PowerInputsOf(values);
+    run.tableDiodeDrop = tableDiodeDrop;
+    run.figures = quick;
     std::map<QString, WaveformData> waveforms;
     for (const PointResult& corner : result.corners)
         if (corner.waveforms)
@@ -72,6 +78,6 @@ void WriteVerifyReportFile(const std::string& path, const Json& document, const 
     if (result.switchOn && result.switchOn->waveforms)
         waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
-    if (!WriteVerifyReport(json, quick, centreTap, waveforms, QString::fromStdString(path), error))
+    if (!WriteVerifyReport(VerifiedDesignOf(setup, run, result), waveforms, QString::fromStdString(path), error))
         ThrowNotWritten(path, error.toStdString());
 }

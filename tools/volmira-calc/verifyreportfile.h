@@ -1,12 +1,16 @@
 #pragma once
+#include <optional>
 #include <string>
 
-#include "report/verifytable.h"
+#include "pagedescription.h"
+#include "report/verifieddesign.h"
 #include "sim/verification.h"
 
-// Writes a verification's PDF report, the same one the window writes:
-// `document` is the whole JSON of the verification. Starts a GUI application
-// of its own (offscreen without a display) when none runs. Throws
-// OutputError when the file cannot be written.
-void WriteVerifyReportFile(const std::string& path, const Json& document, const QuickFigures& quick, bool centreTap,
+// Writes a verification's PDF report, the same one the window writes, for
+// the design of a page's inputs (`values`) and the quick calculation's drop
+// from the diode tables and figures. Starts a GUI application of its own
+// (offscreen without a display) when none runs. Throws OutputError when the
+// file cannot be written.
+void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, const InputValues& values,
+                           std::optional<float> tableDiodeDrop, const QuickFigures& quick,
                            const VerificationResult& result);
