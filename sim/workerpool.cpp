@@ -469,6 +469,89 @@ std::vector<pollfd> WaitForWorkers(const std::vector<Worker>& running, int wake,
     return fds;
 }
 
+// One Run's points: the workers running, the next point to start, the
+// results as they arrive.
+class Batch {
+public:
+    Batch(const WorkerOptions& options, const std::vector<PointRequest>& requests,
+          const std::function<void(std::size_t, const PointResult&)>& onResult)
+        : options_(options), requests_(requests), onResult_(onResult), results_(requests.size()),
+          capacity_(static_cast<std::size_t>(options.jobs))
+    {
+    }
+    bool Done() const { return next_ == requests_.size() && running_.empty(); }
+    bool Idle() const { return running_.empty(); }
+    std::vector<PointResult> TakeResults() { return std::move(results_); }
+
+    // Stops the running workers and fails the points not started.
+    void Cancel()
+    {
+        for (Worker& w : running_)
+            w.Stop(Ending::Cancelled);
+        for (; next_ < requests_.size(); ++next_)
+            Fail(next_, std::string(CancelledMessage));
+    }
+    // Starts points while workers are free. True when a point waits for a
+    // worker of another pool to give descriptors back.
+    bool Start(const fs::path& temp);
+    // Waits for the running workers and moves them on; reports the reaped.
+    void Pump(int wake, bool starved);
+
+private:
+    void Report(std::size_t index, PointResult result)
+    {
+        results_[index] = std::move(result);
+        if (onResult_)
+            onResult_(index, results_[index]);
+    }
+    void Fail(std::size_t index, std::string message) { Report(index, FailedPoint(requests_[index], message)); }
+
+    const WorkerOptions& options_;
+    const std::vector<PointRequest>& requests_;
+    const std::function<void(std::size_t, const PointResult&)>& onResult_;
+    std::vector<PointResult> results_;
+    std::vector<Worker> running_;
+    std::size_t next_ = 0;
+    std::size_t capacity_;  // lowered to the workers that could start when descriptors ran short
+};
+
+bool Batch::Start(const fs::path& temp)
+{
+    while (next_ < requests_.size() && running_.size() < capacity_) {
+        Worker w(next_, requests_[next_]);
+        std::string failure;
+        const Worker::Start started = w.Spawn(options_, temp, failure);
+        if (started == Worker::Start::Started) {
+            running_.push_back(std::move(w));
+        } else if (started == Worker::Start::NoDescriptors && !running_.empty()) {
+            capacity_ = running_.size();
+            return false;
+        } else if (started == Worker::Start::NoDescriptors && LiveWorkers.load() > 0) {
+            return true;
+        } else if (started == Worker::Start::NoDescriptors) {
+            Fail(next_, "the simulation worker could not be started: too few file descriptors are left (" +
+                            std::string(std::strerror(EMFILE)) + ")");
+        } else {
+            Fail(next_, failure);
+        }
+        ++next_;
+    }
+    return false;
+}
+
+void Batch::Pump(int wake, bool starved)
+{
+    const std::vector<pollfd> fds = WaitForWorkers(running_, wake, starved);
+    for (std::size_t k = 0; k < running_.size(); ++k)
+        running_[k].Pump(&fds[4 * k]);
+    for (std::size_t k = running_.size(); k-- > 0;)
+        if (running_[k].Reaped()) {
+            const std::size_t index = running_[k].Index();
+            Report(index, running_[k].Finish(options_, requests_[index]));
+            running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+}
+
 // SIGPIPE from a worker that died before reading its request must not end
 // us. Ignored for good, once: pools run side by side on several threads,
 // and one restoring the old action would expose the others.
@@ -534,60 +617,15 @@ std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& reques
         RemoveStaleFolders(temp);
         staleFoldersRemoved_ = true;
     }
-    std::vector<PointResult> results(requests.size());
-    auto report = [&](std::size_t index, PointResult result) {
-        results[index] = std::move(result);
-        if (onResult)
-            onResult(index, results[index]);
-    };
-    auto fail = [&](std::size_t index, std::string message) { report(index, FailedPoint(requests[index], message)); };
-
-    std::vector<Worker> running;
-    std::size_t next = 0;
-    // Lowered to the workers that could start when descriptors ran short.
-    std::size_t capacity = static_cast<std::size_t>(options_.jobs);
-    while (next < requests.size() || !running.empty()) {
-        if (cancelled_.load()) {
-            for (Worker& w : running)
-                w.Stop(Ending::Cancelled);
-            for (; next < requests.size(); ++next)
-                fail(next, std::string(CancelledMessage));
-        }
-        // Waiting for a worker of another pool to give descriptors back.
-        bool starved = false;
-        while (next < requests.size() && running.size() < capacity) {
-            Worker w(next, requests[next]);
-            std::string failure;
-            const Worker::Start started = w.Spawn(options_, temp, failure);
-            if (started == Worker::Start::Started) {
-                running.push_back(std::move(w));
-            } else if (started == Worker::Start::NoDescriptors && !running.empty()) {
-                capacity = running.size();
-                break;
-            } else if (started == Worker::Start::NoDescriptors && LiveWorkers.load() > 0) {
-                starved = true;
-                break;
-            } else if (started == Worker::Start::NoDescriptors) {
-                fail(next, "the simulation worker could not be started: too few file descriptors are left (" +
-                               std::string(std::strerror(EMFILE)) + ")");
-            } else {
-                fail(next, failure);
-            }
-            ++next;
-        }
-        if (running.empty() && !starved)
-            continue;
-        const std::vector<pollfd> fds = WaitForWorkers(running, wake_[0], starved);
-        for (std::size_t k = 0; k < running.size(); ++k)
-            running[k].Pump(&fds[4 * k]);
-        for (std::size_t k = running.size(); k-- > 0;)
-            if (running[k].Reaped()) {
-                const std::size_t index = running[k].Index();
-                report(index, running[k].Finish(options_, requests[index]));
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-            }
+    Batch batch(options_, requests, onResult);
+    while (!batch.Done()) {
+        if (cancelled_.load())
+            batch.Cancel();
+        const bool starved = batch.Start(temp);
+        if (!batch.Idle() || starved)
+            batch.Pump(wake_[0], starved);
     }
-    return results;
+    return batch.TakeResults();
 }
 
 std::string DefaultWorkerPath()
