@@ -87,8 +87,8 @@ public:
     // point(i, runner) runs point i on its thread's workers and reports it;
     // it is called from the sweep's threads, the calling one among them.
     // Once the sweep is cancelled, the points not yet started go to
-    // skipped(i), if given, instead. An exception of a point stops the sweep taking new
-    // points and is rethrown here once every thread has ended.
+    // skipped(i), if given, instead. An exception of a point stops the sweep
+    // taking new points and is rethrown here once every thread has ended.
     void Run(std::size_t count, const std::function<void(std::size_t, PointRunner&)>& point,
              const std::function<void(std::size_t)>& skipped = {});
     // Safe from any thread: ends the running workers; the points not done
