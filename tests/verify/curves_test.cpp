@@ -458,16 +458,25 @@ TEST_F(CurvesTest, ACancelledCurveKeepsItsFinishedPointsAndRunsAgain)
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
-// With no transformer given, one is sized first for the page's design, and
-// every point is simulated with that one.
+// With no transformer given, one is sized first for the page's design: a
+// cancel during that sizing ends the run before any point; run again, every
+// point is simulated with the sized one.
 TEST_F(CurvesTest, WithNoTransformerOneIsSizedFirstAndEveryPointUsesIt)
 {
     QTest::mouseClick(Control<QWidget>("optAutoSize"), Qt::LeftButton);
     Sweep(1, "0.5", "1", "2");
+    auto* status = Control<QLabel>("lblCurveStatus");
     QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
-    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("正在选型…"));
+    QTest::mouseClick(Control<QPushButton>("cmdCurveCancel"), Qt::LeftButton);
     ASSERT_TRUE(WaitForCurve());
-    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("完成。"));
+    EXPECT_EQ(status->text(), QStringLiteral("仿真已取消。"));
+    for (const auto& point : curves->Points())
+        EXPECT_FALSE(point.has_value()) << "no point runs after a cancelled sizing";
+
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("正在选型…"));
+    ASSERT_TRUE(WaitForCurve());
+    EXPECT_EQ(status->text(), QStringLiteral("完成。"));
     const std::optional<GivenTransformer>& sized = curves->DrawnTransformer();
     ASSERT_TRUE(sized.has_value());
     EXPECT_GT(sized->va, 0);
@@ -479,24 +488,6 @@ TEST_F(CurvesTest, WithNoTransformerOneIsSizedFirstAndEveryPointUsesIt)
         EXPECT_EQ(point->transformer->secondaryVoltage, sized->secondaryVoltage) << "point " << i;
         EXPECT_TRUE(Headroom(i).has_value()) << "point " << i;
     }
-    EXPECT_TRUE(test.messages.shown.empty());
-}
-
-// A cancel while the transformer is being sized ends the run before any
-// point, and the tab runs again.
-TEST_F(CurvesTest, ACancelDuringTheSizingEndsTheRunBeforeAnyPoint)
-{
-    QTest::mouseClick(Control<QWidget>("optAutoSize"), Qt::LeftButton);
-    Sweep(1, "0.5", "1", "2");
-    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>("cmdCurveCancel"), Qt::LeftButton);
-    ASSERT_TRUE(WaitForCurve());
-    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("仿真已取消。"));
-    for (const auto& point : curves->Points())
-        EXPECT_FALSE(point.has_value()) << "no point runs after a cancelled sizing";
-    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
-    ASSERT_TRUE(WaitForCurve());
-    EXPECT_EQ(Control<QLabel>("lblCurveStatus")->text(), QStringLiteral("完成。"));
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
