@@ -209,13 +209,14 @@ SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, co
     return result;
 }
 
-SweepRunner::SweepRunner(WorkerOptions options, int jobs) : options_(std::move(options)), jobs_(std::max(1, jobs)) {}
-
-SweepRunner::~SweepRunner() = default;
+SweepRunner::SweepRunner(WorkerOptions workers) : workers_(std::move(workers))
+{
+    workers_.jobs = std::max(1, workers_.jobs);
+}
 
 std::string SweepRunner::Unavailable() const
 {
-    return WorkerPool(options_).Unavailable();
+    return WorkerPool(workers_).Unavailable();
 }
 
 namespace {
@@ -249,65 +250,70 @@ void RunOnThreads(int threads, const std::function<void(int)>& work)
 
 }  // namespace
 
-void SweepRunner::Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
-                      const std::function<void(const SweepPointResult&)>& onPoint)
+void SweepRunner::Run(std::size_t count, const std::function<void(std::size_t, PointRunner&)>& point,
+                      const std::function<void(std::size_t)>& skipped)
 {
+    const int jobs = workers_.jobs;
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), count));
     std::atomic<std::size_t> next{0};
-    auto work = [&](int) {
-        WorkerOptions one = options_;
-        one.jobs = 1;  // the sweep's parallelism is across points
-        WorkerPool pool(one);
-        const CancelList::Entry listed(pools_, pool);
-        const CancelList::Entry everywhere(ProcessPools(), pool);
-        for (std::size_t i = next++; i < points.size(); i = next++) {
-            SweepPointResult result;
-            if (pool.Cancelled()) {
-                result.index = i;
-                result.x = points[i].x;
-                result.failure = std::string(CancelledMessage);
-            } else {
-                try {
-                    result = RunSweepPoint(points[i], i, options, pool);
-                } catch (const std::exception& error) {
-                    result.index = i;
-                    result.x = points[i].x;
-                    result.failure = error.what();
-                }
-                if (pool.Cancelled() && result.failure.empty() && result.corners.empty())
-                    result.failure = std::string(CancelledMessage);
-            }
-            onPoint(result);
+    std::atomic<bool> stop{false};
+    RunOnThreads(threads, [&](int thread) {
+        try {
+            // The workers shared out so that their sum is the limit.
+            WorkerOptions share = workers_;
+            share.jobs = jobs / threads + (thread < jobs % threads ? 1 : 0);
+            WorkerPool pool(share);
+            const CancelList::Entry listed(pools_, pool);
+            const CancelList::Entry everywhere(ProcessPools(), pool);
+            for (std::size_t i = next++; i < count && !stop; i = next++)
+                if (!pool.Cancelled())
+                    point(i, pool);
+                else if (skipped)
+                    skipped(i);
+        } catch (...) {
+            stop = true;  // the other threads take no further point
+            throw;
         }
+    });
+}
+
+void RunSweep(SweepRunner& runner, const std::vector<PreparedPoint>& points, const SweepOptions& options,
+              const std::function<void(const SweepPointResult&)>& onPoint)
+{
+    auto failed = [&points](std::size_t i, std::string failure) {
+        SweepPointResult result;
+        result.index = i;
+        result.x = points[i].x;
+        result.failure = std::move(failure);
+        return result;
     };
-    RunOnThreads(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs_), points.size())), work);
+    runner.Run(
+        points.size(),
+        [&](std::size_t i, PointRunner& pool) {
+            SweepPointResult result;
+            try {
+                result = RunSweepPoint(points[i], i, options, pool);
+            } catch (const std::exception& error) {
+                result = failed(i, error.what());
+            }
+            if (runner.Cancelled() && result.failure.empty() && result.corners.empty())
+                result.failure = std::string(CancelledMessage);
+            onPoint(result);
+        },
+        [&](std::size_t i) { onPoint(failed(i, std::string(CancelledMessage))); });
 }
 
 void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
                           const WorkerOptions& workers,
                           const std::function<void(std::size_t, const VerificationResult&)>& onPoint)
 {
-    const int jobs = std::max(1, workers.jobs);
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), designs.size()));
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    RunOnThreads(threads, [&](int thread) {
-        try {
-            // The workers shared out so that their sum is the limit.
-            WorkerOptions share = workers;
-            share.jobs = jobs / threads + (thread < jobs % threads ? 1 : 0);
-            WorkerPool pool(share);
-            const CancelList::Entry listed(ProcessPools(), pool);
-            for (std::size_t i = next++; i < designs.size() && !stop && !pool.Cancelled(); i = next++) {
-                const DesignSetup& setup = *designs[i];
-                const VerificationResult result =
-                    options.sizeOnly ? RunSizing(setup, setup.Inputs().type, pool)
-                                     : RunVerification(setup, options.given, pool, options.wantWaveforms,
-                                                       options.netlistCorner);
-                onPoint(i, result);
-            }
-        } catch (...) {
-            stop = true;  // the other threads take no further design
-            throw;
-        }
-    });
+    SweepRunner runner(workers);
+    runner.Run(
+        designs.size(),
+        [&](std::size_t i, PointRunner& pool) {
+            const DesignSetup& setup = *designs[i];
+            onPoint(i, options.sizeOnly ? RunSizing(setup, setup.Inputs().type, pool)
+                                        : RunVerification(setup, options.given, pool, options.wantWaveforms,
+                                                          options.netlistCorner));
+        });
 }

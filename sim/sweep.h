@@ -71,27 +71,39 @@ struct SweepPointResult {
     std::string failure;                             // why the point has no figures
 };
 
-// Runs the prepared points in parallel, one worker process per point at a
-// time and at most `jobs` at once. onPoint is called from the sweep's own
-// threads as each point ends, cancelled and failed ones included.
+// Runs points side by side in worker processes, at most workers.jobs at
+// once in all: one thread per point at a time, each with its share of the
+// workers, so that a single point keeps them all for its runs. Every pool it
+// takes is on its own cancel list and on ProcessPools(), so that Cancel and a
+// signal to the process both stop it.
 class SweepRunner {
 public:
-    SweepRunner(WorkerOptions options, int jobs);
-    ~SweepRunner();
+    explicit SweepRunner(WorkerOptions workers);
 
-    void Run(const std::vector<PreparedPoint>& points, const SweepOptions& options,
-             const std::function<void(const SweepPointResult&)>& onPoint);
-    // Safe from any thread: ends the running workers; the points not done fail.
+    // point(i, runner) runs point i on its thread's workers and reports it;
+    // it is called from the sweep's threads, the calling one among them.
+    // Once the sweep is cancelled, the points not yet started go to
+    // skipped(i), if given, instead. An exception of a point stops the sweep
+    // taking new points and is rethrown here once every thread has ended.
+    void Run(std::size_t count, const std::function<void(std::size_t, PointRunner&)>& point,
+             const std::function<void(std::size_t)>& skipped = {});
+    // Safe from any thread: ends the running workers; the points not done
+    // fail. The runner stays cancelled.
     void Cancel() { pools_.Cancel(); }
-    bool Cancelled() const { return pools_.Cancelled(); }
+    // By Cancel or by a signal to the process.
+    bool Cancelled() const { return pools_.Cancelled() || ProcessPools().Cancelled(); }
     // Empty when the worker can run; otherwise why not.
     std::string Unavailable() const;
 
 private:
-    WorkerOptions options_;
-    int jobs_;
+    WorkerOptions workers_;
     CancelList pools_;
 };
+
+// The prepared points of a curve on the runner. onPoint is called from the
+// sweep's threads as each point ends, cancelled and failed ones included.
+void RunSweep(SweepRunner& runner, const std::vector<PreparedPoint>& points, const SweepOptions& options,
+              const std::function<void(const SweepPointResult&)>& onPoint);
 
 // One point: the held transformer at its corners, or its own sizing.
 SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
@@ -106,14 +118,11 @@ struct VerificationSweepOptions {
     std::string netlistCorner;  // as RunVerification's
 };
 
-// Runs the designs side by side with at most workers.jobs worker processes
-// in all: one thread per design at a time, each with its share of the
-// workers, so that a single design keeps them all for its corners. onPoint
-// gets the index into `designs` and is called from those threads as each
-// design ends, in the order they end; once ProcessPools() is cancelled no
-// further design starts (and none is reported). An exception of a point
-// stops the sweep taking new points and is rethrown once every thread has
-// ended.
+// Runs the designs on a SweepRunner of `workers`. onPoint gets the index
+// into `designs` and is called from the sweep's threads as each design ends,
+// in the order they end; once ProcessPools() is cancelled no further design
+// starts (and none is reported). An exception of a point is rethrown once
+// every thread has ended.
 void RunVerificationSweep(const std::vector<const DesignSetup*>& designs, const VerificationSweepOptions& options,
                           const WorkerOptions& workers,
                           const std::function<void(std::size_t, const VerificationResult&)>& onPoint);

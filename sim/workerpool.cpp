@@ -82,22 +82,6 @@ bool MakePipe(Pipe& p)
 // Why a worker was ended before it finished by itself.
 enum class Ending { None, TimedOut, Cancelled, TooLarge };
 
-// One started worker. It leads a process group of its own, so that whatever
-// it starts ends with it.
-struct Worker {
-    std::size_t index = 0;
-    pid_t pid = -1;
-    Fd pidfd;  // readable when the worker ends; without it the loop looks every few milliseconds
-    Fd in, out, err;
-    std::string request;
-    std::size_t written = 0;
-    std::string reply, errors;
-    fs::path folder;
-    Clock::time_point deadline;
-    Ending ending = Ending::None;
-    std::optional<int> status;  // once reaped
-};
-
 // The workers of every pool in this process that hold descriptors, from
 // their first pipe until their folder is gone.
 std::atomic<int> LiveWorkers{0};
@@ -185,13 +169,11 @@ std::string Seconds(double seconds)
 }
 
 // A reply that is no result: what became of the worker, in words.
-std::string FailureText(const WorkerOptions& options, const Worker& w)
+std::string FailureText(const WorkerOptions& options, Ending ending, int status, std::string errors)
 {
-    std::string errors = w.errors;
     while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r'))
         errors.pop_back();
-    const int status = w.status.value_or(0);
-    switch (w.ending) {
+    switch (ending) {
     case Ending::Cancelled: return std::string(CancelledMessage);
     case Ending::TimedOut:
         return "the simulation worker did not finish within " + Seconds(options.timeLimitSeconds) +
@@ -296,6 +278,291 @@ fs::path TempFolder()
     return noTemp ? fs::path("/tmp") : temp;
 }
 
+// One worker from its start to its reaping. It leads a process group of its
+// own, so that whatever it starts ends with it.
+class Worker {
+public:
+    enum class Start { Started, Failed, NoDescriptors };
+
+    Worker(std::size_t index, const PointRequest& request)
+        : index_(index), request_(ToJson(request).dump(-1, ' ', false, Json::error_handler_t::replace))
+    {
+    }
+    std::size_t Index() const { return index_; }
+    bool Reaped() const { return status_.has_value(); }
+
+    // Makes its private folder and pipes and starts it there; on Failed,
+    // `failure` says why. Unless Started, nothing of it is left.
+    Start Spawn(const WorkerOptions& options, const fs::path& temp, std::string& failure);
+    // Its four descriptors for the poll; `wait` lowered to what its deadline allows.
+    void Watch(std::vector<pollfd>& fds, int& wait, Clock::time_point now) const;
+    // After the poll (`polled` its four entries): feeds and drains its pipes,
+    // stops it at its deadline or a reply too large, reaps it once ended.
+    void Pump(const pollfd* polled);
+    // Ends it early: the whole group is killed and its pipes are no longer read.
+    void Stop(Ending why);
+    // Once reaped: every descriptor closed, the folder gone; its result, or
+    // the failure in words.
+    PointResult Finish(const WorkerOptions& options, const PointRequest& request);
+
+private:
+    void Reap();
+    void ReleaseFolder()
+    {
+        FolderReserve::Get().Remove(folder_);
+        --LiveWorkers;
+    }
+
+    std::size_t index_;
+    std::string request_;
+    std::size_t written_ = 0;
+    pid_t pid_ = -1;
+    Fd pidfd_;  // readable when the worker ends; without it the loop looks every few milliseconds
+    Fd in_, out_, err_;
+    std::string reply_, errors_;
+    fs::path folder_;
+    Clock::time_point deadline_;
+    Ending ending_ = Ending::None;
+    std::optional<int> status_;  // once reaped
+};
+
+Worker::Start Worker::Spawn(const WorkerOptions& options, const fs::path& temp, std::string& failure)
+{
+    std::string pattern = (temp / (std::string(FolderPrefix) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {  // 0700, private
+        failure = std::string("no private folder for the worker: ") + std::strerror(errno);
+        return Start::Failed;
+    }
+    folder_ = pattern;
+    // Counted from its first descriptor on, so that another pool short of
+    // descriptors waits for this one instead of failing its point.
+    ++LiveWorkers;
+    std::unique_lock descriptors = FolderReserve::Get().Hold();
+    Pipe in, out, err;
+    int why = 0;
+    if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
+        why = errno;
+        failure = std::string("no pipes for the worker: ") + std::strerror(why);
+    } else if ((why = ::Spawn(options.workerPath, folder_, in, out, err, options.environment, pid_)) != 0) {
+        failure = "the simulation worker " + options.workerPath + " could not be started: " + std::strerror(why);
+    }
+    if (why != 0) {
+        in = {}, out = {}, err = {};
+        descriptors.unlock();
+        ReleaseFolder();
+        return why == EMFILE || why == ENFILE ? Start::NoDescriptors : Start::Failed;
+    }
+    in_ = std::move(in.write);
+    out_ = std::move(out.read);
+    err_ = std::move(err.read);
+    for (const Fd* fd : {&in_, &out_, &err_})
+        fcntl(fd->Get(), F_SETFL, O_NONBLOCK);
+    pidfd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    descriptors.unlock();
+    deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(options.timeLimitSeconds));
+    return Start::Started;
+}
+
+void Worker::Watch(std::vector<pollfd>& fds, int& wait, Clock::time_point now) const
+{
+    fds.push_back({in_.Get(), POLLOUT, 0});
+    fds.push_back({out_.Get(), POLLIN, 0});
+    fds.push_back({err_.Get(), POLLIN, 0});
+    fds.push_back({pidfd_.Get(), POLLIN, 0});
+    if (!pidfd_.Open() || ending_ != Ending::None)
+        wait = std::min(wait, 10);
+    else
+        wait = std::min(wait, static_cast<int>(std::max<long long>(
+                                  0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now).count() +
+                                         1)));
+}
+
+void Worker::Pump(const pollfd* polled)
+{
+    if (in_.Open() && (polled[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        const ssize_t n = write(in_.Get(), request_.data() + written_, request_.size() - written_);
+        if (n > 0)
+            written_ += static_cast<std::size_t>(n);
+        if ((n < 0 && errno != EAGAIN) || written_ == request_.size())
+            in_.Close();
+    }
+    if (out_.Open() && (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) &&
+        !ReadAvailable(out_.Get(), reply_, ReplyLimit))
+        out_.Close();
+    if (err_.Open() && (polled[2].revents & (POLLIN | POLLHUP | POLLERR)) &&
+        !ReadAvailable(err_.Get(), errors_, ErrorsKept))
+        err_.Close();
+    if (reply_.size() > ReplyLimit)
+        Stop(Ending::TooLarge);
+    if (Clock::now() >= deadline_)
+        Stop(Ending::TimedOut);
+    Reap();
+}
+
+// Ended, not yet reaped: the group is killed while the worker's pid still
+// names it, then what the pipes hold is taken, without waiting for an end
+// that a process left behind may never give.
+void Worker::Reap()
+{
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+        return;
+    killpg(pid_, SIGKILL);
+    if (out_.Open())
+        ReadAvailable(out_.Get(), reply_, ReplyLimit);
+    if (err_.Open())
+        ReadAvailable(err_.Get(), errors_, ErrorsKept);
+    if (reply_.size() > ReplyLimit)
+        ending_ = Ending::TooLarge;
+    int status = 0;
+    waitpid(pid_, &status, 0);  // a zombie: returns at once
+    status_ = status;
+}
+
+void Worker::Stop(Ending why)
+{
+    if (ending_ != Ending::None || status_)
+        return;
+    ending_ = why;
+    killpg(pid_, SIGKILL);
+    in_.Close(), out_.Close(), err_.Close();
+}
+
+PointResult Worker::Finish(const WorkerOptions& options, const PointRequest& request)
+{
+    in_.Close(), out_.Close(), err_.Close(), pidfd_.Close();
+    ReleaseFolder();
+    const int status = *status_;
+    if (ending_ != Ending::None || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return FailedPoint(request, FailureText(options, ending_, status, std::move(errors_)));
+    PointResult result;
+    try {
+        result = PointResultFromJson(Json::parse(reply_));
+    } catch (const std::exception& error) {
+        return FailedPoint(request, std::string("the simulation worker's reply cannot be read: ") + error.what());
+    }
+    if (const std::string damage = ReplyDamage(request, result); !damage.empty())
+        return FailedPoint(request, "the simulation worker's reply is damaged: " + damage);
+    return result;
+}
+
+// Waits until a worker's pipe or end, its deadline, or a cancel needs the
+// loop (a starved pool looks again soon); the poll's entries, four per
+// worker and the wake pipe's last.
+std::vector<pollfd> WaitForWorkers(const std::vector<Worker>& running, int wake, bool starved)
+{
+    std::vector<pollfd> fds;
+    const auto now = Clock::now();
+    int wait = starved ? 20 : 1000;
+    for (const Worker& w : running)
+        w.Watch(fds, wait, now);
+    fds.push_back({wake, POLLIN, 0});
+    poll(fds.data(), fds.size(), wait);
+    if (fds.back().revents & POLLIN) {
+        char drain[64];
+        while (read(wake, drain, sizeof drain) > 0) {
+        }
+    }
+    return fds;
+}
+
+// One Run's points: the workers running, the next point to start, the
+// results as they arrive.
+class Batch {
+public:
+    Batch(const WorkerOptions& options, const std::vector<PointRequest>& requests,
+          const std::function<void(std::size_t, const PointResult&)>& onResult)
+        : options_(options), requests_(requests), onResult_(onResult), results_(requests.size()),
+          capacity_(static_cast<std::size_t>(options.jobs))
+    {
+    }
+    bool Done() const { return next_ == requests_.size() && running_.empty(); }
+    bool Idle() const { return running_.empty(); }
+    std::vector<PointResult> TakeResults() { return std::move(results_); }
+
+    // Stops the running workers and fails the points not started.
+    void Cancel()
+    {
+        for (Worker& w : running_)
+            w.Stop(Ending::Cancelled);
+        for (; next_ < requests_.size(); ++next_)
+            Fail(next_, std::string(CancelledMessage));
+    }
+    // Starts points while workers are free. True when a point waits for a
+    // worker of another pool to give descriptors back.
+    bool Start(const fs::path& temp);
+    // Waits for the running workers and moves them on; reports the reaped.
+    void Pump(int wake, bool starved);
+
+private:
+    void Report(std::size_t index, PointResult result)
+    {
+        results_[index] = std::move(result);
+        if (onResult_)
+            onResult_(index, results_[index]);
+    }
+    void Fail(std::size_t index, std::string message) { Report(index, FailedPoint(requests_[index], message)); }
+
+    const WorkerOptions& options_;
+    const std::vector<PointRequest>& requests_;
+    const std::function<void(std::size_t, const PointResult&)>& onResult_;
+    std::vector<PointResult> results_;
+    std::vector<Worker> running_;
+    std::size_t next_ = 0;
+    std::size_t capacity_;  // lowered to the workers that could start when descriptors ran short
+};
+
+bool Batch::Start(const fs::path& temp)
+{
+    while (next_ < requests_.size() && running_.size() < capacity_) {
+        Worker w(next_, requests_[next_]);
+        std::string failure;
+        const Worker::Start started = w.Spawn(options_, temp, failure);
+        if (started == Worker::Start::Started) {
+            running_.push_back(std::move(w));
+        } else if (started == Worker::Start::NoDescriptors && !running_.empty()) {
+            capacity_ = running_.size();
+            return false;
+        } else if (started == Worker::Start::NoDescriptors && LiveWorkers.load() > 0) {
+            return true;
+        } else if (started == Worker::Start::NoDescriptors) {
+            Fail(next_, "the simulation worker could not be started: too few file descriptors are left (" +
+                            std::string(std::strerror(EMFILE)) + ")");
+        } else {
+            Fail(next_, failure);
+        }
+        ++next_;
+    }
+    return false;
+}
+
+void Batch::Pump(int wake, bool starved)
+{
+    const std::vector<pollfd> fds = WaitForWorkers(running_, wake, starved);
+    for (std::size_t k = 0; k < running_.size(); ++k)
+        running_[k].Pump(&fds[4 * k]);
+    for (std::size_t k = running_.size(); k-- > 0;)
+        if (running_[k].Reaped()) {
+            const std::size_t index = running_[k].Index();
+            Report(index, running_[k].Finish(options_, requests_[index]));
+            running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+}
+
+// SIGPIPE from a worker that died before reading its request must not end
+// us. Ignored for good, once: pools run side by side on several threads,
+// and one restoring the old action would expose the others.
+void IgnoreSigpipe()
+{
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
+    });
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(WorkerOptions options) : options_(std::move(options))
@@ -342,215 +609,21 @@ std::string WorkerPool::Unavailable() const
 
 std::vector<PointResult> WorkerPool::Run(const std::vector<PointRequest>& requests)
 {
-    std::vector<PointResult> results(requests.size());
-    std::vector<Worker> running;
-    std::size_t next = 0;
-    // Lowered to the workers that could start when descriptors ran short.
-    std::size_t capacity = static_cast<std::size_t>(options_.jobs);
+    IgnoreSigpipe();
     const fs::path temp = TempFolder();
     if (!staleFoldersRemoved_) {
         RemoveStaleFolders(temp);
         staleFoldersRemoved_ = true;
     }
-
-    auto report = [&](std::size_t index, PointResult result) {
-        results[index] = std::move(result);
-        if (onResult)
-            onResult(index, results[index]);
-    };
-    auto fail = [&](std::size_t index, std::string message) { report(index, FailedPoint(requests[index], message)); };
-
-    enum class Start { Started, Failed, NoDescriptors };
-    auto start = [&](std::size_t index) -> Start {
-        Worker w;
-        w.index = index;
-        w.request = ToJson(requests[index]).dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::string pattern = (temp / (std::string(FolderPrefix) + "XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) {  // 0700, private
-            fail(index, std::string("no private folder for the worker: ") + std::strerror(errno));
-            return Start::Failed;
-        }
-        w.folder = pattern;
-        // Counted from its first descriptor on, so that another pool short of
-        // descriptors waits for this one instead of failing its point.
-        ++LiveWorkers;
-        auto removeFolder = [&w] {
-            FolderReserve::Get().Remove(w.folder);
-            --LiveWorkers;
-        };
-        std::unique_lock descriptors = FolderReserve::Get().Hold();
-        Pipe in, out, err;
-        if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
-            const int why = errno;
-            in = {}, out = {}, err = {};
-            descriptors.unlock();
-            removeFolder();
-            if (why == EMFILE || why == ENFILE)
-                return Start::NoDescriptors;
-            fail(index, std::string("no pipes for the worker: ") + std::strerror(why));
-            return Start::Failed;
-        }
-        const int spawned = Spawn(options_.workerPath, w.folder, in, out, err, options_.environment, w.pid);
-        if (spawned != 0) {
-            in = {}, out = {}, err = {};
-            descriptors.unlock();
-            removeFolder();
-            if (spawned == EMFILE || spawned == ENFILE)
-                return Start::NoDescriptors;
-            fail(index, "the simulation worker " + options_.workerPath + " could not be started: " +
-                            std::strerror(spawned));
-            return Start::Failed;
-        }
-        w.in = std::move(in.write);
-        w.out = std::move(out.read);
-        w.err = std::move(err.read);
-        for (const Fd* fd : {&w.in, &w.out, &w.err})
-            fcntl(fd->Get(), F_SETFL, O_NONBLOCK);
-        w.pidfd = Fd(static_cast<int>(syscall(SYS_pidfd_open, w.pid, 0)));
-        descriptors.unlock();
-        w.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(options_.timeLimitSeconds));
-        running.push_back(std::move(w));
-        return Start::Started;
-    };
-
-    // Ends a worker early: the whole group is killed and its pipes are no
-    // longer read.
-    auto stop = [](Worker& w, Ending why) {
-        if (w.ending != Ending::None || w.status)
-            return;
-        w.ending = why;
-        killpg(w.pid, SIGKILL);
-        w.in.Close(), w.out.Close(), w.err.Close();
-    };
-
-    auto finish = [&](Worker& w) {
-        w.in.Close(), w.out.Close(), w.err.Close(), w.pidfd.Close();
-        FolderReserve::Get().Remove(w.folder);
-        --LiveWorkers;
-        const int status = *w.status;
-        if (w.ending != Ending::None || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            fail(w.index, FailureText(options_, w));
-            return;
-        }
-        PointResult result;
-        try {
-            result = PointResultFromJson(Json::parse(w.reply));
-        } catch (const std::exception& error) {
-            fail(w.index, std::string("the simulation worker's reply cannot be read: ") + error.what());
-            return;
-        }
-        if (const std::string damage = ReplyDamage(requests[w.index], result); !damage.empty()) {
-            fail(w.index, "the simulation worker's reply is damaged: " + damage);
-            return;
-        }
-        report(w.index, std::move(result));
-    };
-
-    // SIGPIPE from a worker that died before reading its request must not end
-    // us. Ignored for good, once: pools run side by side on several threads,
-    // and one restoring the old action would expose the others.
-    static std::once_flag ignoreSigpipe;
-    std::call_once(ignoreSigpipe, [] {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, nullptr);
-    });
-
-    while (next < requests.size() || !running.empty()) {
-        if (cancelled_.load()) {
-            for (Worker& w : running)
-                stop(w, Ending::Cancelled);
-            for (; next < requests.size(); ++next)
-                fail(next, std::string(CancelledMessage));
-        }
-        // Waiting for a worker of another pool to give descriptors back.
-        bool starved = false;
-        while (next < requests.size() && running.size() < capacity) {
-            const Start started = start(next);
-            if (started == Start::NoDescriptors && !running.empty()) {
-                capacity = running.size();
-                break;
-            }
-            if (started == Start::NoDescriptors && LiveWorkers.load() > 0) {
-                starved = true;
-                break;
-            }
-            if (started == Start::NoDescriptors)
-                fail(next, "the simulation worker could not be started: too few file descriptors are left (" +
-                               std::string(std::strerror(EMFILE)) + ")");
-            ++next;
-        }
-        if (running.empty() && !starved)
-            continue;
-
-        std::vector<pollfd> fds;
-        const auto now = Clock::now();
-        int wait = starved ? 20 : 1000;
-        for (Worker& w : running) {
-            fds.push_back({w.in.Get(), POLLOUT, 0});
-            fds.push_back({w.out.Get(), POLLIN, 0});
-            fds.push_back({w.err.Get(), POLLIN, 0});
-            fds.push_back({w.pidfd.Get(), POLLIN, 0});
-            if (!w.pidfd.Open() || w.ending != Ending::None)
-                wait = std::min(wait, 10);
-            else
-                wait = std::min(wait, static_cast<int>(std::max<long long>(
-                                          0, std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now)
-                                                     .count() + 1)));
-        }
-        fds.push_back({wake_[0], POLLIN, 0});
-        poll(fds.data(), fds.size(), wait);
-        if (fds.back().revents & POLLIN) {
-            char drain[64];
-            while (read(wake_[0], drain, sizeof drain) > 0) {
-            }
-        }
-
-        for (std::size_t k = 0; k < running.size(); ++k) {
-            Worker& w = running[k];
-            const pollfd* f = &fds[4 * k];
-            if (w.in.Open() && (f[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t n = write(w.in.Get(), w.request.data() + w.written, w.request.size() - w.written);
-                if (n > 0)
-                    w.written += static_cast<std::size_t>(n);
-                if ((n < 0 && errno != EAGAIN) || w.written == w.request.size())
-                    w.in.Close();
-            }
-            if (w.out.Open() && (f[1].revents & (POLLIN | POLLHUP | POLLERR)) &&
-                !ReadAvailable(w.out.Get(), w.reply, ReplyLimit))
-                w.out.Close();
-            if (w.err.Open() && (f[2].revents & (POLLIN | POLLHUP | POLLERR)) &&
-                !ReadAvailable(w.err.Get(), w.errors, ErrorsKept))
-                w.err.Close();
-            if (w.reply.size() > ReplyLimit)
-                stop(w, Ending::TooLarge);
-            if (Clock::now() >= w.deadline)
-                stop(w, Ending::TimedOut);
-            // Ended, not yet reaped: the group is killed while the worker's
-            // pid still names it, then what the pipes hold is taken, without
-            // waiting for an end that a process left behind may never give.
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(w.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
-                continue;
-            killpg(w.pid, SIGKILL);
-            if (w.out.Open())
-                ReadAvailable(w.out.Get(), w.reply, ReplyLimit);
-            if (w.err.Open())
-                ReadAvailable(w.err.Get(), w.errors, ErrorsKept);
-            if (w.reply.size() > ReplyLimit)
-                w.ending = Ending::TooLarge;
-            int status = 0;
-            waitpid(w.pid, &status, 0);  // a zombie: returns at once
-            w.status = status;
-        }
-        for (std::size_t k = running.size(); k-- > 0;)
-            if (running[k].status) {
-                finish(running[k]);
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-            }
+    Batch batch(options_, requests, onResult);
+    while (!batch.Done()) {
+        if (cancelled_.load())
+            batch.Cancel();
+        const bool starved = batch.Start(temp);
+        if (!batch.Idle() || starved)
+            batch.Pump(wake_[0], starved);
     }
-    return results;
+    return batch.TakeResults();
 }
 
 std::string DefaultWorkerPath()

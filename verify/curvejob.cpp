@@ -11,9 +11,7 @@
 #include "sim/sizing.h"
 
 struct CurveJob::Run {
-    std::unique_ptr<SweepRunner> runner;
-    std::unique_ptr<WorkerPool> sizingPool;
-    std::optional<CancelList::Entry> sizingListed;  // the sweep's own pools list themselves
+    std::unique_ptr<SweepRunner> runner;  // the sizing first, if any, then the points
     std::thread thread;
     std::atomic<bool> running{false};
     std::atomic<bool> cancelled{false};
@@ -39,7 +37,6 @@ void CurveJob::Cancel()
         return;
     run_->cancelled = true;
     run_->runner->Cancel();
-    run_->sizingPool->Cancel();
 }
 
 void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, std::optional<DesignInputs> sizingDesign)
@@ -50,16 +47,13 @@ void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, st
         run_->thread.join();
     WorkerOptions workers;
     workers.workerPath = workerPath_.toStdString();
-    const int cores = jobs_ > 0 ? jobs_ : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers.jobs = jobs_ > 0 ? jobs_ : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     auto run = std::make_shared<Run>();
-    run->runner = std::make_unique<SweepRunner>(workers, cores);
-    workers.jobs = std::min(cores, 4);
-    run->sizingPool = std::make_unique<WorkerPool>(workers);
+    run->runner = std::make_unique<SweepRunner>(workers);
     if (const std::string missing = run->runner->Unavailable(); !missing.empty()) {
         emit failed(QString::fromStdString(missing));
         return;
     }
-    run->sizingListed.emplace(ProcessPools(), *run->sizingPool);
     run_ = run;
     run->running = true;
     const QPointer<CurveJob> self(this);
@@ -72,16 +66,21 @@ void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, st
             } else {
                 try {
                     const DesignSetup setup(*sizingDesign, DefaultSimDefaults());
-                    const SizingResult sizing = SizeTransformer(setup, sizingDesign->type, *run->sizingPool);
-                    if (sizing.failed)
+                    std::optional<SizingResult> sizing;  // none when cancelled before it began
+                    run->runner->Run(1, [&](std::size_t, PointRunner& pool) {
+                        sizing = SizeTransformer(setup, sizingDesign->type, pool);
+                    });
+                    if (!sizing)
+                        failure = QStringLiteral("仿真已取消。");
+                    else if (sizing->failed)
                         failure = QStringLiteral("选型失败：%1")
-                                      .arg(QString::fromStdString(sizing.failure.messages.empty()
+                                      .arg(QString::fromStdString(sizing->failure.messages.empty()
                                                                       ? std::string()
-                                                                      : sizing.failure.messages.back()));
+                                                                      : sizing->failure.messages.back()));
                     else
-                        options.transformer = GivenTransformer{sizing.transformer.type, sizing.transformer.va,
-                                                               sizing.transformer.secondaryVoltage,
-                                                               sizing.transformer.regulationPercent, std::nullopt};
+                        options.transformer = GivenTransformer{sizing->transformer.type, sizing->transformer.va,
+                                                               sizing->transformer.secondaryVoltage,
+                                                               sizing->transformer.regulationPercent, std::nullopt};
                 } catch (const std::exception& error) {
                     failure = QStringLiteral("选型失败：%1").arg(QString::fromUtf8(error.what()));
                 }
@@ -102,7 +101,7 @@ void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, st
                     emit self->transformerChosen(chosen.va, chosen.secondaryVoltage);
             });
         }
-        run->runner->Run(points, options, [&](const SweepPointResult& point) {
+        RunSweep(*run->runner, points, options, [&](const SweepPointResult& point) {
             post([self, point] {
                 if (self)
                     emit self->pointDone(point);

@@ -500,6 +500,39 @@ TEST_F(CurvesTest, ACancelledCurveKeepsItsFinishedPointsAndRunsAgain)
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
+// With no transformer given, one is sized first for the page's design: a
+// cancel during that sizing ends the run before any point; run again, every
+// point is simulated with the sized one.
+TEST_F(CurvesTest, WithNoTransformerOneIsSizedFirstAndEveryPointUsesIt)
+{
+    QTest::mouseClick(Control<QWidget>("optAutoSize"), Qt::LeftButton);
+    Sweep(1, "0.5", "1", "2");
+    auto* status = Control<QLabel>("lblCurveStatus");
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("cmdCurveCancel"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    EXPECT_EQ(status->text(), QStringLiteral("仿真已取消。"));
+    for (const auto& point : curves->Points())
+        EXPECT_FALSE(point.has_value()) << "no point runs after a cancelled sizing";
+
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("正在选型…"));
+    ASSERT_TRUE(WaitForCurve());
+    EXPECT_EQ(status->text(), QStringLiteral("完成。"));
+    const std::optional<GivenTransformer>& sized = curves->DrawnTransformer();
+    ASSERT_TRUE(sized.has_value());
+    EXPECT_GT(sized->va, 0);
+    EXPECT_GT(sized->secondaryVoltage, 0);
+    for (std::size_t i = 0; i < curves->Points().size(); ++i) {
+        const auto& point = curves->Points()[i];
+        ASSERT_TRUE(point && point->transformer) << "point " << i;
+        EXPECT_EQ(point->transformer->va, sized->va) << "point " << i;
+        EXPECT_EQ(point->transformer->secondaryVoltage, sized->secondaryVoltage) << "point " << i;
+        EXPECT_TRUE(Headroom(i).has_value()) << "point " << i;
+    }
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
 // A capacitance the quick method refuses is a gap on both curves, with the
 // quick method's reason and no message box.
 TEST_F(CurvesTest, APointTheQuickMethodRefusesIsAGapWithItsReason)
