@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "report/verifytable.h"
+#include "sim/figuretable.h"
 #include "sim/verdict.h"
 #include "sim/workerpool.h"
 #include "verify/curvedata.h"
@@ -86,7 +87,8 @@ std::vector<QString> CurveModel::DrawnResults() const
 
 bool CurveModel::PageHas(const QString& key, bool regulated)
 {
-    return regulated || (key != QLatin1String("headroom") && key != QLatin1String("regulatorLoss"));
+    const FigureRow* row = FigureRowOf(key.toStdString());
+    return row && row->OnPage(regulated);
 }
 
 QString CurveModel::LabelOf(const QString& key) const
