@@ -17,6 +17,7 @@ bool AllCompleted(const std::vector<PointResult>& results)
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner)
 {
     VerificationResult result;
+    result.sizeOnly = true;
     SizingResult sizing = SizeTransformer(setup, type, runner);
     result.transformer = sizing.transformer;
     result.failed = sizing.failed;
@@ -25,7 +26,6 @@ VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, Poi
     else
         result.corners = sizing.points;
     result.sizing = std::move(sizing);
-    result.json = VerificationJson(setup, result, true);
     return result;
 }
 
@@ -42,7 +42,6 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
         if (result.sizing->failed) {
             result.failed = true;
             result.corners.push_back(result.sizing->failure);
-            result.json = VerificationJson(setup, result, false);
             return result;
         }
     }
@@ -64,7 +63,6 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     result.corners = std::move(results);
     if (!result.failed)
         result.ratings = ComputeRatings(setup, result.corners, *result.switchOn, setup.NoLoadPeak(result.transformer));
-    result.json = VerificationJson(setup, result, false);
     return result;
 }
 
@@ -99,7 +97,7 @@ Json SwitchOnJson(const PointResult& r)
     return json;
 }
 
-Json VerificationJson(const DesignSetup& setup, const VerificationResult& result, bool sizeOnly)
+Json VerificationJson(const DesignSetup& setup, const VerificationResult& result)
 {
     Json json = Json::object();
     Json used = setup.UsedDefaults();
@@ -130,7 +128,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     json["corners"] = corners;
     if (result.switchOn)
         json["switchOn"] = SwitchOnJson(*result.switchOn);
-    if (!sizeOnly)
+    if (!result.sizeOnly)
         json["ratings"] = result.ratings ? ToJson(*result.ratings) : Json(nullptr);
     json["assumptions"] = setup.Assumptions();
     if (result.sizing && !result.sizing->failed)

@@ -33,11 +33,7 @@ struct VerificationResult {
     // A run failed after all its tries (or was cancelled): the results above
     // hold what completed and the failed runs with their messages.
     bool failed = false;
-    // The simulation part of the document: `defaults`, `corners`, `switchOn`,
-    // `ratings`, `assumptions`, `sizing` (see VerificationJson). Messages
-    // carry ngspice's own text, which need not be UTF-8: dump with
-    // Json::error_handler_t::replace.
-    Json json;
+    bool sizeOnly = false;  // the sizing alone: its document has no ratings
 };
 
 // Sizes a transformer when none is given, then runs the low, rated and high
@@ -50,9 +46,12 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
 // The transformer alone: the sizing and the runs it chose by.
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner);
 
-// The document's simulation keys for a result; the caller puts `page`,
-// `circuit`, `inputs` and `quick` in front.
-Json VerificationJson(const DesignSetup& setup, const VerificationResult& result, bool sizeOnly);
+// The document's simulation keys for a result: `defaults`, `transformer`,
+// `corners`, `switchOn`, `ratings`, `assumptions`, `sizing`; the caller puts
+// `page`, `circuit`, `inputs` and `quick` in front. Messages carry
+// ngspice's own text, which need not be UTF-8: dump with
+// Json::error_handler_t::replace.
+Json VerificationJson(const DesignSetup& setup, const VerificationResult& result);
 
 // One corner or the switch-on run as the document shows it.
 Json CornerJson(const PointResult& result);

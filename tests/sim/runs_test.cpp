@@ -72,11 +72,12 @@ TEST(Retries, ARunThatFailsEveryTryIsAFailureWithNgspicesMessage)
         EXPECT_EQ(c.messages.size(), DefaultSimDefaults().retries.size());
         EXPECT_THAT(c.messages.back(), HasSubstr("nosuchsubcircuit"));
     }
-    for (const Json& corner : v.json.at("corners")) {
+    const Json document = VerificationJson(setup, v);
+    for (const Json& corner : document.at("corners")) {
         EXPECT_EQ(corner.at("status"), "failed");
         EXPECT_FALSE(corner.contains("figures"));
     }
-    EXPECT_TRUE(v.json.at("ratings").is_null());
+    EXPECT_TRUE(document.at("ratings").is_null());
 }
 
 // Shooting capped at no Newton step: the corner falls back to one run in

@@ -323,9 +323,11 @@ std::string VerifyFormatter::Text(std::size_t row, const VerifyPoint& point, con
 Json VerifyFormatter::Document(const VerifyPoint& point, const VerificationResult* result) const
 {
     Json document = VerificationHeadJson(page_, circuit_, point.values, point.outcome, point.conduction);
-    if (result)
-        for (const auto& [key, value] : result->json.items())
+    if (result) {
+        const Json simulated = VerificationJson(*point.design, *result);
+        for (const auto& [key, value] : simulated.items())
             document[key] = value;
+    }
     return document;
 }
 
