@@ -56,7 +56,7 @@ QStringList TransformerLines(const VerifiedDesign& design)
     if (!sized)
         lines << QStringLiteral("未选型：按指定的变压器校核");
     else if (!design.result.sizing->meets)
-        lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是试过的最大规格");
+        lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是最接近要求的规格");
     else if (design.page == Page::Regulated)
         lines << QStringLiteral("满足要求：最低电网时稳压余量不小于零，额定电网时次级电流不超过额定电流");
     else

@@ -1,11 +1,13 @@
 #include "sim/sizing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
 
 #include "sim/verdict.h"
+#include "sim/workerpool.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ struct Evaluation {
     bool currentFits = false;
     double current = 0.0;       // A rms per half at the rated corner
     double ratedCurrent = 0.0;  // A per half
+    // How far the requirement's figure lies inside its bound; none when a
+    // run failed or the candidate was not run.
+    std::optional<double> margin;
+    std::string why;  // a candidate without a margin: why not
     std::vector<PointResult> points;
 };
 
@@ -29,8 +35,12 @@ public:
     SizingResult Run();
 
 private:
-    // Evaluates the (VA, voltage) index pairs not yet known, in one batch.
+    // Evaluates the (VA, voltage) index pairs not yet known, in one batch;
+    // false once the runner is cancelled.
     bool Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pairs);
+    Evaluation Judged(const TransformerChoice& transformer, std::vector<PointResult> points) const;
+    const Evaluation* Closest() const;
+    std::string ClosestReason(const Evaluation& e) const;
     std::optional<std::size_t> LowestVoltage(std::size_t va);
     std::size_t EstimatedVoltageIndex(std::size_t va) const;
     double EstimatedVA() const;
@@ -44,12 +54,19 @@ private:
     SizingResult result_;
 };
 
-double EstimatedVoltage(const DesignSetup& setup, TransformerType type, double va)
+// The closed form's rated voltage for a VA, or none where it runs away: a
+// winding's resistance grows as the square of its voltage, so for a size
+// too small each step of the estimate asks for more. A transformer whose
+// rated voltage is twice the ideal source's is such a runaway.
+std::optional<double> EstimatedVoltage(const DesignSetup& setup, TransformerType type, double va)
 {
-    double u = std::max(setup.Inputs().quickSecondaryVoltage, 1.0);
+    const double start = std::max(setup.Inputs().quickSecondaryVoltage, 1.0);
+    double u = start;
     for (int i = 0; i < 6; ++i) {
         const TransformerChoice t = setup.Transformer(type, va, u, std::nullopt, std::nullopt);
         u = setup.EstimatedEmf(t.windingResistance) / (1.0 + t.regulationPercent / 100.0);
+        if (!std::isfinite(u) || u > 2.0 * start)
+            return std::nullopt;
     }
     return u;
 }
@@ -64,9 +81,17 @@ std::size_t FirstNotBelow(const std::vector<double>& list, double value)
 
 }  // namespace
 
+// Where the voltage search of a size starts: the closed form's estimate, or
+// the lowest voltage the ideal source allows where the estimate runs away.
 std::size_t Sizer::EstimatedVoltageIndex(std::size_t va) const
 {
-    return FirstNotBelow(volts_, EstimatedVoltage(setup_, type_, vas_[va]));
+    if (const std::optional<double> u = EstimatedVoltage(setup_, type_, vas_[va]))
+        return FirstNotBelow(volts_, *u);
+    for (std::size_t j = 0; j < volts_.size(); ++j)
+        if (setup_.Transformer(type_, vas_[va], volts_[j], std::nullopt, std::nullopt).emfRms >=
+            setup_.Inputs().quickSecondaryVoltage)
+            return j;
+    return volts_.size() - 1;
 }
 
 double Sizer::EstimatedVA() const
@@ -76,7 +101,7 @@ double Sizer::EstimatedVA() const
     if (setup_.Filter() != FilterKind::Capacitor)
         return setup_.Inputs().quickTransformerPower;
     const double va = std::max(setup_.Inputs().quickTransformerPower, 1.0);
-    const double u = EstimatedVoltage(setup_, type_, va);
+    const double u = EstimatedVoltage(setup_, type_, va).value_or(setup_.Inputs().quickSecondaryVoltage);
     const TransformerChoice t = setup_.Transformer(type_, va, u, std::nullopt, std::nullopt);
     const PointRequest rated = setup_.CornerRequest(t, Corner::Rated);
     const double dc = rated.model.precharge;
@@ -85,17 +110,47 @@ double Sizer::EstimatedVA() const
     return u * cf.windingRms * setup_.Halves();
 }
 
+// A candidate from its completed runs: the verdict on the requirement and
+// on the current.
+Evaluation Sizer::Judged(const TransformerChoice& transformer, std::vector<PointResult> points) const
+{
+    Evaluation e;
+    e.transformer = transformer;
+    const Verdict verdict = Judge(RequirementsOf(setup_, e.transformer), points);
+    const RequirementCheck* need = verdict.Of(setup_.Regulated() ? RequirementKind::Headroom : RequirementKind::Output);
+    const RequirementCheck* current = verdict.Of(RequirementKind::SecondaryCurrent);
+    e.meets = need && need->met;
+    e.margin = need ? need->margin : std::nullopt;
+    if (!need)
+        e.why = "its run gave no figure to judge";
+    e.current = points.back().figures.secondaryRms.value_or(0.0);
+    e.ratedCurrent = RatedWindingCurrent(e.transformer.va, e.transformer.secondaryVoltage, setup_.Halves());
+    e.currentFits = !current || current->met;
+    e.points = std::move(points);
+    return e;
+}
+
 bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pairs)
 {
     std::vector<std::pair<std::size_t, std::size_t>> todo;
     std::vector<PointRequest> requests;
     const Corner requirement = setup_.RequirementCorner();
+    const std::size_t perPair = requirement != Corner::Rated ? 2 : 1;
     for (const auto& pair : pairs) {
         if (known_.count(pair) || std::find(todo.begin(), todo.end(), pair) != todo.end())
             continue;
-        todo.push_back(pair);
         const TransformerChoice t = setup_.Transformer(type_, vas_[pair.first], volts_[pair.second], std::nullopt,
                                                        std::nullopt);
+        // The quick method's voltage is an ideal source's: an EMF below it
+        // cannot meet the requirement through a winding's resistance.
+        if (t.emfRms < setup_.Inputs().quickSecondaryVoltage) {
+            Evaluation e;
+            e.transformer = t;
+            e.why = "its EMF is below the quick method's ideal-source voltage";
+            known_[pair] = std::move(e);
+            continue;
+        }
+        todo.push_back(pair);
         requests.push_back(setup_.CornerRequest(t, requirement));
         if (requirement != Corner::Rated)
             requests.push_back(setup_.CornerRequest(t, Corner::Rated));
@@ -104,28 +159,28 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
         return true;
     const std::vector<PointResult> results = runner_.Run(requests);
     result_.simulations += static_cast<int>(results.size());
-    const std::size_t perPair = requirement != Corner::Rated ? 2 : 1;
     for (std::size_t k = 0; k < todo.size(); ++k) {
-        Evaluation e;
-        e.transformer = setup_.Transformer(type_, vas_[todo[k].first], volts_[todo[k].second], std::nullopt,
-                                           std::nullopt);
-        for (std::size_t j = 0; j < perPair; ++j) {
-            const PointResult& r = results[k * perPair + j];
-            if (!r.completed) {
-                result_.failed = true;
-                result_.failure = r;
-                return false;
-            }
-            e.points.push_back(r);
+        const TransformerChoice t = setup_.Transformer(type_, vas_[todo[k].first], volts_[todo[k].second],
+                                                       std::nullopt, std::nullopt);
+        std::vector<PointResult> points(results.begin() + static_cast<std::ptrdiff_t>(k * perPair),
+                                        results.begin() + static_cast<std::ptrdiff_t>((k + 1) * perPair));
+        const auto failed = std::find_if(points.begin(), points.end(), [](const PointResult& r) { return !r.completed; });
+        if (failed == points.end()) {
+            known_[todo[k]] = Judged(t, std::move(points));
+            continue;
         }
-        const Verdict verdict = Judge(RequirementsOf(setup_, e.transformer), e.points);
-        const RequirementCheck* need =
-            verdict.Of(setup_.Regulated() ? RequirementKind::Headroom : RequirementKind::Output);
-        const RequirementCheck* current = verdict.Of(RequirementKind::SecondaryCurrent);
-        e.meets = need && need->met;
-        e.current = e.points.back().figures.secondaryRms.value_or(0.0);
-        e.ratedCurrent = RatedWindingCurrent(e.transformer.va, e.transformer.secondaryVoltage, setup_.Halves());
-        e.currentFits = !current || current->met;
+        // Only a cancel ends the sizing; a candidate whose run fails (one
+        // that never settles, say) does not meet, and the search goes on.
+        if (std::find(failed->messages.begin(), failed->messages.end(), CancelledMessage) != failed->messages.end()) {
+            result_.failed = true;
+            result_.failure = *failed;
+            return false;
+        }
+        Evaluation e;
+        e.transformer = t;
+        e.why = "its " + failed->corner + " run failed" +
+                (failed->messages.empty() ? std::string() : ": " + failed->messages.back());
+        e.points = std::move(points);
         known_[todo[k]] = std::move(e);
     }
     return true;
@@ -143,7 +198,9 @@ std::optional<std::size_t> Sizer::LowestVoltage(std::size_t va)
         first.push_back({va, j + 1});
     if (!Evaluate(first))
         return std::nullopt;
-    // Upwards until one meets.
+    // Upwards until one meets. Each step up adds winding resistance as the
+    // square of the voltage: once a step gains no margin (or its run
+    // fails), no higher voltage of this size meets.
     while (!known_.at({va, j}).meets) {
         if (j == last)
             return std::nullopt;
@@ -151,6 +208,10 @@ std::optional<std::size_t> Sizer::LowestVoltage(std::size_t va)
         if (j + 2 <= last)
             next.push_back({va, j + 2});
         if (!Evaluate(next))
+            return std::nullopt;
+        const std::optional<double>& here = known_.at({va, j}).margin;
+        const std::optional<double>& above = known_.at({va, j + 1}).margin;
+        if (!above || (here && *above <= *here))
             return std::nullopt;
         ++j;
     }
@@ -192,15 +253,14 @@ SizingResult Sizer::Run()
     }
     char text[400];
     if (!chosen) {
-        const Evaluation& e = known_.rbegin()->second;
-        result_.transformer = e.transformer;
-        result_.points = e.points;
+        const Evaluation* closest = Closest();
         result_.meets = false;
-        std::snprintf(text, sizeof text,
-                      "no transformer of the standard lists up to %g VA and %g V meets the requirement within its "
-                      "current rating",
-                      vas_.back(), volts_.back());
-        result_.reason = text;
+        result_.reason = "no standard transformer meets the requirement within its current rating";
+        if (closest) {
+            result_.transformer = closest->transformer;
+            result_.points = closest->points;
+            result_.reason += "; the closest, " + ClosestReason(*closest);
+        }
         return result_;
     }
     const Evaluation& e = known_.at(*chosen);
@@ -221,6 +281,41 @@ SizingResult Sizer::Run()
                       setup_.Inputs().outputVoltage, e.current, e.ratedCurrent);
     result_.reason = text;
     return result_;
+}
+
+// The candidate nearest to serving: one that meets with the least excess
+// current, else the one with the largest margin, else the last one run.
+const Evaluation* Sizer::Closest() const
+{
+    const Evaluation* best = nullptr;
+    auto rank = [](const Evaluation& e) {
+        if (e.meets)
+            return std::pair{0, e.ratedCurrent > 0 ? e.current / e.ratedCurrent : 0.0};
+        if (e.margin)
+            return std::pair{1, -*e.margin};
+        return std::pair{e.points.empty() ? 3 : 2, 0.0};
+    };
+    for (const auto& [pair, e] : known_)
+        if (!best || rank(e) <= rank(*best))
+            best = &e;
+    return best;
+}
+
+std::string Sizer::ClosestReason(const Evaluation& e) const
+{
+    char text[300];
+    std::snprintf(text, sizeof text, "%g VA %g V, ", e.transformer.va, e.transformer.secondaryVoltage);
+    std::string reason = text;
+    if (e.meets) {
+        std::snprintf(text, sizeof text, "draws %.3f A rms against its rating of %.3f A", e.current, e.ratedCurrent);
+        return reason + text;
+    }
+    if (e.margin) {
+        std::snprintf(text, sizeof text, "%s %.3f V short of the requirement",
+                      setup_.Regulated() ? "its headroom falls" : "its output falls", -*e.margin);
+        return reason + text;
+    }
+    return reason + e.why;
 }
 
 SizingResult SizeTransformer(const DesignSetup& setup, TransformerType type, PointRunner& runner)

@@ -40,6 +40,8 @@ void JudgeAt(RequirementCheck& check, const std::vector<PointResult>& runs, std:
         if (!value)
             continue;
         check.judged = true;
+        const double margin = check.atLeast ? *value - check.level : check.level - *value;
+        check.margin = std::min(check.margin.value_or(margin), margin);
         if (check.met && (check.atLeast ? *value < check.level : *value > check.level)) {
             check.met = false;
             check.failedAt = corner;

@@ -33,6 +33,8 @@ struct RequirementCheck {
     bool judged = false;  // a completed run it is judged at was there
     bool met = true;
     std::optional<Corner> failedAt;  // the first corner that fails it
+    // How far the worst judged value lies inside the bound (below zero: outside).
+    std::optional<double> margin;
     std::string reason;              // why not, in the window's words
 };
 

@@ -422,3 +422,54 @@ TEST(Size, ChoosesATransformerAndRatesNothing)
 }
 
 }  // namespace
+
+// Small regulated designs the sizing used to give up on (a candidate of a
+// too-small size never settled), and neighbours that always sized: each
+// gives a transformer of the asked core that meets its requirement.
+struct SizingGridCase {
+    int circuit;
+    const char* outputVoltage;
+    const char* outputCurrent;
+    const char* core;
+};
+
+class SizingGrid : public ::testing::TestWithParam<SizingGridCase> {};
+
+TEST_P(SizingGrid, EveryDesignGetsATransformerOfItsCore)
+{
+    const SizingGridCase& c = GetParam();
+    const CliRun run = RunCli({"size", "regulated", "--circuit", std::to_string(c.circuit), "--rated-voltage", "220",
+                               "--lowest-voltage", "190", "--frequency", "50", "--diode-drop", "0.8",
+                               "--regulator-drop", "2", "--output-voltage", c.outputVoltage, "--output-current",
+                               c.outputCurrent, "--capacitance", "2200", "--transformer", c.core, "--jobs", "2",
+                               "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json sizing = Json::parse(run.out).at("sizing");
+    EXPECT_EQ(sizing.at("type"), c.core);
+    EXPECT_EQ(sizing.at("meets"), true) << sizing.at("reason");
+    EXPECT_GT(sizing.at("va").get<double>(), 0.0);
+    EXPECT_GT(sizing.at("secondaryVoltage").get<double>(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Size, SizingGrid,
+    ::testing::Values(SizingGridCase{4, "9", "0.3", "ei"}, SizingGridCase{4, "9", "0.3", "toroidal"},
+                      SizingGridCase{3, "12", "0.2", "ei"}, SizingGridCase{3, "12", "0.3", "ei"},
+                      SizingGridCase{4, "5", "0.4", "toroidal"}, SizingGridCase{3, "9", "0.4", "ei"},
+                      SizingGridCase{4, "12", "0.2", "toroidal"}, SizingGridCase{3, "5", "0.3", "ei"},
+                      SizingGridCase{0, "12", "0.4", "ei"}, SizingGridCase{0, "5", "0.1", "toroidal"},
+                      SizingGridCase{4, "12", "0.4", "ei"}, SizingGridCase{3, "9", "0.1", "toroidal"}));
+
+// The standard lists go past 120 V: a 300 V output is sized, not refused.
+TEST(Size, AHighVoltageOutputIsSizedPastTheOldLists)
+{
+    const CliRun run = RunCli({"size", "power", "--circuit", "4", "--rated-voltage", "220", "--frequency", "50",
+                               "--diode-drop", "0.8", "--output-voltage", "300", "--output-current", "0.1",
+                               "--capacitance", "220", "--jobs", "2", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    const Json& sizing = doc.at("sizing");
+    EXPECT_EQ(sizing.at("meets"), true) << sizing.at("reason");
+    EXPECT_GT(sizing.at("secondaryVoltage").get<double>(), 120.0);
+    EXPECT_GE(doc.at("corners")[0].at("figures").at("outputDc").get<double>(), 300.0);
+}

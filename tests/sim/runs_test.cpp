@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -273,6 +274,75 @@ TEST(Sizing, TheChosenTransformerMeetsTheRequirementAndTheNextLowerVoltageDoesNo
     EXPECT_GE(*runs[0].figures.headroom, 0.0);
     EXPECT_LT(*runs[1].figures.headroom, 0.0);
     EXPECT_LE(*runs[2].figures.secondaryRms, t.va / t.secondaryVoltage);
+}
+
+// Fails the runs a rule picks, with the given message; runs the rest.
+class PickyRunner : public PointRunner {
+public:
+    PickyRunner(PointRunner& inner, std::function<bool(const PointRequest&)> fails, std::string message)
+        : inner_(inner), fails_(std::move(fails)), message_(std::move(message))
+    {
+    }
+
+    std::vector<PointResult> Run(const std::vector<PointRequest>& requests) override
+    {
+        std::vector<PointRequest> passed;
+        for (const PointRequest& r : requests)
+            if (!fails_(r))
+                passed.push_back(r);
+        std::vector<PointResult> ran = inner_.Run(passed);
+        std::vector<PointResult> results;
+        std::size_t next = 0;
+        for (const PointRequest& r : requests)
+            results.push_back(fails_(r) ? FailedPoint(r, message_) : std::move(ran[next++]));
+        return results;
+    }
+
+private:
+    PointRunner& inner_;
+    std::function<bool(const PointRequest&)> fails_;
+    std::string message_;
+};
+
+// A candidate whose run fails does not meet, and the search goes on: with
+// every candidate above the chosen one failing, the same one is chosen. A
+// cancel still ends the sizing.
+TEST(Sizing, AFailedCandidateDoesNotEndTheSearchButACancelDoes)
+{
+    const DesignSetup setup(RegulatedDesign(3, 9.0, 0.3, 2200.0), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const SizingResult plain = SizeTransformer(setup, TransformerType::Ei, pool);
+    ASSERT_TRUE(plain.meets) << plain.reason;
+
+    const double emf = plain.transformer.emfRms;
+    PickyRunner failing(pool, [emf](const PointRequest& r) { return r.model.emfRms > emf * 1.2; },
+                        "the run did not settle");
+    const SizingResult sized = SizeTransformer(setup, TransformerType::Ei, failing);
+    EXPECT_FALSE(sized.failed);
+    EXPECT_TRUE(sized.meets) << sized.reason;
+    EXPECT_EQ(sized.transformer.va, plain.transformer.va);
+    EXPECT_EQ(sized.transformer.secondaryVoltage, plain.transformer.secondaryVoltage);
+
+    PickyRunner cancelled(pool, [](const PointRequest&) { return true; }, std::string(CancelledMessage));
+    const SizingResult stopped = SizeTransformer(setup, TransformerType::Ei, cancelled);
+    EXPECT_TRUE(stopped.failed);
+    // The first batch only: at most three candidates, two runs each.
+    EXPECT_GT(stopped.simulations, 0);
+    EXPECT_LE(stopped.simulations, 6);
+}
+
+// When every run fails, nothing meets: the result says so and why, and names
+// no transformer that was not simulated.
+TEST(Sizing, NothingMeetsWhenEveryRunFails)
+{
+    const DesignSetup setup(RegulatedDesign(0, 9.0, 0.3, 2200.0), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    PickyRunner failing(pool, [](const PointRequest&) { return true; }, "the run did not settle");
+    const SizingResult sizing = SizeTransformer(setup, TransformerType::Toroidal, failing);
+    EXPECT_FALSE(sizing.failed);
+    EXPECT_FALSE(sizing.meets);
+    EXPECT_THAT(sizing.reason, HasSubstr("no standard transformer meets"));
+    EXPECT_THAT(sizing.reason, HasSubstr("the run did not settle"));
 }
 
 }  // namespace
