@@ -104,13 +104,15 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
     const TransformerChoice& t = result.transformer;
-    json["transformer"] = Json{{"type", TransformerTypeName(t.type)},
-                               {"va", t.va},
-                               {"secondaryVoltage", t.secondaryVoltage},
-                               {"regulationPercent", t.regulationPercent},
-                               {"windingResistance", t.windingResistance},
-                               {"emfRms", t.emfRms},
-                               {"given", !result.sizing.has_value()}};
+    // A sizing that ended early found no transformer: none is named.
+    if (!result.sizing || !result.sizing->failed)
+        json["transformer"] = Json{{"type", TransformerTypeName(t.type)},
+                                   {"va", t.va},
+                                   {"secondaryVoltage", t.secondaryVoltage},
+                                   {"regulationPercent", t.regulationPercent},
+                                   {"windingResistance", t.windingResistance},
+                                   {"emfRms", t.emfRms},
+                                   {"given", !result.sizing.has_value()}};
     Json corners = Json::array();
     for (const PointResult& c : result.corners) {
         Json corner = CornerJson(c);

@@ -329,6 +329,10 @@ TEST(Sizing, AFailedCandidateDoesNotEndTheSearchButACancelDoes)
     // The first batch only: at most three candidates, two runs each.
     EXPECT_GT(stopped.simulations, 0);
     EXPECT_LE(stopped.simulations, 6);
+    // Its document names no transformer it never found.
+    const VerificationResult result = RunSizing(setup, TransformerType::Ei, cancelled);
+    EXPECT_TRUE(result.failed);
+    EXPECT_FALSE(VerificationJson(setup, result).contains("transformer"));
 }
 
 // When every run fails, nothing meets: the result says so and why, and names

@@ -149,8 +149,10 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
     OutputBuffer out;
     out.Append(quickTable);
     out.Append("\nverified by simulation\n");
-    WriteTransformer(out, result.transformer, design.CentreTap(),
-                     result.sizing && !result.sizing->failed ? result.sizing : std::nullopt);
+    if (result.sizing && result.sizing->failed)
+        out.Append("  transformer  none: the sizing ended before it found one\n");
+    else
+        WriteTransformer(out, result.transformer, design.CentreTap(), result.sizing);
     WriteCornerRows(out, result.corners);
     WriteRunNotes(out, result, design.Assumptions());
     return out.TakeText();
