@@ -270,6 +270,8 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
     content.sections.push_back(FiguresSection(parts.table));
     content.sections.push_back(LinesSection(design.Sized() ? QStringLiteral("应购变压器") : QStringLiteral("指定变压器"),
                                             TransformerLines(design)));
+    if (const QStringList larger = LargerCapacitorLines(design); !larger.isEmpty())
+        content.sections.push_back(LinesSection(QStringLiteral("加大滤波电容"), larger));
     const QStringList ratings = PartRatingLines(design.result.ratings);
     if (!ratings.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("元件额定值"), ratings));

@@ -36,6 +36,28 @@ const PageInputWords* PageInputWordsOf(const char* key)
     return nullptr;
 }
 
+QStringList LargerCapacitorLines(const VerifiedDesign& design)
+{
+    QStringList lines;
+    const QString prefix = design.centreTap ? QStringLiteral("2×") : QString();
+    for (const LargerCapacitorSizing& s : design.result.largerCapacitors) {
+        const QString head = QStringLiteral("加大滤波电容到 %1 μF：").arg(ThreeSignificant(s.capacitanceMicrofarad));
+        if (!LargerCapacitorFound(s) || !s.sizing.meets) {
+            lines << head + QStringLiteral("标准系列中没有满足要求的变压器");
+            continue;
+        }
+        QString line = head + QStringLiteral("变压器 %1 VA，次级 %2%3 V")
+                                  .arg(ThreeSignificant(s.sizing.transformer.va), prefix,
+                                       ThreeSignificant(s.sizing.transformer.secondaryVoltage));
+        if (s.ripple)
+            line += QStringLiteral("，纹波 %1 V").arg(ThreeSignificant(s.ripple));
+        if (s.regulatorDissipation)
+            line += QStringLiteral("，稳压器 %1 W（最高电网）").arg(ThreeSignificant(s.regulatorDissipation));
+        lines << line;
+    }
+    return lines;
+}
+
 QStringList TransformerLines(const VerifiedDesign& design)
 {
     const TransformerChoice* sized = design.Sized();

@@ -16,6 +16,9 @@
 // The transformer verified: the one to buy when it was sized, else the
 // given one.
 QStringList TransformerLines(const VerifiedDesign& design);
+// What a larger filter capacitor would buy, a line each: the transformer
+// sized for it, its ripple and its regulator's dissipation.
+QStringList LargerCapacitorLines(const VerifiedDesign& design);
 // The part ratings; empty without them.
 QStringList PartRatingLines(const std::optional<Ratings>& ratings);
 // The runs of a verification that did not complete (its corners, then the

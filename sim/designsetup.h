@@ -32,6 +32,9 @@ struct DesignInputs {
     std::optional<double> esr;
     std::optional<double> inductorResistance;
     double leakageInductance = 0.0;  // H referred to the secondary (per half); 0 leaves it out
+    // The same design with the next capacitances of the E6 series above the
+    // page's, each as the quick method gives it: what a larger C would buy.
+    std::vector<DesignInputs> largerCapacitors;
 };
 
 // A transformer as bought: its nameplate and what follows from it.

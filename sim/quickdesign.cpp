@@ -1,5 +1,7 @@
 #include "sim/quickdesign.h"
 
+#include <cmath>
+
 #include "calc/diodeselection.h"
 #include "calc/numbertext.h"
 #include "sim/simdefaults.h"
@@ -72,10 +74,25 @@ DesignInputs RegulatedDesignInputs(int circuit, const RegulatedInputs& inputs, c
     return in;
 }
 
-}  // namespace
+// The next `count` values of the E6 series above `value`.
+std::vector<double> NextE6(double value, int count)
+{
+    static constexpr double Series[] = {1.0, 1.5, 2.2, 3.3, 4.7, 6.8};
+    std::vector<double> next;
+    double decade = std::pow(10.0, std::floor(std::log10(value)));
+    for (int guard = 0; static_cast<int>(next.size()) < count && guard < 40; ++guard) {
+        for (const double step : Series) {
+            const double candidate = RoundedToDecimals(step * decade, 6);
+            if (candidate > value * (1.0 + 1e-9) && static_cast<int>(next.size()) < count)
+                next.push_back(candidate);
+        }
+        decade *= 10.0;
+    }
+    return next;
+}
 
-QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
-                         const SimulationChoices& choices)
+QuickDesign QuickDesignOf(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
+                          const SimulationChoices& choices)
 {
     const std::string name(CircuitOf(inputs.page, inputs.circuit).name);
     QuickDesign quick;
@@ -94,5 +111,37 @@ QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, En
     }
     if (quick.design)
         ApplyChoices(choices, *quick.design);
+    return quick;
+}
+
+// The design with each of the next two E6 capacitances, each calculated from
+// the state the page's own calculation started from.
+std::vector<DesignInputs> LargerCapacitors(const QuickInputs& inputs, const DiodeChoice& diode,
+                                           const EngineState& start, const SimulationChoices& choices)
+{
+    const float capacitance = inputs.page == Page::Regulated ? inputs.regulated.Capacitance : inputs.power.Capacitance;
+    std::vector<DesignInputs> larger;
+    if (CircuitOf(inputs.page, inputs.circuit).filter != CircuitFilter::Capacitor || !(capacitance > 0))
+        return larger;
+    for (const double microfarad : NextE6(DecimalValue(capacitance), 2)) {
+        QuickInputs other = inputs;
+        (other.page == Page::Regulated ? other.regulated.Capacitance : other.power.Capacitance) =
+            static_cast<float>(microfarad);
+        EngineState engine = start;
+        if (std::optional<DesignInputs> design = QuickDesignOf(other, diode, engine, choices).design)
+            larger.push_back(std::move(*design));
+    }
+    return larger;
+}
+
+}  // namespace
+
+QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
+                         const SimulationChoices& choices)
+{
+    const EngineState start = engine;
+    QuickDesign quick = QuickDesignOf(inputs, diode, engine, choices);
+    if (quick.design)
+        quick.design->largerCapacitors = LargerCapacitors(inputs, diode, start, choices);
     return quick;
 }

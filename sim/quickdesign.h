@@ -46,7 +46,9 @@ struct QuickDesign {
 // Runs the quick calculation exactly as the page does, from `engine`, which
 // carries on as successive calculations share it; the design holds the
 // page's inputs and filter as the quick method used them, the diode whose
-// table gave the drop, and the choices. Throws std::invalid_argument for a
-// circuit outside the page's list.
+// table gave the drop, and the choices, and (for a capacitor filter) the
+// same design with the next two E6 capacitances, each calculated from the
+// state this one started from. Throws std::invalid_argument for a circuit
+// outside the page's list.
 QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
                          const SimulationChoices& choices);

@@ -43,10 +43,16 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
         r.diodeReverseVoltage =
             NextInSeries(d.diodeReverseSeries, d.diodeReverseMargin * Highest(corners, &Figures::diodeReverse));
     }
-    if (setup.Regulated() && high && high->figures.regulatorLoss)
-        r.regulatorDissipation =
-            d.regulatorDissipationMargin * *high->figures.regulatorLoss / high->model.Rails();
+    if (high)
+        r.regulatorDissipation = RegulatorDissipation(setup, *high);
     return r;
+}
+
+std::optional<double> RegulatorDissipation(const DesignSetup& setup, const PointResult& high)
+{
+    if (!setup.Regulated() || !high.figures.regulatorLoss)
+        return std::nullopt;
+    return setup.Defaults().regulatorDissipationMargin * *high.figures.regulatorLoss / high.model.Rails();
 }
 
 Json ToJson(const Ratings& ratings)

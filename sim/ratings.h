@@ -24,4 +24,8 @@ struct Ratings {
 Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
                        double noLoadPeak);
 
+// What each regulator dissipates at the high corner, with the margin of the
+// ratings; none off the regulated page or without the figure.
+std::optional<double> RegulatorDissipation(const DesignSetup& setup, const PointResult& high);
+
 Json ToJson(const Ratings& ratings);

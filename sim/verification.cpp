@@ -12,7 +12,62 @@ bool AllCompleted(const std::vector<PointResult>& results)
     return true;
 }
 
+// Sizes the design with each of its larger capacitors, and runs the high
+// corner of each transformer found for its regulator's dissipation.
+std::vector<LargerCapacitorSizing> SizeLargerCapacitors(const DesignSetup& setup, TransformerType type,
+                                                        PointRunner& runner)
+{
+    std::vector<LargerCapacitorSizing> sized;
+    for (const DesignInputs& inputs : setup.Inputs().largerCapacitors) {
+        const DesignSetup larger(inputs, setup.Defaults());
+        LargerCapacitorSizing s;
+        s.capacitanceMicrofarad = inputs.capacitanceMicrofarad;
+        s.sizing = SizeTransformer(larger, type, runner);
+        if (LargerCapacitorFound(s)) {
+            for (const PointResult& point : s.sizing.points)
+                if (point.corner == CornerName(Corner::Rated) && point.completed)
+                    s.ripple = point.figures.rippleP2P;
+            if (larger.Regulated()) {
+                const std::vector<PointResult> high =
+                    runner.Run({larger.CornerRequest(s.sizing.transformer, Corner::High)});
+                if (!high.empty() && high.front().completed)
+                    s.regulatorDissipation = RegulatorDissipation(larger, high.front());
+            }
+        }
+        sized.push_back(std::move(s));
+    }
+    return sized;
+}
+
+Json LargerCapacitorsJson(const std::vector<LargerCapacitorSizing>& sizings)
+{
+    Json json = Json::array();
+    for (const LargerCapacitorSizing& s : sizings) {
+        Json entry{{"capacitanceMicrofarad", s.capacitanceMicrofarad},
+                   {"meets", s.sizing.meets},
+                   {"reason", s.sizing.failed ? std::string("the sizing ended before it found one") : s.sizing.reason}};
+        if (LargerCapacitorFound(s)) {
+            const TransformerChoice& t = s.sizing.transformer;
+            entry["transformer"] = Json{{"type", TransformerTypeName(t.type)},
+                                        {"va", t.va},
+                                        {"secondaryVoltage", t.secondaryVoltage},
+                                        {"regulationPercent", t.regulationPercent}};
+        }
+        if (s.ripple)
+            entry["rippleP2P"] = *s.ripple;
+        if (s.regulatorDissipation)
+            entry["regulatorDissipation"] = *s.regulatorDissipation;
+        json.push_back(std::move(entry));
+    }
+    return json;
+}
+
 }  // namespace
+
+bool LargerCapacitorFound(const LargerCapacitorSizing& sizing)
+{
+    return !sizing.sizing.failed && sizing.sizing.transformer.va > 0;
+}
 
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner)
 {
@@ -26,6 +81,8 @@ VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, Poi
     else
         result.corners = sizing.points;
     result.sizing = std::move(sizing);
+    if (!result.failed)
+        result.largerCapacitors = SizeLargerCapacitors(setup, type, runner);
     return result;
 }
 
@@ -44,6 +101,7 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
             result.corners.push_back(result.sizing->failure);
             return result;
         }
+        result.largerCapacitors = SizeLargerCapacitors(setup, setup.Inputs().type, runner);
     }
 
     std::vector<PointRequest> requests;
@@ -135,5 +193,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     json["assumptions"] = setup.Assumptions();
     if (result.sizing && !result.sizing->failed)
         json["sizing"] = ToJson(*result.sizing);
+    if (!result.largerCapacitors.empty())
+        json["largerCapacitors"] = LargerCapacitorsJson(result.largerCapacitors);
     return json;
 }

@@ -21,10 +21,23 @@ struct GivenTransformer {
     std::optional<double> windingResistance;  // Ω per half, referred to the secondary
 };
 
+// A sizing for a larger filter capacitor, beside the chosen transformer.
+struct LargerCapacitorSizing {
+    double capacitanceMicrofarad = 0.0;
+    SizingResult sizing;
+    std::optional<double> ripple;                // V peak to peak at rated mains
+    std::optional<double> regulatorDissipation;  // W per regulator at high mains
+};
+
+// Whether the sizing for a larger capacitor found a transformer to name.
+bool LargerCapacitorFound(const LargerCapacitorSizing& sizing);
+
 struct VerificationResult {
     // The transformer simulated: the given one, or the one sized.
     TransformerChoice transformer;
     std::optional<SizingResult> sizing;  // when one was sized
+    // When one was sized: the sizings for the design's larger capacitors.
+    std::vector<LargerCapacitorSizing> largerCapacitors;
     // low, rated, high (verification); for a sizing alone the runs of the
     // chosen transformer; the failed run when a sizing failed.
     std::vector<PointResult> corners;

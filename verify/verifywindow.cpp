@@ -551,6 +551,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     status_->setText(status.join(QLatin1Char('\n')));
 
     transformer_->setText(TransformerLines(output.design).join(QLatin1Char('\n')));
+    // The column has no room for more lines at the smallest screen it is made for.
+    transformer_->setToolTip(LargerCapacitorLines(output.design).join(QLatin1Char('\n')));
     ratings_->setText(PartRatingLines(output.design.result.ratings).join(QLatin1Char('\n')));
     if (ratings_->text().isEmpty())
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")

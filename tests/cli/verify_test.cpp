@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/numbertext.h"
 #include "clirunner.h"
 #include "sim/simmodel.h"
 #include "tests/common/scopedenvironment.h"
@@ -472,4 +473,48 @@ TEST(Size, AHighVoltageOutputIsSizedPastTheOldLists)
     EXPECT_EQ(sizing.at("meets"), true) << sizing.at("reason");
     EXPECT_GT(sizing.at("secondaryVoltage").get<double>(), 120.0);
     EXPECT_GE(doc.at("corners")[0].at("figures").at("outputDc").get<double>(), 300.0);
+}
+
+// Beside the transformer sized for the page's C stand the sizings for the
+// next two E6 capacitances: each equals that capacitance sized on its own,
+// with the ripple of its rated run and its regulator's dissipation at high
+// mains as a verification of that transformer rates it.
+TEST(Size, TheLargerCapacitorsAreSizedAsOnTheirOwn)
+{
+    const std::vector<std::string> design = {"regulated", "--circuit", "2", "--rated-voltage", "220",
+                                             "--lowest-voltage", "198", "--frequency", "50", "--diode-drop", "0.8",
+                                             "--regulator-drop", "2", "--output-voltage", "6", "--output-current",
+                                             "2.33", "--jobs", "2", "--json"};
+    auto run = [&design](const std::string& command, const std::string& capacitance,
+                         std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {command};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), {"--capacitance", capacitance});
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Json::parse(r.out);
+    };
+    const Json base = run("size", "3300");
+    const Json& larger = base.at("largerCapacitors");
+    ASSERT_EQ(larger.size(), 2u);
+    EXPECT_EQ(larger[0].at("capacitanceMicrofarad"), 4700.0);
+    EXPECT_EQ(larger[1].at("capacitanceMicrofarad"), 6800.0);
+    for (const Json& entry : larger) {
+        const std::string c = DoubleToText(entry.at("capacitanceMicrofarad").get<double>());
+        SCOPED_TRACE(c);
+        const Json alone = run("size", c).at("sizing");
+        ASSERT_EQ(entry.at("meets"), true);
+        EXPECT_EQ(entry.at("transformer").at("va"), alone.at("va"));
+        EXPECT_EQ(entry.at("transformer").at("secondaryVoltage"), alone.at("secondaryVoltage"));
+        const Json verified = run("verify", c,
+                                  {"--va", DoubleToText(alone.at("va").get<double>()), "--secondary",
+                                   DoubleToText(alone.at("secondaryVoltage").get<double>())});
+        EXPECT_EQ(entry.at("rippleP2P"), verified.at("corners")[1].at("figures").at("rippleP2P"));
+        EXPECT_EQ(entry.at("regulatorDissipation"), verified.at("ratings").at("regulatorDissipation"));
+    }
+    // A circuit without a capacitor filter has none to enlarge.
+    const CliRun lc = RunCli(Command("size", false, 5, {"--json"}));
+    ASSERT_EQ(lc.exitCode, 0) << lc.err;
+    EXPECT_FALSE(Json::parse(lc.out).contains("largerCapacitors"));
 }

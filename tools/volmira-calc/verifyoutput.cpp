@@ -81,6 +81,32 @@ void WriteTransformer(OutputBuffer& out, const TransformerChoice& t, bool centre
     }
 }
 
+// What a larger filter capacitor would buy, a line each.
+void WriteLargerCapacitors(OutputBuffer& out, const std::vector<LargerCapacitorSizing>& sizings, bool centreTap)
+{
+    char line[512];
+    for (const LargerCapacitorSizing& s : sizings) {
+        std::snprintf(line, sizeof line, "  larger C %g μF: ", s.capacitanceMicrofarad);
+        out.Append(line);
+        if (!LargerCapacitorFound(s) || !s.sizing.meets) {
+            out.Append("no standard transformer meets\n");
+            continue;
+        }
+        const TransformerChoice& t = s.sizing.transformer;
+        std::snprintf(line, sizeof line, "%g VA, %s%g V", t.va, centreTap ? "2×" : "", t.secondaryVoltage);
+        out.Append(line);
+        if (s.ripple) {
+            std::snprintf(line, sizeof line, ", ripple %.3g V", *s.ripple);
+            out.Append(line);
+        }
+        if (s.regulatorDissipation) {
+            std::snprintf(line, sizeof line, ", regulator %.3g W at high mains", *s.regulatorDissipation);
+            out.Append(line);
+        }
+        out.Append("\n");
+    }
+}
+
 // The figures every corner has a row for, then how each came to its steady
 // state, then, for a "±" supply, each rail on its own rows.
 void WriteCornerRows(OutputBuffer& out, const std::vector<PointResult>& corners)
@@ -153,6 +179,7 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
         out.Append("  transformer  none: the sizing ended before it found one\n");
     else
         WriteTransformer(out, result.transformer, design.CentreTap(), result.sizing);
+    WriteLargerCapacitors(out, result.largerCapacitors, design.CentreTap());
     WriteCornerRows(out, result.corners);
     WriteRunNotes(out, result, design.Assumptions());
     return out.TakeText();
