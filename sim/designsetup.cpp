@@ -4,6 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "calc/numbertext.h"
 #include "sim/diodefit.h"
 
 namespace {
@@ -39,6 +40,12 @@ int DiodesInPath(Topology topology)
     case Topology::Bridge: return 2;
     default: return 1;
     }
+}
+
+// An inductance in the unit a designer reads it in: µH below 1 mH.
+std::string InductanceText(double henry)
+{
+    return henry < 1e-3 ? ThreeSignificantText(henry * 1e6) + " µH" : ThreeSignificantText(henry * 1e3) + " mH";
 }
 
 }  // namespace
@@ -99,7 +106,19 @@ TransformerChoice DesignSetup::Transformer(TransformerType type, double va, doub
         t.windingResistance = t.regulationPercent / 100.0 * secondaryVoltage / ratedCurrent;
     }
     t.emfRms = secondaryVoltage * (1.0 + t.regulationPercent / 100.0);
+    const double baseImpedance = ratedCurrent > 0.0 ? secondaryVoltage / ratedCurrent : 0.0;
+    t.leakageInductance = in_.leakageInductance.value_or(TypicalLeakageShare(defaults_, type) * baseImpedance /
+                                                         (2.0 * std::numbers::pi * in_.frequency));
     return t;
+}
+
+double DesignSetup::LeakageShare(const TransformerChoice& transformer) const
+{
+    const double ratedCurrent = RatedWindingCurrent(transformer.va, transformer.secondaryVoltage, Halves());
+    if (ratedCurrent <= 0.0)
+        return 0.0;
+    return 2.0 * std::numbers::pi * in_.frequency * transformer.leakageInductance /
+           (transformer.secondaryVoltage / ratedCurrent);
 }
 
 double DesignSetup::MainsScale(Corner corner) const
@@ -187,7 +206,7 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.negative = negative_;
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
-    m.leakageInductance = in_.leakageInductance;
+    m.leakageInductance = transformer.leakageInductance;
     m.leakageDamping = defaults_.leakageDamping;
     m.diode = diode_;
     m.capacitance = capacitance_;
@@ -271,14 +290,16 @@ double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
     return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
 }
 
-Json DesignSetup::UsedDefaults() const
+Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
 {
     Json used = Json::object();
     used["transformerType"] = TransformerTypeName(in_.type);
     used["mainsTolerancePercent"] = in_.mainsTolerancePercent;
     used["copperRiseKelvin"] = in_.copperRise;
-    used["leakageInductance"] = in_.leakageInductance;
-    if (in_.leakageInductance > 0.0)
+    used["leakageInductance"] = transformer.leakageInductance;
+    used["leakagePercent"] = 100.0 * LeakageShare(transformer);
+    used["leakageSource"] = in_.leakageInductance ? "given" : "table";
+    if (transformer.leakageInductance > 0.0)
         used["leakageDamping"] = defaults_.leakageDamping;
     if (topology_ != Topology::Direct) {
         used["diode"] = ToJson(diode_);
@@ -297,8 +318,19 @@ Json DesignSetup::UsedDefaults() const
     return used;
 }
 
+std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
+{
+    const std::string where = CentreTap() ? "（折算到次级，每半绕组）" : "（折算到次级）";
+    const std::string share = ThreeSignificantText(100.0 * LeakageShare(transformer)) + " %";
+    const std::string value = InductanceText(transformer.leakageInductance);
+    if (in_.leakageInductance)
+        return "变压器漏感按给定值 " + value + where + "计算，其工频电抗是基准阻抗 U²/S 的 " + share + "。";
+    const std::string core = transformer.type == TransformerType::Ei ? "EI 型(叠片)" : "环形";
+    return "变压器漏感按" + core + "铁芯的典型值取工频电抗为基准阻抗 U²/S 的 " + share + "，即 " + value + where + "。";
+}
+
 // In the program's language: the report and the window show them as they are.
-std::vector<std::string> DesignSetup::Assumptions() const
+std::vector<std::string> DesignSetup::Assumptions(const TransformerChoice& transformer) const
 {
     std::vector<std::string> a = {
         "变压器按正弦电动势串联整个绕组电阻（折算到次级）计算；不计励磁电流、铁损和饱和，"
@@ -310,8 +342,9 @@ std::vector<std::string> DesignSetup::Assumptions() const
         "（中心抽头的两个半绕组）相加；terminalVA 用仿真的端电压。",
         "整流管是 27 °C 下的 SPICE 结型二极管模型，不计反向恢复。",
     };
-    if (in_.leakageInductance > 0.0)
-        a.push_back("漏感上并联一个电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。");
+    if (transformer.leakageInductance > 0.0)
+        a.push_back(LeakageText(transformer) + "漏感上并联一个 " + DoubleToText(defaults_.leakageDamping) +
+                    " Ω 电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。");
     else
         a.push_back("不计变压器漏感。");
     if (Regulated())

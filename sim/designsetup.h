@@ -31,7 +31,9 @@ struct DesignInputs {
     double copperRise = 50.0;
     std::optional<double> esr;
     std::optional<double> inductorResistance;
-    double leakageInductance = 0.0;  // H referred to the secondary (per half); 0 leaves it out
+    // H referred to the secondary (per half); none: the core type's share of
+    // U²/S; 0 leaves it out.
+    std::optional<double> leakageInductance;
 };
 
 // A transformer as bought: its nameplate and what follows from it.
@@ -49,6 +51,7 @@ struct TransformerChoice {
     double regulationPercent = 0.0;
     double windingResistance = 0.0;  // Ω per half, cold, referred to the secondary
     double emfRms = 0.0;             // V per half at rated mains
+    double leakageInductance = 0.0;  // H per half, referred to the secondary; 0 leaves it out
 };
 
 enum class Corner { Low, Rated, High };
@@ -77,7 +80,8 @@ public:
     int Halves() const { return CentreTap() ? 2 : 1; }
 
     // The transformer of a nameplate: regulation from the table unless given,
-    // or the winding resistance itself in place of the regulation.
+    // or the winding resistance itself in place of the regulation; the
+    // leakage as given, or the type's share of U²/S.
     TransformerChoice Transformer(TransformerType type, double va, double secondaryVoltage,
                                   std::optional<double> regulationPercent,
                                   std::optional<double> windingResistance) const;
@@ -102,9 +106,13 @@ public:
     double RequiredLevel() const;  // V: headroom 0 at low mains, or the output at rated mains
     Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
 
-    // The defaults this design used, for the JSON.
-    Json UsedDefaults() const;
-    std::vector<std::string> Assumptions() const;
+    // The leakage reactance at the mains frequency as a share of U²/S (of a
+    // half); 0 for a transformer without a rating.
+    double LeakageShare(const TransformerChoice& transformer) const;
+
+    // The defaults this design used with the transformer, for the JSON.
+    Json UsedDefaults(const TransformerChoice& transformer) const;
+    std::vector<std::string> Assumptions(const TransformerChoice& transformer) const;
 
 private:
     SimModel BaseModel(const TransformerChoice& transformer) const;
@@ -112,6 +120,8 @@ private:
     // +80 % at high mains by default.
     double CapacitancePercent(Corner corner) const;
     double PrechargeEstimate(const SimModel& model) const;
+    // The assumption's sentence on a transformer's leakage (not 0).
+    std::string LeakageText(const TransformerChoice& transformer) const;
 
     DesignInputs in_;
     const SimDefaults& defaults_;

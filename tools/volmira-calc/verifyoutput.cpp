@@ -152,7 +152,7 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
     WriteTransformer(out, result.transformer, design.CentreTap(),
                      result.sizing && !result.sizing->failed ? result.sizing : std::nullopt);
     WriteCornerRows(out, result.corners);
-    WriteRunNotes(out, result, design.Assumptions());
+    WriteRunNotes(out, result, design.Assumptions(result.transformer));
     return out.TakeText();
 }
 
