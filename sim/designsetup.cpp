@@ -321,12 +321,13 @@ Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
 std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
 {
     const std::string where = CentreTap() ? "（折算到次级，每半绕组）" : "（折算到次级）";
-    const std::string share = ThreeSignificantText(100.0 * LeakageShare(transformer)) + " %";
+    const std::string share = DoubleToText(RoundedToDecimals(100.0 * LeakageShare(transformer), 2)) + " %";
     const std::string value = InductanceText(transformer.leakageInductance);
     if (in_.leakageInductance)
         return "变压器漏感按给定值 " + value + where + "计算，其工频电抗是基准阻抗 U²/S 的 " + share + "。";
     const std::string core = transformer.type == TransformerType::Ei ? "EI 型(叠片)" : "环形";
-    return "变压器漏感按" + core + "铁芯的典型值取工频电抗为基准阻抗 U²/S 的 " + share + "，即 " + value + where + "。";
+    return "变压器漏感取铁芯类型（" + core + "）的典型值：工频电抗为基准阻抗 U²/S 的 " + share + "，即 " + value +
+           where + "。";
 }
 
 // In the program's language: the report and the window show them as they are.

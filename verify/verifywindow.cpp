@@ -373,18 +373,21 @@ void VerifyWindow::FitOnScreen()
 
 void VerifyWindow::ShowSetup()
 {
-    core_->setCurrentIndex(setup_.core == VerifySetup::Core::Laminated ? 1 : 0);
-    (setup_.autoSize ? autoSize_ : given_)->setChecked(true);
-    secondary_->SetValue(setup_.secondaryVoltage);
-    va_->SetValue(setup_.va);
-    lossKind_->setCurrentIndex(setup_.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
-    regulation_->SetValue(setup_.regulationPercent);
-    resistance_->SetValue(setup_.windingResistance);
-    tolerance_->SetValue(setup_.mainsTolerancePercent);
-    copperRise_->SetValue(setup_.copperRise);
-    esr_->SetValue(setup_.esr);
-    inductorResistance_->SetValue(setup_.inductorResistance);
-    leakage_->SetValue(setup_.leakageMillihenry);
+    // Setting the choices takes the setup from the fields still to be filled:
+    // the fields are filled from a copy.
+    const VerifySetup shown = setup_;
+    core_->setCurrentIndex(shown.core == VerifySetup::Core::Laminated ? 1 : 0);
+    (shown.autoSize ? autoSize_ : given_)->setChecked(true);
+    secondary_->SetValue(shown.secondaryVoltage);
+    va_->SetValue(shown.va);
+    lossKind_->setCurrentIndex(shown.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
+    regulation_->SetValue(shown.regulationPercent);
+    resistance_->SetValue(shown.windingResistance);
+    tolerance_->SetValue(shown.mainsTolerancePercent);
+    copperRise_->SetValue(shown.copperRise);
+    esr_->SetValue(shown.esr);
+    inductorResistance_->SetValue(shown.inductorResistance);
+    leakage_->SetValue(shown.leakageMillihenry);
     TakeSetup();
 }
 
