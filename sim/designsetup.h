@@ -107,8 +107,9 @@ public:
     Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
 
     // The leakage reactance at the mains frequency as a share of U²/S (of a
-    // half); 0 for a transformer without a rating.
-    double LeakageShare(const TransformerChoice& transformer) const;
+    // half); for no transformer (none found) the core type's share, and none
+    // for a given leakage.
+    std::optional<double> LeakageShare(const TransformerChoice& transformer) const;
 
     // The defaults this design used with the transformer, for the JSON.
     Json UsedDefaults(const TransformerChoice& transformer) const;
@@ -120,7 +121,10 @@ private:
     // +80 % at high mains by default.
     double CapacitancePercent(Corner corner) const;
     double PrechargeEstimate(const SimModel& model) const;
-    // The assumption's sentence on a transformer's leakage (not 0).
+    // The leakage (H) a transformer has; for no transformer the given one,
+    // none by default.
+    std::optional<double> UsedLeakage(const TransformerChoice& transformer) const;
+    // The assumption's sentence on a transformer's leakage and its damping.
     std::string LeakageText(const TransformerChoice& transformer) const;
 
     DesignInputs in_;

@@ -142,4 +142,26 @@ TEST(Leakage, TheCoreTypesShareUnlessGivenAndZeroLeavesItOut)
     EXPECT_FALSE(tables.at("source").get<std::string>().empty());
 }
 
+// When no transformer was found, the rule is stated without a value: the
+// core type's share by default, the given leakage as given.
+TEST(Leakage, WithoutATransformerTheRuleIsStated)
+{
+    DesignInputs in = PowerDesign(7, 12.0, 1.0, 4700.0);
+    in.type = TransformerType::Ei;
+    const TransformerChoice none;
+    const Json byType = DesignSetup(in, DefaultSimDefaults()).UsedDefaults(none);
+    EXPECT_FALSE(byType.contains("leakageInductance"));
+    EXPECT_EQ(byType.at("leakagePercent").get<double>(), 4.0);
+    EXPECT_TRUE(byType.contains("leakageDamping"));
+    EXPECT_THAT(DesignSetup(in, DefaultSimDefaults()).Assumptions(none).at(6),
+                testing::StartsWith("变压器漏感取铁芯类型（EI 型(叠片)）的典型值：工频电抗为基准阻抗 U²/S 的 4 %。"));
+
+    in.leakageInductance = 5e-4;
+    const Json given = DesignSetup(in, DefaultSimDefaults()).UsedDefaults(none);
+    EXPECT_EQ(given.at("leakageInductance").get<double>(), 5e-4);
+    EXPECT_FALSE(given.contains("leakagePercent"));
+    EXPECT_THAT(DesignSetup(in, DefaultSimDefaults()).Assumptions(none).at(6),
+                testing::StartsWith("变压器漏感按给定值 500 µH（折算到次级，每半绕组）计算。"));
+}
+
 }  // namespace
