@@ -40,8 +40,8 @@ VerifiedDesign VerifiedDesignOf(const DesignSetup& setup, const QuickRun& quick,
     design.circuitName = circuit.name;
     design.centreTap = circuit.CentreTap();
     design.quick = quick;
-    design.usedDefaults = setup.UsedDefaults();
-    design.assumptions = setup.Assumptions();
+    design.usedDefaults = setup.UsedDefaults(result.transformer);
+    design.assumptions = setup.Assumptions(result.transformer);
     for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
         design.conditions[static_cast<std::size_t>(corner)] = setup.Conditions(corner);
     design.verdict = Judge(RequirementsOf(setup, result.transformer), result.corners);

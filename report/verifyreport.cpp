@@ -71,6 +71,8 @@ const ModelKey ModelKeys[] = {
     {"switchOnPhase", "接通相位", 1, "°"},
     {"windingResistance", "绕组电阻（折算到次级，每半绕组）", 1, "Ω"},
     {"leakageInductance", "漏感", 1e3, "mH"},
+    {"leakagePercent", "漏感电抗 / 基准阻抗 U²/S", 1, "%"},
+    {"leakageSource", "漏感来源", 1, ""},
     {"leakageDamping", "漏感阻尼电阻", 1, "Ω"},
     {"diode", "整流管模型", 1, ""},
     {"capacitance", "滤波电容", 1e6, "μF"},

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "calc/numbertext.h"
 #include "sim/diodefit.h"
 
 namespace {
@@ -39,6 +40,19 @@ int DiodesInPath(Topology topology)
     case Topology::Bridge: return 2;
     default: return 1;
     }
+}
+
+// U²/S of one winding (each half of a centre tap rated S/2); 0 without a rating.
+double BaseImpedance(double va, double secondaryVoltage, int halves)
+{
+    const double ratedCurrent = RatedWindingCurrent(va, secondaryVoltage, halves);
+    return ratedCurrent > 0.0 ? secondaryVoltage / ratedCurrent : 0.0;
+}
+
+// An inductance in the unit a designer reads it in: µH below 1 mH.
+std::string InductanceText(double henry)
+{
+    return henry < 1e-3 ? ThreeSignificantText(henry * 1e6) + " µH" : ThreeSignificantText(henry * 1e3) + " mH";
 }
 
 }  // namespace
@@ -99,7 +113,23 @@ TransformerChoice DesignSetup::Transformer(TransformerType type, double va, doub
         t.windingResistance = t.regulationPercent / 100.0 * secondaryVoltage / ratedCurrent;
     }
     t.emfRms = secondaryVoltage * (1.0 + t.regulationPercent / 100.0);
+    t.leakageInductance = in_.leakageInductance.value_or(TypicalLeakageShare(defaults_, type) *
+                                                         BaseImpedance(va, secondaryVoltage, Halves()) /
+                                                         (2.0 * std::numbers::pi * in_.frequency));
     return t;
+}
+
+std::optional<double> DesignSetup::UsedLeakage(const TransformerChoice& transformer) const
+{
+    return transformer.va > 0.0 ? std::optional(transformer.leakageInductance) : in_.leakageInductance;
+}
+
+std::optional<double> DesignSetup::LeakageShare(const TransformerChoice& transformer) const
+{
+    if (transformer.va <= 0.0)
+        return in_.leakageInductance ? std::nullopt : std::optional(TypicalLeakageShare(defaults_, in_.type));
+    return 2.0 * std::numbers::pi * in_.frequency * transformer.leakageInductance /
+           BaseImpedance(transformer.va, transformer.secondaryVoltage, Halves());
 }
 
 double DesignSetup::MainsScale(Corner corner) const
@@ -187,7 +217,7 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.negative = negative_;
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
-    m.leakageInductance = in_.leakageInductance;
+    m.leakageInductance = transformer.leakageInductance;
     m.leakageDamping = defaults_.leakageDamping;
     m.diode = diode_;
     m.capacitance = capacitance_;
@@ -271,14 +301,20 @@ double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
     return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
 }
 
-Json DesignSetup::UsedDefaults() const
+Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
 {
     Json used = Json::object();
     used["transformerType"] = TransformerTypeName(in_.type);
     used["mainsTolerancePercent"] = in_.mainsTolerancePercent;
     used["copperRiseKelvin"] = in_.copperRise;
-    used["leakageInductance"] = in_.leakageInductance;
-    if (in_.leakageInductance > 0.0)
+    // Without a transformer (none was found) only the rule may be known.
+    const std::optional<double> henry = UsedLeakage(transformer);
+    if (henry)
+        used["leakageInductance"] = *henry;
+    if (const std::optional<double> share = LeakageShare(transformer))
+        used["leakagePercent"] = 100.0 * *share;
+    used["leakageSource"] = in_.leakageInductance ? "given" : "table";
+    if (henry.value_or(1.0) > 0.0)
         used["leakageDamping"] = defaults_.leakageDamping;
     if (topology_ != Topology::Direct) {
         used["diode"] = ToJson(diode_);
@@ -297,8 +333,30 @@ Json DesignSetup::UsedDefaults() const
     return used;
 }
 
+std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
+{
+    if (UsedLeakage(transformer).value_or(1.0) <= 0.0)
+        return "不计变压器漏感。";
+    const std::string where = CentreTap() ? "（折算到次级，每半绕组）" : "（折算到次级）";
+    const std::optional<double> share = LeakageShare(transformer);
+    const std::string shareText = share ? DoubleToText(RoundedToDecimals(100.0 * *share, 2)) + " %" : "";
+    const bool found = transformer.va > 0.0;
+    std::string text;
+    if (in_.leakageInductance) {
+        text = "变压器漏感按给定值 " + InductanceText(*in_.leakageInductance) + where + "计算" +
+               (share ? "，其工频电抗是基准阻抗 U²/S 的 " + shareText : "") + "。";
+    } else {
+        const TransformerType type = found ? transformer.type : in_.type;
+        text = "变压器漏感取铁芯类型（" + std::string(type == TransformerType::Ei ? "EI 型(叠片)" : "环形") +
+               "）的典型值：工频电抗为基准阻抗 U²/S 的 " + shareText +
+               (found ? "，即 " + InductanceText(transformer.leakageInductance) + where : "") + "。";
+    }
+    return text + "漏感上并联一个 " + DoubleToText(defaults_.leakageDamping) +
+           " Ω 电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。";
+}
+
 // In the program's language: the report and the window show them as they are.
-std::vector<std::string> DesignSetup::Assumptions() const
+std::vector<std::string> DesignSetup::Assumptions(const TransformerChoice& transformer) const
 {
     std::vector<std::string> a = {
         "变压器按正弦电动势串联整个绕组电阻（折算到次级）计算；不计励磁电流、铁损和饱和，"
@@ -310,10 +368,7 @@ std::vector<std::string> DesignSetup::Assumptions() const
         "（中心抽头的两个半绕组）相加；terminalVA 用仿真的端电压。",
         "整流管是 27 °C 下的 SPICE 结型二极管模型，不计反向恢复。",
     };
-    if (in_.leakageInductance > 0.0)
-        a.push_back("漏感上并联一个电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。");
-    else
-        a.push_back("不计变压器漏感。");
+    a.push_back(LeakageText(transformer));
     if (Regulated())
         a.push_back("每个稳压器按接在其电容上的恒流负载（输出电流）计算，不计稳压器自身的电流和旁边的小电容；"
                     "负输出给出绝对值。");

@@ -31,7 +31,9 @@ struct DesignInputs {
     double copperRise = 50.0;
     std::optional<double> esr;
     std::optional<double> inductorResistance;
-    double leakageInductance = 0.0;  // H referred to the secondary (per half); 0 leaves it out
+    // H referred to the secondary (per half); none: the core type's share of
+    // U²/S; 0 leaves it out.
+    std::optional<double> leakageInductance;
     // The same design with the next capacitances of the E6 series above the
     // page's, each as the quick method gives it: what a larger C would buy.
     std::vector<DesignInputs> largerCapacitors;
@@ -52,6 +54,7 @@ struct TransformerChoice {
     double regulationPercent = 0.0;
     double windingResistance = 0.0;  // Ω per half, cold, referred to the secondary
     double emfRms = 0.0;             // V per half at rated mains
+    double leakageInductance = 0.0;  // H per half, referred to the secondary; 0 leaves it out
 };
 
 enum class Corner { Low, Rated, High };
@@ -80,7 +83,8 @@ public:
     int Halves() const { return CentreTap() ? 2 : 1; }
 
     // The transformer of a nameplate: regulation from the table unless given,
-    // or the winding resistance itself in place of the regulation.
+    // or the winding resistance itself in place of the regulation; the
+    // leakage as given, or the type's share of U²/S.
     TransformerChoice Transformer(TransformerType type, double va, double secondaryVoltage,
                                   std::optional<double> regulationPercent,
                                   std::optional<double> windingResistance) const;
@@ -105,9 +109,14 @@ public:
     double RequiredLevel() const;  // V: headroom 0 at low mains, or the output at rated mains
     Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
 
-    // The defaults this design used, for the JSON.
-    Json UsedDefaults() const;
-    std::vector<std::string> Assumptions() const;
+    // The leakage reactance at the mains frequency as a share of U²/S (of a
+    // half); for no transformer (none found) the core type's share, and none
+    // for a given leakage.
+    std::optional<double> LeakageShare(const TransformerChoice& transformer) const;
+
+    // The defaults this design used with the transformer, for the JSON.
+    Json UsedDefaults(const TransformerChoice& transformer) const;
+    std::vector<std::string> Assumptions(const TransformerChoice& transformer) const;
 
 private:
     SimModel BaseModel(const TransformerChoice& transformer) const;
@@ -115,6 +124,11 @@ private:
     // +80 % at high mains by default.
     double CapacitancePercent(Corner corner) const;
     double PrechargeEstimate(const SimModel& model) const;
+    // The leakage (H) a transformer has; for no transformer the given one,
+    // none by default.
+    std::optional<double> UsedLeakage(const TransformerChoice& transformer) const;
+    // The assumption's sentence on a transformer's leakage and its damping.
+    std::string LeakageText(const TransformerChoice& transformer) const;
 
     DesignInputs in_;
     const SimDefaults& defaults_;

@@ -15,5 +15,6 @@ inline constexpr InputLimit Resistance{0, 100};         // Ω, winding or induct
 inline constexpr InputLimit MainsTolerance{0, 30};      // %
 inline constexpr InputLimit CopperRise{0, 120};         // K
 inline constexpr InputLimit Esr{0, 10};                 // Ω
+inline constexpr InputLimit LeakageMillihenry{0, 10000};  // mH, the window's field
 inline constexpr InputLimit WorkerTime{1, 3600};         // s one simulation worker may take
 }  // namespace SimulationLimits

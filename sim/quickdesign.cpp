@@ -26,7 +26,7 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.copperRise = choices.copperRise.value_or(d.copperRise);
     in.esr = choices.esr;
     in.inductorResistance = choices.inductorResistance;
-    in.leakageInductance = choices.leakageInductance.value_or(0.0);
+    in.leakageInductance = choices.leakageInductance;
 }
 
 // The inputs both pages have. Each float goes on as its shortest text reads

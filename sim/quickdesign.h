@@ -18,7 +18,7 @@ struct SimulationChoices {
     std::optional<double> copperRise;             // K, hot winding at the low corner
     std::optional<double> esr;                    // Ω
     std::optional<double> inductorResistance;     // Ω
-    std::optional<double> leakageInductance;      // H per half, damped; none by default
+    std::optional<double> leakageInductance;      // H per half, damped; none: by core type
 };
 
 // A page's inputs as its quick calculation reads them; only the page's own

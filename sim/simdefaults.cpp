@@ -64,6 +64,11 @@ double TypicalRegulation(const SimDefaults& defaults, TransformerType type, doub
     return rows.back().value;
 }
 
+double TypicalLeakageShare(const SimDefaults& defaults, TransformerType type)
+{
+    return type == TransformerType::Toroidal ? defaults.leakageToroidal : defaults.leakageEi;
+}
+
 double ValueBySize(const std::vector<SizeRow>& rows, double size)
 {
     for (const SizeRow& row : rows)
@@ -101,6 +106,12 @@ Json ToJson(const SimDefaults& d)
         {"copperRiseKelvin", d.copperRise},
         {"mainsTolerancePercent", d.mainsTolerancePercent},
         {"capacitorTolerancePercent", Json{{"low", d.capacitorLowPercent}, {"high", d.capacitorHighPercent}}},
+        {"leakageShareOfBaseImpedance",
+         Json{{"toroidal", d.leakageToroidal},
+              {"ei", d.leakageEi},
+              {"of", "U^2/S at the mains frequency, per half of a centre tap (S/2 a half), referred to the secondary"},
+              {"source", "the reactive part of small mains transformers' typical short-circuit impedance: toroids "
+                         "about 1 % (most of their few per cent is resistance), EI stacks 3-5 %"}}},
         {"leakageDamping", d.leakageDamping},
         {"diodeFamilies", families},
         {"noLoadDiodeCurrent", d.noLoadCurrent},

@@ -43,6 +43,15 @@ struct SimDefaults {
     double mainsTolerancePercent = 10.0;
     double capacitorLowPercent = -20.0;
     double capacitorHighPercent = 80.0;
+    // Leakage reactance at the mains frequency as a share of the base
+    // impedance U²/S (of each half for a centre tap, S/2 a half), referred to
+    // the secondary: the reactive part of small transformers' usual
+    // short-circuit impedance. Toroids wind both windings round the whole
+    // core, so most of their few per cent is resistance and about 1 % is
+    // leakage; EI stacks with the windings on one leg, one over the other, have
+    // 3–5 %, of which 4 % is taken here.
+    double leakageToroidal = 0.01;
+    double leakageEi = 0.04;
     double leakageDamping = 100.0;  // Ω
     double diodeTnom = 27.0;        // °C
     std::vector<DiodeFamilyConstants> diodeFamilies;
@@ -79,6 +88,8 @@ const SimDefaults& DefaultSimDefaults();
 
 // The regulation (%) of a transformer of the type and rating.
 double TypicalRegulation(const SimDefaults& defaults, TransformerType type, double va);
+// The leakage reactance of a type as a share of U²/S.
+double TypicalLeakageShare(const SimDefaults& defaults, TransformerType type);
 // The value of the first row whose size is not below `size`; the last row's beyond.
 double ValueBySize(const std::vector<SizeRow>& rows, double size);
 // The first value of the series not below `minimum`; the minimum itself beyond the series.

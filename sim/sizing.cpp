@@ -332,6 +332,7 @@ Json ToJson(const SizingResult& sizing)
                 {"regulationPercent", t.regulationPercent},
                 {"windingResistance", t.windingResistance},
                 {"emfRms", t.emfRms},
+                {"leakageInductance", t.leakageInductance},
                 {"meets", sizing.meets},
                 {"reason", sizing.reason},
                 {"simulations", sizing.simulations}};

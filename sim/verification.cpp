@@ -158,7 +158,7 @@ Json SwitchOnJson(const PointResult& r)
 Json VerificationJson(const DesignSetup& setup, const VerificationResult& result)
 {
     Json json = Json::object();
-    Json used = setup.UsedDefaults();
+    Json used = setup.UsedDefaults(result.transformer);
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
     const TransformerChoice& t = result.transformer;
@@ -170,6 +170,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
                                    {"regulationPercent", t.regulationPercent},
                                    {"windingResistance", t.windingResistance},
                                    {"emfRms", t.emfRms},
+                                   {"leakageInductance", t.leakageInductance},
                                    {"given", !result.sizing.has_value()}};
     Json corners = Json::array();
     for (const PointResult& c : result.corners) {
@@ -190,7 +191,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
         json["switchOn"] = SwitchOnJson(*result.switchOn);
     if (!result.sizeOnly)
         json["ratings"] = result.ratings ? ToJson(*result.ratings) : Json(nullptr);
-    json["assumptions"] = setup.Assumptions();
+    json["assumptions"] = setup.Assumptions(result.transformer);
     if (result.sizing && !result.sizing->failed)
         json["sizing"] = ToJson(*result.sizing);
     if (!result.largerCapacitors.empty())

@@ -116,6 +116,8 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
     choices.copperRise = setup.copperRise;
     choices.esr = setup.esr;
     choices.inductorResistance = setup.inductorResistance;
+    if (setup.leakageMillihenry)
+        choices.leakageInductance = *setup.leakageMillihenry * 1e-3;
     return choices;
 }
 

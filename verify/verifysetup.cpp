@@ -28,6 +28,8 @@ const FieldLimits Limits[] = {
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
     {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true,
       "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
+    {"txtLeakage", SimulationLimits::LeakageMillihenry.low, SimulationLimits::LeakageMillihenry.high, true,
+     "漏感应在 0 mH 到 10000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。"},
 };
 
 }  // namespace
@@ -94,6 +96,7 @@ void VerifySetup::Load()
     copperRise = number("copperRise", "txtCopperRise", defaults.copperRise);
     esr = optional("esr", "txtEsr");
     inductorResistance = optional("inductorResistance", "txtInductorResistance");
+    leakageMillihenry = optional("leakageMillihenry", "txtLeakage");
 }
 
 void VerifySetup::Save() const
@@ -112,4 +115,6 @@ void VerifySetup::Save() const
     store.setValue(QStringLiteral("esr"), esr ? QVariant(*esr) : QVariant(QString()));
     store.setValue(QStringLiteral("inductorResistance"),
                    inductorResistance ? QVariant(*inductorResistance) : QVariant(QString()));
+    store.setValue(QStringLiteral("leakageMillihenry"),
+                   leakageMillihenry ? QVariant(*leakageMillihenry) : QVariant(QString()));
 }

@@ -21,6 +21,7 @@ struct VerifySetup {
     double copperRise = 50;  // K
     std::optional<double> esr;                 // Ω; none: by capacitance
     std::optional<double> inductorResistance;  // Ω; none: by inductance
+    std::optional<double> leakageMillihenry;   // mH per half; none: by core type
 
     void Load();
     void Save() const;

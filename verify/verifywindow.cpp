@@ -66,7 +66,8 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
     };
     auto setup = [](const VerifySetup& v) {
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
-                        v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance);
+                        v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
+                        v.leakageMillihenry);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
@@ -199,15 +200,18 @@ QGroupBox* VerifyWindow::BuildConditionsGroup()
     copperRise_ = new CheckedField("txtCopperRise", context_.messages, conditions);
     esr_ = new CheckedField("txtEsr", context_.messages, conditions);
     inductorResistance_ = new CheckedField("txtInductorResistance", context_.messages, conditions);
+    leakage_ = new CheckedField("txtLeakage", context_.messages, conditions);
     const std::pair<const char*, CheckedField*> conditionFields[] = {
-        {"电网容差 (%)", tolerance_}, {"铜温升 (K)", copperRise_}, {"ESR (Ω)", esr_}, {"电感电阻 (Ω)", inductorResistance_}};
-    for (int i = 0; i < 4; ++i) {
+        {"电网容差 (%)", tolerance_}, {"铜温升 (K)", copperRise_}, {"ESR (Ω)", esr_},
+        {"电感电阻 (Ω)", inductorResistance_}, {"漏感 (mH)", leakage_}};
+    for (int i = 0; i < static_cast<int>(std::size(conditionFields)); ++i) {
         conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
         conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
     }
     tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
     esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
     inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
+    leakage_->setToolTip(QStringLiteral("变压器漏感，折算到次级（中心抽头为每半绕组）；空着按铁芯类型取典型值，0 为不计"));
     return conditions;
 }
 
@@ -336,7 +340,7 @@ void VerifyWindow::ConnectControls()
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     connect(lossKind_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
-                                inductorResistance_})
+                                inductorResistance_, leakage_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
 }
 
@@ -369,17 +373,21 @@ void VerifyWindow::FitOnScreen()
 
 void VerifyWindow::ShowSetup()
 {
-    core_->setCurrentIndex(setup_.core == VerifySetup::Core::Laminated ? 1 : 0);
-    (setup_.autoSize ? autoSize_ : given_)->setChecked(true);
-    secondary_->SetValue(setup_.secondaryVoltage);
-    va_->SetValue(setup_.va);
-    lossKind_->setCurrentIndex(setup_.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
-    regulation_->SetValue(setup_.regulationPercent);
-    resistance_->SetValue(setup_.windingResistance);
-    tolerance_->SetValue(setup_.mainsTolerancePercent);
-    copperRise_->SetValue(setup_.copperRise);
-    esr_->SetValue(setup_.esr);
-    inductorResistance_->SetValue(setup_.inductorResistance);
+    // Setting the choices takes the setup from the fields still to be filled:
+    // the fields are filled from a copy.
+    const VerifySetup shown = setup_;
+    core_->setCurrentIndex(shown.core == VerifySetup::Core::Laminated ? 1 : 0);
+    (shown.autoSize ? autoSize_ : given_)->setChecked(true);
+    secondary_->SetValue(shown.secondaryVoltage);
+    va_->SetValue(shown.va);
+    lossKind_->setCurrentIndex(shown.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
+    regulation_->SetValue(shown.regulationPercent);
+    resistance_->SetValue(shown.windingResistance);
+    tolerance_->SetValue(shown.mainsTolerancePercent);
+    copperRise_->SetValue(shown.copperRise);
+    esr_->SetValue(shown.esr);
+    inductorResistance_->SetValue(shown.inductorResistance);
+    leakage_->SetValue(shown.leakageMillihenry);
     TakeSetup();
 }
 
@@ -398,6 +406,7 @@ void VerifyWindow::TakeSetup()
     setup_.copperRise = copperRise_->Value().value_or(setup_.copperRise);
     setup_.esr = esr_->Value();
     setup_.inductorResistance = inductorResistance_->Value();
+    setup_.leakageMillihenry = leakage_->Value();
 
     const bool given = !setup_.autoSize;
     secondary_->setEnabled(given);

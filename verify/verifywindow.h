@@ -119,6 +119,7 @@ private:
     CheckedField* tolerance_ = nullptr;
     CheckedField* copperRise_ = nullptr;
     CheckedField* esr_ = nullptr;
+    CheckedField* leakage_ = nullptr;
     CheckedField* inductorResistance_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;

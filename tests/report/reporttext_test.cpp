@@ -138,7 +138,7 @@ struct ReportCase {
     Page page;
     int circuit;
     std::optional<GivenTransformer> given;
-    double leakage;           // H; 0 leaves it out
+    std::optional<double> leakage;  // H; 0 leaves it out, none takes the core type's
     const char* diodeSeries;  // the diode tables' series the drop came from
 };
 
@@ -193,6 +193,8 @@ TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
         {"centre tap with capacitor, sized", Page::Power, 7, std::nullopt, 0, "1N4000系列"},
         // The diode's source then reads "… N and RS of the 1N4000系列 fit": no ligature ﬁ.
         {"bridge with capacitor, entered diode drop", Page::Power, 4, std::nullopt, 0, ""},
+        {"bridge with capacitor, given EI transformer, its core's leakage", Page::Power, 4, given, std::nullopt,
+         "1N4000系列"},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -205,6 +205,59 @@ TEST_F(VerifyWindowTest, ARefusedValueShowsItsMessageAndKeepsThePreviousOne)
     EXPECT_EQ(verify.CurrentInputs().setup.va, 35.5);
 }
 
+// The leakage field: empty is the core type's default, 0 leaves the leakage
+// out, a value is taken in mH; the runs and their assumptions follow it, and
+// the next window starts from it.
+TEST_F(VerifyWindowTest, TheLeakageIsTheCoresDefaultUnlessEnteredAndIsKept)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    auto* leakage = Control<CheckedField>("txtLeakage");
+    EXPECT_TRUE(leakage->text().isEmpty());
+    auto leakageAssumption = [this] {
+        for (const std::string& a : Verify()->LastOutput().design.assumptions)
+            if (a.find("漏感") != std::string::npos)
+                return a;
+        return std::string();
+    };
+    const Json* used = &Verify()->LastOutput().design.usedDefaults;
+    EXPECT_EQ(used->at("leakageSource"), "table");
+    EXPECT_GT(used->at("leakageInductance").get<double>(), 0.0);
+    EXPECT_THAT(leakageAssumption(), ::testing::StartsWith("变压器漏感取铁芯类型（环形）的典型值"));
+
+    struct Entry {
+        const char* text;
+        double henry;
+        const char* assumption;
+    };
+    for (const Entry& e : {Entry{"0", 0.0, "不计变压器漏感。"}, Entry{"1.5", 1.5e-3, "变压器漏感按给定值 1.50 mH"}}) {
+        SCOPED_TRACE(e.text);
+        leakage->setFocus(Qt::TabFocusReason);
+        leakage->selectAll();
+        QTest::keyClicks(leakage, QString::fromLatin1(e.text));
+        QTest::keyClick(leakage, Qt::Key_Tab);
+        QTest::keyClick(Verify(), Qt::Key_F5);
+        ASSERT_TRUE(WaitForRun());
+        ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+        used = &Verify()->LastOutput().design.usedDefaults;
+        EXPECT_EQ(used->at("leakageSource"), "given");
+        EXPECT_DOUBLE_EQ(used->at("leakageInductance").get<double>(), e.henry);
+        EXPECT_THAT(leakageAssumption(), ::testing::StartsWith(e.assumption));
+    }
+    leakage->setFocus(Qt::TabFocusReason);
+    leakage->selectAll();
+    QTest::keyClicks(leakage, QStringLiteral("20000"));
+    QTest::keyClick(leakage, Qt::Key_Tab);
+    ASSERT_EQ(test.messages.shown.size(), 1u);
+    EXPECT_EQ(test.messages.shown[0].text, "漏感应在 0 mH 到 10000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。");
+    EXPECT_EQ(leakage->text(), QStringLiteral("1.5"));
+
+    VerifyWindow next(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    EXPECT_EQ(Find<CheckedField>(&next, QStringLiteral("txtLeakage"))->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(next.CurrentInputs().setup.leakageMillihenry, 1.5);
+}
+
 // After a sized run, choosing a given transformer starts from the one sized.
 TEST_F(VerifyWindowTest, AGivenTransformerStartsFromTheSizedOne)
 {

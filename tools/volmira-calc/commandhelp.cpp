@@ -198,8 +198,12 @@ const SimulationOption SimulationRows[] = {
      [] { return "the choke's resistance, " + Range(SimulationLimits::Resistance, "ohm") +
                  "; default by inductance"; }},
     {"--leakage-inductance H", false,
-     [] { return std::string("the leakage inductance referred to the secondary, 0 H or more; left out by "
-                             "default"); }},
+     [] {
+         const SimDefaults& d = DefaultSimDefaults();
+         return "the leakage inductance referred to the secondary, per half of a centre tap, 0 H or more (0 "
+                "leaves it out); default a reactance of " + Number(100 * d.leakageToroidal) + " % (toroidal) or " +
+                Number(100 * d.leakageEi) + " % (ei) of U^2/S at the mains frequency";
+     }},
     {"--jobs N", false,
      [] { return "simulations at once, 1 to the number of cores (" +
                  std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "); default one per core"; }},

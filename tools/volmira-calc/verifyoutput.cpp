@@ -181,7 +181,7 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
         WriteTransformer(out, result.transformer, design.CentreTap(), result.sizing);
     WriteLargerCapacitors(out, result.largerCapacitors, design.CentreTap());
     WriteCornerRows(out, result.corners);
-    WriteRunNotes(out, result, design.Assumptions());
+    WriteRunNotes(out, result, design.Assumptions(result.transformer));
     return out.TakeText();
 }
 
