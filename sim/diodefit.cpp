@@ -82,6 +82,15 @@ DiodeModel CustomDiode(double drop, double current)
     return diode;
 }
 
+InputLimit CustomDiodeDrops(double current)
+{
+    const DiodeModel& family = FamilyDiode(current > 1.0 ? "1N5400系列" : "1N4000系列");
+    const double ohmic = family.RS * current;
+    const double highest = ohmic + family.N * ThermalVoltageAt27C * std::log1p(current / SpiceSmallestIs);
+    // Rounded inwards, so the range told holds at both of its ends.
+    return {std::floor(ohmic * 1000.0 + 1.0) / 1000.0, std::floor(highest * 1000.0) / 1000.0};
+}
+
 double ForwardVoltage(const DiodeModel& diode, double current)
 {
     return diode.N * ThermalVoltageAt27C * std::log(current / diode.IS + 1.0) + diode.RS * current;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "calc/vmdiode.h"
+#include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
 
@@ -21,6 +22,15 @@ const DiodeModel& FamilyDiode(std::string_view series);
 // An entered drop: N and RS of the 1N4000 fit (of the 1N5400 fit above 1 A),
 // IS such that the forward voltage at `current` equals `drop`.
 DiodeModel CustomDiode(double drop, double current);
+
+// ngspice raises a smaller IS to this without a word.
+inline constexpr double SpiceSmallestIs = 1e-28;  // A
+
+// The entered drops at `current` (A, above 0) whose CustomDiode is a sane
+// diode, in whole millivolts, both ends included: at or below RS·I the IS
+// would be infinite or negative, above the top it falls below
+// SpiceSmallestIs.
+InputLimit CustomDiodeDrops(double current);
 
 // The forward voltage of the model at a current (A).
 double ForwardVoltage(const DiodeModel& diode, double current);

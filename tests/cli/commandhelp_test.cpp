@@ -68,7 +68,7 @@ const std::vector<std::string> SimulationLines = {
                                  Number(DefaultSimDefaults().mainsTolerancePercent),
     "--copper-rise K", Range(SimulationLimits::CopperRise, "K") + "; default " + Number(DefaultSimDefaults().copperRise),
     "--esr OHM", Range(SimulationLimits::Esr, "ohm"),
-    "--inductor-resistance OHM", "--leakage-inductance H", "--jobs N", "--worker PATH",
+    "--inductor-resistance OHM", "--leakage-inductance H", Range(SimulationLimits::LeakageInductance, "H"), "--jobs N", "--worker PATH",
     "--time-limit S", Range(SimulationLimits::WorkerTime, "s") + "; default " + Number(DefaultSimDefaults().workerSeconds)};
 // size chooses the transformer itself and writes no files.
 const std::vector<std::string> VerifyOnlyOptions = {"--va VA", "--secondary V", "--regulation PCT",
@@ -78,7 +78,7 @@ const std::vector<std::string> VerifyOnlyLines =
     Join(VerifyOnlyOptions,
          {"rating, " + Range(SimulationLimits::Va, "VA"), Range(SimulationLimits::SecondaryVoltage, "V"),
           "regulation, " + Range(SimulationLimits::Regulation, "%"),
-          "--regulation, " + Range(SimulationLimits::Resistance, "ohm")});
+          "--regulation, " + Range(SimulationLimits::WindingResistance, "ohm")});
 
 struct HelpCase {
     const char* name;

@@ -184,7 +184,7 @@ const SimulationOption SimulationRows[] = {
      [] { return "its regulation, " + Range(SimulationLimits::Regulation, "%") +
                  "; default the typical one of the core type at that VA"; }},
     {"--winding-resistance OHM", true,
-     [] { return "its winding resistance instead of --regulation, " + Range(SimulationLimits::Resistance, "ohm"); }},
+     [] { return "its winding resistance instead of --regulation, " + Range(SimulationLimits::WindingResistance, "ohm"); }},
     {"--mains-tolerance PCT", false,
      [] { return "power: the low and high corners are rated mains less and plus this, " +
                  Range(SimulationLimits::MainsTolerance, "%") + "; default " +
@@ -195,11 +195,11 @@ const SimulationOption SimulationRows[] = {
     {"--esr OHM", false,
      [] { return "the capacitor's ESR, " + Range(SimulationLimits::Esr, "ohm") + "; default by capacitance"; }},
     {"--inductor-resistance OHM", false,
-     [] { return "the choke's resistance, " + Range(SimulationLimits::Resistance, "ohm") +
+     [] { return "the choke's resistance, " + Range(SimulationLimits::InductorResistance, "ohm") +
                  "; default by inductance"; }},
     {"--leakage-inductance H", false,
-     [] { return std::string("the leakage inductance referred to the secondary, 0 H or more; left out by "
-                             "default"); }},
+     [] { return "the leakage inductance referred to the secondary, " +
+                 Range(SimulationLimits::LeakageInductance, "H") + "; left out by default"; }},
     {"--jobs N", false,
      [] { return "simulations at once, 1 to the number of cores (" +
                  std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "); default one per core"; }},

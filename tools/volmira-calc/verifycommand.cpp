@@ -173,7 +173,7 @@ std::optional<GivenTransformer> GivenTransformerOf(const CommandLine& line, Veri
     const auto va = NumberIn(line, "--va", SimulationLimits::Va);
     const auto secondary = NumberIn(line, "--secondary", SimulationLimits::SecondaryVoltage);
     const auto regulation = NumberIn(line, "--regulation", SimulationLimits::Regulation);
-    const auto winding = NumberIn(line, "--winding-resistance", SimulationLimits::Resistance);
+    const auto winding = NumberIn(line, "--winding-resistance", SimulationLimits::WindingResistance);
     if (va.has_value() != secondary.has_value())
         throw UsageError("--va and --secondary go together");
     if ((regulation || winding) && !va)
@@ -245,8 +245,8 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.mainsTolerancePercent = NumberIn(line, "--mains-tolerance", SimulationLimits::MainsTolerance);
     choices.copperRise = NumberIn(line, "--copper-rise", SimulationLimits::CopperRise);
     choices.esr = NumberIn(line, "--esr", SimulationLimits::Esr);
-    choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::Resistance);
-    choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
+    choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::InductorResistance);
+    choices.leakageInductance = NumberIn(line, "--leakage-inductance", SimulationLimits::LeakageInductance);
     return options;
 }
 
@@ -281,6 +281,9 @@ std::vector<VerifyPoint> CalculatePoints(const VerifyOptions& options)
                         point.quickFigures = QuickFiguresOf(*outcome.result);
                 },
                 quick->outcome);
+            // A value the simulation cannot take ends the point as a page's refusal does.
+            if (!quick->refusal.empty())
+                Refuse("数据输入提示", quick->refusal, point.outcome);
         }
         point.conduction = engine.Conduction;
         if (quick && quick->design)
