@@ -85,10 +85,14 @@ DiodeModel CustomDiode(double drop, double current)
 InputLimit CustomDiodeDrops(double current)
 {
     const DiodeModel& family = FamilyDiode(current > 1.0 ? "1N5400系列" : "1N4000系列");
-    const double ohmic = family.RS * current;
-    const double highest = ohmic + family.N * ThermalVoltageAt27C * std::log1p(current / SpiceSmallestIs);
+    auto drop = [&](double is) {
+        DiodeModel end = family;
+        end.IS = is;
+        return ForwardVoltage(end, current);
+    };
     // Rounded inwards, so the range told holds at both of its ends.
-    return {std::floor(ohmic * 1000.0 + 1.0) / 1000.0, std::floor(highest * 1000.0) / 1000.0};
+    return {std::ceil(drop(CustomDiodeLargestIsShare * current) * 1000.0) / 1000.0,
+            std::floor(drop(SpiceSmallestIs) * 1000.0) / 1000.0};
 }
 
 double ForwardVoltage(const DiodeModel& diode, double current)

@@ -43,6 +43,17 @@ std::vector<std::string> With(const std::string& command, std::vector<std::strin
     return base;
 }
 
+// The arguments with one option's value set: in place where it is given.
+std::vector<std::string> Set(std::vector<std::string> arguments, const std::string& option, const std::string& value)
+{
+    const auto at = std::find(arguments.begin(), arguments.end(), option);
+    if (at == arguments.end())
+        arguments.insert(arguments.end(), {option, value});
+    else
+        *(at + 1) = value;
+    return arguments;
+}
+
 // Each row by its header's names.
 std::vector<std::map<std::string, std::string>> CsvRecords(const std::string& text)
 {
@@ -366,16 +377,102 @@ INSTANTIATE_TEST_SUITE_P(
         SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"},
         // The window's own ranges hold here too (the base gives 30 VA and 12 V).
         SweepUsage{"RegulationAboveSixty", {"--capacitance", "2000", "--regulation", "70"},
-                   "--regulation: '70' is out of range (0 to 60)"},
+                   "--regulation: '70' is out of range (1 to 60)"},
         SweepUsage{"WindingResistanceAboveHundred", {"--capacitance", "2000", "--winding-resistance", "200"},
-                   "--winding-resistance: '200' is out of range (0 to 100)"},
+                   "--winding-resistance: '200' is out of range (0.0001 to 100)"},
         SweepUsage{"ToleranceAboveThirty", {"--capacitance", "2000", "--mains-tolerance", "50"},
                    "--mains-tolerance: '50' is out of range (0 to 30)"},
         SweepUsage{"RiseAboveHundredTwenty", {"--capacitance", "2000", "--copper-rise", "200"},
                    "--copper-rise: '200' is out of range (0 to 120)"},
         SweepUsage{"EsrAboveTen", {"--capacitance", "2000", "--esr", "20"}, "--esr: '20' is out of range (0 to 10)"},
         SweepUsage{"EsrBeyondDouble", {"--capacitance", "2000", "--esr", "1e999"},
-                   "--esr: '1e999' is out of range"}),
+                   "--esr: '1e999' is out of range"},
+        // Below these floors the model is no transformer (and a loss-free
+        // winding's runs fail); a leakage past 3000 H is none either.
+        SweepUsage{"NoRegulation", {"--capacitance", "2000", "--regulation", "0"},
+                   "--regulation: '0' is out of range (1 to 60)"},
+        SweepUsage{"RegulationJustBelowOne", {"--capacitance", "2000", "--regulation", "0.99"},
+                   "--regulation: '0.99' is out of range (1 to 60)"},
+        SweepUsage{"NoWindingResistance", {"--capacitance", "2000", "--winding-resistance", "0"},
+                   "--winding-resistance: '0' is out of range (0.0001 to 100)"},
+        SweepUsage{"WindingResistanceJustBelowTheFloor", {"--capacitance", "2000", "--winding-resistance", "0.00009"},
+                   "--winding-resistance: '0.00009' is out of range (0.0001 to 100)"},
+        SweepUsage{"LeakageJustAboveTheRange", {"--capacitance", "2000", "--leakage-inductance", "3000.5"},
+                   "--leakage-inductance: '3000.5' is out of range (0 to 3000)"},
+        SweepUsage{"LeakageOfNoTransformer", {"--capacitance", "2000", "--leakage-inductance", "1e308"},
+                   "--leakage-inductance: '1e308' is out of range (0 to 3000)"},
+        SweepUsage{"NegativeLeakage", {"--capacitance", "2000", "--leakage-inductance", "-1"},
+                   "--leakage-inductance: '-1' is out of range (0 to 3000)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An entered drop the diode model cannot fit at the design's current is
+// refused as a page's value is (exit 2, its message in place of figures),
+// with the range in the message; none of it is simulated.
+struct DropRefusal {
+    const char* name;
+    const char* drop;
+    const char* current;
+    const char* range;
+};
+
+void PrintTo(const DropRefusal& c, std::ostream* os) { *os << c.name; }
+
+class EnteredDropRefusal : public ::testing::TestWithParam<DropRefusal> {};
+
+TEST_P(EnteredDropRefusal, IsToldWithTheRangeBeforeAnySimulation)
+{
+    const DropRefusal& c = GetParam();
+    const std::vector<std::string> design = Set(Set(HalfWave, "--diode-drop", c.drop), "--output-current", c.current);
+    const CliRun run = RunCli(
+        With("verify", design, {"--capacitance", "4700", "--json", "--worker", "/nonexistent/volmira-sim"}));
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Json doc = Json::parse(run.out);
+    EXPECT_EQ(doc.at("quick").at("status"), "stopped");
+    EXPECT_EQ(doc.at("quick").at("messages")[0].at("text"),
+              std::string("整流管压降 ") + c.drop + " V 无法仿真：输出电流 " + c.current +
+                  " A 下，二极管模型只能拟合 " + c.range + " 之间的压降。");
+    EXPECT_FALSE(doc.contains("corners"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnteredDropRefusal,
+    ::testing::Values(DropRefusal{"None", "0", "1", "0.231 V 到 2.661 V"},
+                      DropRefusal{"ThreeVolts", "3", "1", "0.231 V 到 2.661 V"},
+                      DropRefusal{"JustBelowTheRange", "0.23", "1", "0.231 V 到 2.661 V"},
+                      DropRefusal{"JustAboveTheRange", "2.662", "1", "0.231 V 到 2.661 V"},
+                      DropRefusal{"TheRangeOfASmallCurrent", "2.6", "0.3", "0.201 V 到 2.582 V"},
+                      DropRefusal{"TheRangeOfTheLargerFamily", "3.5", "2", "0.263 V 到 3.488 V"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A design at each limit runs, every corner completed.
+struct AtLimit {
+    const char* name;
+    const char* option;
+    const char* value;
+};
+
+void PrintTo(const AtLimit& c, std::ostream* os) { *os << c.name; }
+
+class VerifyAtLimit : public ::testing::TestWithParam<AtLimit> {};
+
+TEST_P(VerifyAtLimit, IsAcceptedAndSimulated)
+{
+    const AtLimit& c = GetParam();
+    const CliRun run = RunCli(With("verify", Set(Set(HalfWave, "--capacitance", "4700"), c.option, c.value), {"--json"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    ASSERT_EQ(doc.at("corners").size(), 3u);
+    for (const Json& corner : doc.at("corners"))
+        EXPECT_EQ(corner.at("status"), "completed") << corner.at("name");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerifyAtLimit,
+    ::testing::Values(AtLimit{"LowestDrop", "--diode-drop", "0.231"}, AtLimit{"HighestDrop", "--diode-drop", "2.661"},
+                      AtLimit{"LowestRegulation", "--regulation", "1"},
+                      AtLimit{"LowestWindingResistance", "--winding-resistance", "0.0001"},
+                      AtLimit{"LargestLeakage", "--leakage-inductance", "3000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 200 points pass the limit: the command goes on to start its workers.

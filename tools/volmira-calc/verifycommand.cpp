@@ -62,11 +62,12 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
     return value;
 }
 
-// A simulation choice within the range the window accepts too.
+// A simulation choice within the range the window accepts too; a value
+// outside it is told with the range.
 std::optional<double> NumberIn(const CommandLine& line, std::string_view option, InputLimit limit)
 {
-    const std::optional<double> value = Number(line, option, limit.low, true);
-    if (value && *value > limit.high) {
+    const std::optional<double> value = Number(line, option, -HUGE_VAL, true);
+    if (value && (*value < limit.low || *value > limit.high)) {
         char range[64];
         std::snprintf(range, sizeof range, " (%g to %g)", limit.low, limit.high);
         throw UsageError(std::string(option) + ": '" + Echo(*line.Value(option)) + "' is out of range" + range);
