@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clirunner.h"
@@ -405,74 +406,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "--leakage-inductance: '-1' is out of range (0 to 3000)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An entered drop the diode model cannot fit at the design's current is
-// refused as a page's value is (exit 2, its message in place of figures),
-// with the range in the message; none of it is simulated.
-struct DropRefusal {
+// Each simulation input at its limit is simulated; an entered drop beyond
+// the range the diode model can fit at the design's current is refused as a
+// page's value is (exit 2, its message in place of figures, the range in
+// it), with nothing simulated. The other inputs' refusals are usage errors
+// above.
+struct LimitCase {
     const char* name;
-    const char* drop;
-    const char* current;
-    const char* range;
+    std::vector<std::pair<std::string, std::string>> set;
+    std::string refusal;  // empty: accepted
 };
 
-void PrintTo(const DropRefusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
-class EnteredDropRefusal : public ::testing::TestWithParam<DropRefusal> {};
+class VerifyLimits : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(EnteredDropRefusal, IsToldWithTheRangeBeforeAnySimulation)
+TEST_P(VerifyLimits, AreSimulatedAtTheLimitAndRefusedBeyond)
 {
-    const DropRefusal& c = GetParam();
-    const std::vector<std::string> design = Set(Set(HalfWave, "--diode-drop", c.drop), "--output-current", c.current);
-    const CliRun run = RunCli(
-        With("verify", design, {"--capacitance", "4700", "--json", "--worker", "/nonexistent/volmira-sim"}));
-    EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(run.err, "");
+    const LimitCase& c = GetParam();
+    std::vector<std::string> design = Set(HalfWave, "--capacitance", "4700");
+    for (const auto& [option, value] : c.set)
+        design = Set(design, option, value);
+    if (!c.refusal.empty())
+        design = Set(design, "--worker", "/nonexistent/volmira-sim");
+    const CliRun run = RunCli(With("verify", design, {"--json"}));
+    EXPECT_EQ(run.exitCode, c.refusal.empty() ? 0 : 2) << run.err;
     const Json doc = Json::parse(run.out);
-    EXPECT_EQ(doc.at("quick").at("status"), "stopped");
-    EXPECT_EQ(doc.at("quick").at("messages")[0].at("text"),
-              std::string("整流管压降 ") + c.drop + " V 无法仿真：输出电流 " + c.current +
-                  " A 下，二极管模型只能拟合 " + c.range + " 之间的压降。");
-    EXPECT_FALSE(doc.contains("corners"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EnteredDropRefusal,
-    ::testing::Values(DropRefusal{"None", "0", "1", "0.231 V 到 2.661 V"},
-                      DropRefusal{"ThreeVolts", "3", "1", "0.231 V 到 2.661 V"},
-                      DropRefusal{"JustBelowTheRange", "0.23", "1", "0.231 V 到 2.661 V"},
-                      DropRefusal{"JustAboveTheRange", "2.662", "1", "0.231 V 到 2.661 V"},
-                      DropRefusal{"TheRangeOfASmallCurrent", "2.6", "0.3", "0.201 V 到 2.582 V"},
-                      DropRefusal{"TheRangeOfTheLargerFamily", "3.5", "2", "0.263 V 到 3.488 V"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A design at each limit runs, every corner completed.
-struct AtLimit {
-    const char* name;
-    const char* option;
-    const char* value;
-};
-
-void PrintTo(const AtLimit& c, std::ostream* os) { *os << c.name; }
-
-class VerifyAtLimit : public ::testing::TestWithParam<AtLimit> {};
-
-TEST_P(VerifyAtLimit, IsAcceptedAndSimulated)
-{
-    const AtLimit& c = GetParam();
-    const CliRun run = RunCli(With("verify", Set(Set(HalfWave, "--capacitance", "4700"), c.option, c.value), {"--json"}));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const Json doc = Json::parse(run.out);
+    if (!c.refusal.empty()) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(doc.at("quick").at("status"), "stopped");
+        EXPECT_EQ(doc.at("quick").at("messages")[0].at("text"), c.refusal);
+        EXPECT_FALSE(doc.contains("corners"));
+        return;
+    }
     ASSERT_EQ(doc.at("corners").size(), 3u);
     for (const Json& corner : doc.at("corners"))
         EXPECT_EQ(corner.at("status"), "completed") << corner.at("name");
 }
 
+std::string DropRefusalText(const char* drop, const char* current, const char* range)
+{
+    return std::string("整流管压降 ") + drop + " V 无法仿真：输出电流 " + current + " A 下，二极管模型只能拟合 " +
+           range + " 之间的压降。";
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VerifyAtLimit,
-    ::testing::Values(AtLimit{"LowestDrop", "--diode-drop", "0.231"}, AtLimit{"HighestDrop", "--diode-drop", "2.661"},
-                      AtLimit{"LowestRegulation", "--regulation", "1"},
-                      AtLimit{"LowestWindingResistance", "--winding-resistance", "0.0001"},
-                      AtLimit{"LargestLeakage", "--leakage-inductance", "3000"}),
+    Cases, VerifyLimits,
+    ::testing::Values(
+        LimitCase{"NoDrop", {{"--diode-drop", "0"}}, DropRefusalText("0", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"ThreeVolts", {{"--diode-drop", "3"}}, DropRefusalText("3", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"DropJustBelowTheRange", {{"--diode-drop", "0.23"}},
+                  DropRefusalText("0.23", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"DropJustAboveTheRange", {{"--diode-drop", "2.662"}},
+                  DropRefusalText("2.662", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"TheRangeOfASmallCurrent", {{"--diode-drop", "2.6"}, {"--output-current", "0.3"}},
+                  DropRefusalText("2.6", "0.3", "0.201 V 到 2.582 V")},
+        LimitCase{"TheRangeOfTheLargerFamily", {{"--diode-drop", "3.5"}, {"--output-current", "2"}},
+                  DropRefusalText("3.5", "2", "0.263 V 到 3.488 V")},
+        LimitCase{"LowestDrop", {{"--diode-drop", "0.231"}}, ""},
+        LimitCase{"HighestDrop", {{"--diode-drop", "2.661"}}, ""},
+        LimitCase{"LowestRegulation", {{"--regulation", "1"}}, ""},
+        LimitCase{"LowestWindingResistance", {{"--winding-resistance", "0.0001"}}, ""},
+        LimitCase{"LargestLeakage", {{"--leakage-inductance", "3000"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 200 points pass the limit: the command goes on to start its workers.
