@@ -12,6 +12,7 @@
 #include "calc/circuitcatalogue.h"
 #include "calc/vmdiode.h"
 #include "clirunner.h"
+#include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 
@@ -62,8 +63,14 @@ const std::vector<std::string> RegulatedLines = Join(
     {"--circuit NAME|0-4", "--lowest-voltage V", "--regulator-drop V",
      "at least 0.75 × --rated-voltage", "at least --lowest-voltage, at most --lowest-voltage / 0.75"});
 // What verify and size share: the ranges of the window's own limit table.
+// An entered drop's range at 1 A, as the model fits it.
+std::string DropRangeAtOneAmpere()
+{
+    const InputLimit drops = CustomDiodeDrops(1.0);
+    return Number(drops.low) + " to " + Number(drops.high) + " V at 1 A";
+}
 const std::vector<std::string> SimulationLines = {
-    "--transformer toroidal|ei", "default toroidal",
+    "--transformer toroidal|ei", "default toroidal", DropRangeAtOneAmpere(),
     "--mains-tolerance PCT", Range(SimulationLimits::MainsTolerance, "%") + "; default " +
                                  Number(DefaultSimDefaults().mainsTolerancePercent),
     "--copper-rise K", Range(SimulationLimits::CopperRise, "K") + "; default " + Number(DefaultSimDefaults().copperRise),

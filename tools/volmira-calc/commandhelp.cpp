@@ -12,6 +12,7 @@
 #include "calculationcommand.h"
 #include "displaywidth.h"
 #include "pagedescription.h"
+#include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 #include "verifycommand.h"
@@ -254,6 +255,14 @@ std::string VerifyHelp(VerifyMode mode)
                     "voltage that meet the design, by simulation.\n";
     out += "One input may be START:STOP:STEP, at most 200 points, each a whole " +
            std::string(verify ? "verify" : "size") + " of its own.\n";
+    // The range moves with the current: a few currents show how.
+    out += "An entered --diode-drop (定制) is simulated only where its diode can be fitted, by current:\n";
+    for (const double current : {0.3, 1.0, 2.0}) {
+        const InputLimit drops = CustomDiodeDrops(current);
+        out += (current == 0.3 ? "" : ", ") + Number(drops.low) + " to " + Number(drops.high) + " V at " +
+               Number(current) + " A";
+    }
+    out += ".\n";
     for (const PageDescription* page : {&PowerPageDescription(), &RegulatedPageDescription()})
         PageInputs(out, *page);
     ChoiceOptions(out, PowerPageDescription());
