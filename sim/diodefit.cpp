@@ -82,6 +82,19 @@ DiodeModel CustomDiode(double drop, double current)
     return diode;
 }
 
+InputLimit CustomDiodeDrops(double current)
+{
+    const DiodeModel& family = FamilyDiode(current > 1.0 ? "1N5400系列" : "1N4000系列");
+    auto drop = [&](double is) {
+        DiodeModel end = family;
+        end.IS = is;
+        return ForwardVoltage(end, current);
+    };
+    // Rounded inwards, so the range told holds at both of its ends.
+    return {std::ceil(drop(CustomDiodeLargestIsShare * current) * 1000.0) / 1000.0,
+            std::floor(drop(SpiceSmallestIs) * 1000.0) / 1000.0};
+}
+
 double ForwardVoltage(const DiodeModel& diode, double current)
 {
     return diode.N * ThermalVoltageAt27C * std::log(current / diode.IS + 1.0) + diode.RS * current;

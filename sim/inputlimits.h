@@ -10,11 +10,23 @@ struct InputLimit {
 namespace SimulationLimits {
 inline constexpr InputLimit SecondaryVoltage{1, 1000};  // V
 inline constexpr InputLimit Va{1, 5000};
-inline constexpr InputLimit Regulation{0, 60};          // %
-inline constexpr InputLimit Resistance{0, 100};         // Ω, winding or inductor
+// Runs with a loss-free winding fail ("Timestep too small"), while 0.001 %
+// and 0.01 mΩ still run; the floors are physical instead: no mains
+// transformer of these sizes regulates better than 1 % (the typical tables
+// end at 3.5 %, 1500 VA toroidal), and 0.1 mΩ lies below the winding of a
+// 5000 VA 12 V transformer at 1 %.
+inline constexpr InputLimit Regulation{1, 60};                   // %
+inline constexpr InputLimit WindingResistance{0.0001, 100};      // Ω
+inline constexpr InputLimit InductorResistance{0, 100};          // Ω
+// A leakage reactance beyond the base impedance U²/S leaves no transformer
+// (3 to 6 % is usual): 3000 H is 0.94 MΩ at 50 Hz, about the base impedance
+// of the highest-impedance transformer the ranges above accept (1000 V at
+// 1 VA: 1 MΩ), so above it no accepted transformer is one.
+inline constexpr InputLimit LeakageInductance{0, 3000};          // H per half
+// The same in the window's unit.
+inline constexpr InputLimit LeakageMillihenry{0, 1000 * LeakageInductance.high};  // mH
 inline constexpr InputLimit MainsTolerance{0, 30};      // %
 inline constexpr InputLimit CopperRise{0, 120};         // K
 inline constexpr InputLimit Esr{0, 10};                 // Ω
-inline constexpr InputLimit LeakageMillihenry{0, 10000};  // mH, the window's field
 inline constexpr InputLimit WorkerTime{1, 3600};         // s one simulation worker may take
 }  // namespace SimulationLimits

@@ -4,6 +4,7 @@
 
 #include "calc/diodeselection.h"
 #include "calc/numbertext.h"
+#include "sim/diodefit.h"
 #include "sim/simdefaults.h"
 
 namespace {
@@ -91,6 +92,20 @@ std::vector<double> NextE6(double value, int count)
     return next;
 }
 
+// The quick method takes any drop; the simulation's diode is fitted to an
+// entered one and would be silently clamped outside its range.
+std::string DropRefusal(const DesignInputs& in)
+{
+    if (!in.diodeSeries.empty() || !(in.outputCurrent > 0.0))
+        return {};
+    const InputLimit drops = CustomDiodeDrops(in.outputCurrent);
+    if (in.diodeDrop >= drops.low && in.diodeDrop <= drops.high)
+        return {};
+    auto text = [](double value) { return NumberToText(static_cast<float>(value)); };
+    return "整流管压降 " + text(in.diodeDrop) + " V 无法仿真：输出电流 " + text(in.outputCurrent) +
+           " A 下，二极管模型只能拟合 " + text(drops.low) + " V 到 " + text(drops.high) + " V 之间的压降。";
+}
+
 QuickDesign QuickDesignOf(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
                           const SimulationChoices& choices)
 {
@@ -109,8 +124,12 @@ QuickDesign QuickDesignOf(const QuickInputs& inputs, const DiodeChoice& diode, E
             quick.design = PowerDesignInputs(inputs.circuit, inputs.power, diode, outcome, *outcome.result);
         quick.outcome = std::move(outcome);
     }
-    if (quick.design)
+    if (quick.design) {
         ApplyChoices(choices, *quick.design);
+        quick.refusal = DropRefusal(*quick.design);
+        if (!quick.refusal.empty())
+            quick.design.reset();
+    }
     return quick;
 }
 

@@ -40,7 +40,10 @@ struct DiodeChoice {
 struct QuickDesign {
     // The page's figures, the drop it took from the tables and its messages.
     std::variant<RectifierOutcome, RegulatedOutcome> outcome;
-    std::optional<DesignInputs> design;  // exactly when the calculation completed
+    // When the calculation completed and the simulation can take its inputs.
+    std::optional<DesignInputs> design;
+    // Why a completed calculation gives no design; empty otherwise.
+    std::string refusal;
 };
 
 // Runs the quick calculation exactly as the page does, from `engine`, which
@@ -48,7 +51,8 @@ struct QuickDesign {
 // page's inputs and filter as the quick method used them, the diode whose
 // table gave the drop, and the choices, and (for a capacitor filter) the
 // same design with the next two E6 capacitances, each calculated from the
-// state this one started from. Throws std::invalid_argument for a circuit
+// state this one started from; an entered drop the diode model cannot fit
+// gives a refusal instead. Throws std::invalid_argument for a circuit
 // outside the page's list.
 QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
                          const SimulationChoices& choices);

@@ -86,6 +86,8 @@ PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput,
                     point.refusal = RefusalOf(outcome);
             },
             quick.outcome);
+        if (!quick.refusal.empty())
+            point.refusal = quick.refusal;
         point.design = std::move(quick.design);
     } catch (const std::exception& error) {
         point.design.reset();

@@ -98,6 +98,8 @@ QuickStart RunQuick(const VerifyInputs& inputs)
                 start.run.figures = QuickFiguresOf(*outcome.result);
             },
             quick.outcome);
+        if (!quick.refusal.empty())
+            start.failure = Q(quick.refusal);
         if (quick.design)
             start.design = *quick.design;
     } catch (const std::exception& error) {

@@ -14,10 +14,11 @@ const FieldLimits Limits[] = {
     {"txtSecondary", SimulationLimits::SecondaryVoltage.low, SimulationLimits::SecondaryVoltage.high, false,
      "次级电压应在 1 V 到 1000 V 之间。"},
     {"txtVA", SimulationLimits::Va.low, SimulationLimits::Va.high, false, "变压器容量应在 1 VA 到 5000 VA 之间。"},
+    // Below the floors the model is no transformer and its runs fail.
     {"txtRegulation", SimulationLimits::Regulation.low, SimulationLimits::Regulation.high, false,
-     "电压调整率应在 0% 到 60% 之间。"},
-    {"txtResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, false,
-     "绕组电阻应在 0 Ω 到 100 Ω 之间。"},
+     "电压调整率应在 1% 到 60% 之间：低于 1% 的变压器并不存在，仿真也会失败。"},
+    {"txtResistance", SimulationLimits::WindingResistance.low, SimulationLimits::WindingResistance.high, false,
+     "绕组电阻应在 0.0001 Ω 到 100 Ω 之间：没有电阻的绕组不是真实的变压器，仿真也会失败。"},
     {"txtTolerance", SimulationLimits::MainsTolerance.low, SimulationLimits::MainsTolerance.high, false,
      "电网电压容差应在 0% 到 30% 之间。"},
     {"txtCopperRise", SimulationLimits::CopperRise.low, SimulationLimits::CopperRise.high, false,
@@ -26,10 +27,10 @@ const FieldLimits Limits[] = {
     {"txtCurveStart", 0, 1000000, false, "起点应在 0 到 1000000 之间。"},
     {"txtCurveStop", 0, 1000000, false, "终点应在 0 到 1000000 之间。"},
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
-    {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true,
+    {"txtInductorResistance", SimulationLimits::InductorResistance.low, SimulationLimits::InductorResistance.high, true,
       "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
     {"txtLeakage", SimulationLimits::LeakageMillihenry.low, SimulationLimits::LeakageMillihenry.high, true,
-     "漏感应在 0 mH 到 10000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。"},
+     "漏感应在 0 mH 到 3000000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。"},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "calc/circuitcatalogue.h"
 #include "calc/vmdiode.h"
 #include "clirunner.h"
+#include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 
@@ -62,13 +63,19 @@ const std::vector<std::string> RegulatedLines = Join(
     {"--circuit NAME|0-4", "--lowest-voltage V", "--regulator-drop V",
      "at least 0.75 × --rated-voltage", "at least --lowest-voltage, at most --lowest-voltage / 0.75"});
 // What verify and size share: the ranges of the window's own limit table.
+// An entered drop's range at 1 A, as the model fits it.
+std::string DropRangeAtOneAmpere()
+{
+    const InputLimit drops = CustomDiodeDrops(1.0);
+    return Number(drops.low) + " to " + Number(drops.high) + " V at 1 A";
+}
 const std::vector<std::string> SimulationLines = {
-    "--transformer toroidal|ei", "default toroidal",
+    "--transformer toroidal|ei", "default toroidal", DropRangeAtOneAmpere(),
     "--mains-tolerance PCT", Range(SimulationLimits::MainsTolerance, "%") + "; default " +
                                  Number(DefaultSimDefaults().mainsTolerancePercent),
     "--copper-rise K", Range(SimulationLimits::CopperRise, "K") + "; default " + Number(DefaultSimDefaults().copperRise),
     "--esr OHM", Range(SimulationLimits::Esr, "ohm"),
-    "--inductor-resistance OHM", "--leakage-inductance H", "--jobs N", "--worker PATH",
+    "--inductor-resistance OHM", "--leakage-inductance H", Range(SimulationLimits::LeakageInductance, "H"), "--jobs N", "--worker PATH",
     "--time-limit S", Range(SimulationLimits::WorkerTime, "s") + "; default " + Number(DefaultSimDefaults().workerSeconds)};
 // size chooses the transformer itself and writes no files.
 const std::vector<std::string> VerifyOnlyOptions = {"--va VA", "--secondary V", "--regulation PCT",
@@ -78,7 +85,7 @@ const std::vector<std::string> VerifyOnlyLines =
     Join(VerifyOnlyOptions,
          {"rating, " + Range(SimulationLimits::Va, "VA"), Range(SimulationLimits::SecondaryVoltage, "V"),
           "regulation, " + Range(SimulationLimits::Regulation, "%"),
-          "--regulation, " + Range(SimulationLimits::Resistance, "ohm")});
+          "--regulation, " + Range(SimulationLimits::WindingResistance, "ohm")});
 
 struct HelpCase {
     const char* name;

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clirunner.h"
@@ -41,6 +42,17 @@ std::vector<std::string> With(const std::string& command, std::vector<std::strin
     base.insert(base.begin(), command);
     base.insert(base.end(), extra.begin(), extra.end());
     return base;
+}
+
+// The arguments with one option's value set: in place where it is given.
+std::vector<std::string> Set(std::vector<std::string> arguments, const std::string& option, const std::string& value)
+{
+    const auto at = std::find(arguments.begin(), arguments.end(), option);
+    if (at == arguments.end())
+        arguments.insert(arguments.end(), {option, value});
+    else
+        *(at + 1) = value;
+    return arguments;
 }
 
 // Each row by its header's names.
@@ -366,16 +378,96 @@ INSTANTIATE_TEST_SUITE_P(
         SweepUsage{"JsonAndCsv", {"--capacitance", "2000", "--json", "--csv"}, "--json and --csv exclude each other"},
         // The window's own ranges hold here too (the base gives 30 VA and 12 V).
         SweepUsage{"RegulationAboveSixty", {"--capacitance", "2000", "--regulation", "70"},
-                   "--regulation: '70' is out of range (0 to 60)"},
+                   "--regulation: '70' is out of range (1 to 60)"},
         SweepUsage{"WindingResistanceAboveHundred", {"--capacitance", "2000", "--winding-resistance", "200"},
-                   "--winding-resistance: '200' is out of range (0 to 100)"},
+                   "--winding-resistance: '200' is out of range (0.0001 to 100)"},
         SweepUsage{"ToleranceAboveThirty", {"--capacitance", "2000", "--mains-tolerance", "50"},
                    "--mains-tolerance: '50' is out of range (0 to 30)"},
         SweepUsage{"RiseAboveHundredTwenty", {"--capacitance", "2000", "--copper-rise", "200"},
                    "--copper-rise: '200' is out of range (0 to 120)"},
         SweepUsage{"EsrAboveTen", {"--capacitance", "2000", "--esr", "20"}, "--esr: '20' is out of range (0 to 10)"},
         SweepUsage{"EsrBeyondDouble", {"--capacitance", "2000", "--esr", "1e999"},
-                   "--esr: '1e999' is out of range"}),
+                   "--esr: '1e999' is out of range"},
+        // Below these floors the model is no transformer (and a loss-free
+        // winding's runs fail); a leakage past 3000 H is none either.
+        SweepUsage{"NoRegulation", {"--capacitance", "2000", "--regulation", "0"},
+                   "--regulation: '0' is out of range (1 to 60)"},
+        SweepUsage{"RegulationJustBelowOne", {"--capacitance", "2000", "--regulation", "0.99"},
+                   "--regulation: '0.99' is out of range (1 to 60)"},
+        SweepUsage{"NoWindingResistance", {"--capacitance", "2000", "--winding-resistance", "0"},
+                   "--winding-resistance: '0' is out of range (0.0001 to 100)"},
+        SweepUsage{"WindingResistanceJustBelowTheFloor", {"--capacitance", "2000", "--winding-resistance", "0.00009"},
+                   "--winding-resistance: '0.00009' is out of range (0.0001 to 100)"},
+        SweepUsage{"LeakageJustAboveTheRange", {"--capacitance", "2000", "--leakage-inductance", "3000.5"},
+                   "--leakage-inductance: '3000.5' is out of range (0 to 3000)"},
+        SweepUsage{"LeakageOfNoTransformer", {"--capacitance", "2000", "--leakage-inductance", "1e308"},
+                   "--leakage-inductance: '1e308' is out of range (0 to 3000)"},
+        SweepUsage{"NegativeLeakage", {"--capacitance", "2000", "--leakage-inductance", "-1"},
+                   "--leakage-inductance: '-1' is out of range (0 to 3000)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each simulation input at its limit is simulated; an entered drop beyond
+// the range the diode model can fit at the design's current is refused as a
+// page's value is (exit 2, its message in place of figures, the range in
+// it), with nothing simulated. The other inputs' refusals are usage errors
+// above.
+struct LimitCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> set;
+    std::string refusal;  // empty: accepted
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class VerifyLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(VerifyLimits, AreSimulatedAtTheLimitAndRefusedBeyond)
+{
+    const LimitCase& c = GetParam();
+    std::vector<std::string> design = Set(HalfWave, "--capacitance", "4700");
+    for (const auto& [option, value] : c.set)
+        design = Set(design, option, value);
+    if (!c.refusal.empty())
+        design = Set(design, "--worker", "/nonexistent/volmira-sim");
+    const CliRun run = RunCli(With("verify", design, {"--json"}));
+    EXPECT_EQ(run.exitCode, c.refusal.empty() ? 0 : 2) << run.err;
+    const Json doc = Json::parse(run.out);
+    if (!c.refusal.empty()) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(doc.at("quick").at("status"), "stopped");
+        EXPECT_EQ(doc.at("quick").at("messages")[0].at("text"), c.refusal);
+        EXPECT_FALSE(doc.contains("corners"));
+        return;
+    }
+    ASSERT_EQ(doc.at("corners").size(), 3u);
+    for (const Json& corner : doc.at("corners"))
+        EXPECT_EQ(corner.at("status"), "completed") << corner.at("name");
+}
+
+std::string DropRefusalText(const char* drop, const char* current, const char* range)
+{
+    return std::string("整流管压降 ") + drop + " V 无法仿真：输出电流 " + current + " A 下，二极管模型只能拟合 " +
+           range + " 之间的压降。";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerifyLimits,
+    ::testing::Values(
+        LimitCase{"NoDrop", {{"--diode-drop", "0"}}, DropRefusalText("0", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"ThreeVolts", {{"--diode-drop", "3"}}, DropRefusalText("3", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"DropJustBelowTheRange", {{"--diode-drop", "0.23"}},
+                  DropRefusalText("0.23", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"DropJustAboveTheRange", {{"--diode-drop", "2.662"}},
+                  DropRefusalText("2.662", "1", "0.231 V 到 2.661 V")},
+        LimitCase{"TheRangeOfASmallCurrent", {{"--diode-drop", "2.6"}, {"--output-current", "0.3"}},
+                  DropRefusalText("2.6", "0.3", "0.201 V 到 2.582 V")},
+        LimitCase{"TheRangeOfTheLargerFamily", {{"--diode-drop", "3.5"}, {"--output-current", "2"}},
+                  DropRefusalText("3.5", "2", "0.263 V 到 3.488 V")},
+        LimitCase{"LowestDrop", {{"--diode-drop", "0.231"}}, ""},
+        LimitCase{"HighestDrop", {{"--diode-drop", "2.661"}}, ""},
+        LimitCase{"LowestRegulation", {{"--regulation", "1"}}, ""},
+        LimitCase{"LowestWindingResistance", {{"--winding-resistance", "0.0001"}}, ""},
+        LimitCase{"LargestLeakage", {{"--leakage-inductance", "3000"}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 200 points pass the limit: the command goes on to start its workers.

@@ -10,6 +10,8 @@
 
 #include "calc/circuitcatalogue.h"
 #include "calc/enginestate.h"
+#include "sim/diodefit.h"
+#include "sim/quickdesign.h"
 #include "sim/sweep.h"
 #include "sim/verification.h"
 
@@ -131,6 +133,61 @@ TEST(DesignHandOver, RegulatedPageGivesItsLowestMainsAndDropout)
     const DesignSetup setup(in, DefaultSimDefaults());
     EXPECT_DOUBLE_EQ(setup.MainsScale(Corner::Low), 200.0 / 230.0);
     EXPECT_EQ(setup.CircuitTopology(), Topology::BridgeCentreTap);
+}
+
+// An entered drop's diode is sane at both ends of its range and not one
+// millivolt beyond: IS within 1 % of the current and ngspice's floor, for
+// each family's side of 1 A.
+TEST(EnteredDiodeDrop, TheRangeEndsWhereTheFittedIsLeavesTheSaneSpan)
+{
+    for (const double current : {0.05, 0.3, 1.0, 2.0, 10.0}) {
+        SCOPED_TRACE(current);
+        const InputLimit drops = CustomDiodeDrops(current);
+        ASSERT_LT(drops.low, drops.high);
+        const double largest = CustomDiodeLargestIsShare * current;
+        EXPECT_LE(CustomDiode(drops.low, current).IS, largest);
+        EXPECT_GT(CustomDiode(drops.low - 0.001, current).IS, largest);
+        EXPECT_GE(CustomDiode(drops.high, current).IS, SpiceSmallestIs);
+        EXPECT_LT(CustomDiode(drops.high + 0.001, current).IS, SpiceSmallestIs);
+        // The model gives back the drop it was fitted to: nothing clamped.
+        EXPECT_NEAR(ForwardVoltage(CustomDiode(drops.high, current), current), drops.high, 1e-9);
+    }
+    // 0 V and 3 V at 1 A, the drops ngspice used to clamp alike.
+    EXPECT_LT(CustomDiode(0.0, 1.0).IS, 0.0);
+    EXPECT_GT(CustomDiodeDrops(1.0).low, 0.0);
+    EXPECT_LT(CustomDiodeDrops(1.0).high, 3.0);
+}
+
+// The quick method takes any drop; a design is given only within the range,
+// and the refusal says the range. A table's drop is never refused.
+TEST(DesignHandOver, AnEnteredDropOutsideTheDiodesRangeGivesARefusalInsteadOfADesign)
+{
+    struct Case {
+        float drop;
+        DiodeChoice diode;
+        bool refused;
+    };
+    const InputLimit drops = CustomDiodeDrops(1.0);
+    const Case cases[] = {
+        {0.0f, {0, "定制"}, true},
+        {3.0f, {0, "定制"}, true},
+        {static_cast<float>(drops.low - 0.001), {0, "定制"}, true},
+        {static_cast<float>(drops.high + 0.001), {0, "定制"}, true},
+        {static_cast<float>(drops.low), {0, "定制"}, false},
+        {static_cast<float>(drops.high), {0, "定制"}, false},
+        {0.0f, {0, "1N4000系列"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drop);
+        const RectifierInputs inputs{220, 50, c.drop, 12, 1, 4700};
+        EngineState engine;
+        const QuickDesign quick = DesignOfPage({Page::Power, 4, inputs, {}}, c.diode, engine, {});
+        EXPECT_TRUE(std::get<RectifierOutcome>(quick.outcome).result) << "the quick method takes it";
+        EXPECT_EQ(quick.design.has_value(), !c.refused);
+        EXPECT_EQ(quick.refusal.empty(), !c.refused);
+        if (c.refused)
+            EXPECT_NE(quick.refusal.find(" V 到 "), std::string::npos) << quick.refusal;
+    }
 }
 
 TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationGivesNoDesign)

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstdlib>
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QGraphicsLayout>
 #include <QInputMethodEvent>
@@ -247,15 +249,85 @@ TEST_F(VerifyWindowTest, TheLeakageIsTheCoresDefaultUnlessEnteredAndIsKept)
     }
     leakage->setFocus(Qt::TabFocusReason);
     leakage->selectAll();
-    QTest::keyClicks(leakage, QStringLiteral("20000"));
+    QTest::keyClicks(leakage, QStringLiteral("3000001"));
     QTest::keyClick(leakage, Qt::Key_Tab);
     ASSERT_EQ(test.messages.shown.size(), 1u);
-    EXPECT_EQ(test.messages.shown[0].text, "漏感应在 0 mH 到 10000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。");
+    EXPECT_EQ(test.messages.shown[0].text, "漏感应在 0 mH 到 3000000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。");
     EXPECT_EQ(leakage->text(), QStringLiteral("1.5"));
 
     VerifyWindow next(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
     EXPECT_EQ(Find<CheckedField>(&next, QStringLiteral("txtLeakage"))->text(), QStringLiteral("1.5"));
     EXPECT_EQ(next.CurrentInputs().setup.leakageMillihenry, 1.5);
+}
+
+// The floors of the transformer's loss, typed: just below is refused with
+// the reason and the previous value kept, the floor itself is taken.
+TEST_F(VerifyWindowTest, ALossBelowItsFloorIsRefusedAndTheFloorTaken)
+{
+    struct Case {
+        const char* field;
+        int lossKind;
+        const char* below;
+        const char* floor;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"txtRegulation", 0, "0", "1", "电压调整率应在 1% 到 60% 之间：低于 1% 的变压器并不存在，仿真也会失败。"},
+        {"txtRegulation", 0, "0.99", "1", "电压调整率应在 1% 到 60% 之间：低于 1% 的变压器并不存在，仿真也会失败。"},
+        {"txtResistance", 1, "0", "0.0001",
+         "绕组电阻应在 0.0001 Ω 到 100 Ω 之间：没有电阻的绕组不是真实的变压器，仿真也会失败。"},
+        {"txtResistance", 1, "0.00009", "0.0001",
+         "绕组电阻应在 0.0001 Ω 到 100 Ω 之间：没有电阻的绕组不是真实的变压器，仿真也会失败。"},
+    };
+    OpenOn(1);
+    VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    ShowActive(&verify);
+    QTest::mouseClick(Find<QWidget>(&verify, QStringLiteral("optGiven")), Qt::LeftButton);
+    auto type = [](CheckedField* field, const char* text) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+        QTest::keyClick(field, Qt::Key_Tab);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.below);
+        test.messages.shown.clear();
+        auto* kind = Find<QComboBox>(&verify, QStringLiteral("cboLossKind"));
+        kind->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(kind, c.lossKind == 1 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(kind->currentIndex(), c.lossKind);
+        auto* field = Find<CheckedField>(&verify, QString::fromLatin1(c.field));
+        ASSERT_TRUE(field->isVisible());
+        const QString before = field->text();
+        type(field, c.below);
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        EXPECT_EQ(test.messages.shown[0].text, c.said);
+        EXPECT_EQ(field->text(), before);
+        type(field, c.floor);
+        EXPECT_EQ(test.messages.shown.size(), 1u) << "the floor is taken";
+        const VerifySetup setup = verify.CurrentInputs().setup;
+        EXPECT_EQ(c.lossKind == 1 ? setup.windingResistance : setup.regulationPercent, std::atof(c.floor));
+    }
+}
+
+// An entered drop the diode model cannot fit: told in words before any
+// run, with the range, though the page's quick method takes it.
+TEST_F(VerifyWindowTest, AnEnteredDropTheDiodeCannotFitIsToldBeforeTheRun)
+{
+    test.state.Settings.DiodeSelectMode = 0;
+    test.state.Settings.DiodeSeriesName = "定制";
+    OpenOn(1);
+    NumericInputBox* drop = Box(4);
+    drop->setFocus(Qt::TabFocusReason);
+    drop->lineEdit()->selectAll();
+    QTest::keyClicks(drop, QStringLiteral("0"));
+    QTest::keyClick(drop, Qt::Key_F5);
+    ASSERT_NE(Verify(), nullptr);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_THAT(Status().toStdString(), ::testing::StartsWith("整流管压降 0 V 无法仿真：输出电流 "));
+    EXPECT_THAT(Status().toStdString(), ::testing::HasSubstr("二极管模型只能拟合 "));
+    EXPECT_EQ(Control<QTableWidget>("tblVerify")->rowCount(), 0) << "nothing ran";
+    EXPECT_TRUE(test.messages.shown.empty());
 }
 
 // After a sized run, choosing a given transformer starts from the one sized.

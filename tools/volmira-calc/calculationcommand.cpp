@@ -149,6 +149,11 @@ int ExitStatusOf(CalculationEnd end)
 
 void Refuse(const InputRule& rule, PageOutcome& outcome)
 {
+    Refuse(rule.title, rule.text, outcome);
+}
+
+void Refuse(std::string_view title, std::string_view text, PageOutcome& outcome)
+{
     outcome.end = CalculationEnd::Stopped;
     outcome.newDiodeDrop.reset();
     for (auto& result : outcome.results)
@@ -156,8 +161,8 @@ void Refuse(const InputRule& rule, PageOutcome& outcome)
     outcome.messages.resize(1);
     UserMessage& message = outcome.messages.front();
     message.icon = MessageIcon::Information;
-    message.title.assign(rule.title);
-    message.text.assign(rule.text);
+    message.title.assign(title);
+    message.text.assign(text);
 }
 
 std::vector<std::string_view> CalculationOptions(const PageDescription& page)

@@ -33,8 +33,10 @@ std::vector<std::string_view> CalculationOptions(const PageDescription& page);
 CalculationSetup ReadCalculationSetup(const PageDescription& page, const CommandLine& line);
 
 int ExitStatusOf(CalculationEnd end);
-// The refused value ends the run as the page's message box would.
+// The refused value ends the run as the page's message box would; the
+// second form for a refusal of the simulation's own.
 void Refuse(const InputRule& rule, PageOutcome& outcome);
+void Refuse(std::string_view title, std::string_view text, PageOutcome& outcome);
 
 // `power` and `regulated`: the arguments after the command name; returns the
 // exit status. Throws UsageError.

@@ -12,6 +12,7 @@
 #include "calculationcommand.h"
 #include "displaywidth.h"
 #include "pagedescription.h"
+#include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 #include "verifycommand.h"
@@ -184,7 +185,7 @@ const SimulationOption SimulationRows[] = {
      [] { return "its regulation, " + Range(SimulationLimits::Regulation, "%") +
                  "; default the typical one of the core type at that VA"; }},
     {"--winding-resistance OHM", true,
-     [] { return "its winding resistance instead of --regulation, " + Range(SimulationLimits::Resistance, "ohm"); }},
+     [] { return "its winding resistance instead of --regulation, " + Range(SimulationLimits::WindingResistance, "ohm"); }},
     {"--mains-tolerance PCT", false,
      [] { return "power: the low and high corners are rated mains less and plus this, " +
                  Range(SimulationLimits::MainsTolerance, "%") + "; default " +
@@ -195,14 +196,15 @@ const SimulationOption SimulationRows[] = {
     {"--esr OHM", false,
      [] { return "the capacitor's ESR, " + Range(SimulationLimits::Esr, "ohm") + "; default by capacitance"; }},
     {"--inductor-resistance OHM", false,
-     [] { return "the choke's resistance, " + Range(SimulationLimits::Resistance, "ohm") +
+     [] { return "the choke's resistance, " + Range(SimulationLimits::InductorResistance, "ohm") +
                  "; default by inductance"; }},
     {"--leakage-inductance H", false,
      [] {
          const SimDefaults& d = DefaultSimDefaults();
-         return "the leakage inductance referred to the secondary, per half of a centre tap, 0 H or more (0 "
-                "leaves it out); default a reactance of " + Number(100 * d.leakageToroidal) + " % (toroidal) or " +
-                Number(100 * d.leakageEi) + " % (ei) of U^2/S at the mains frequency";
+         return "the leakage inductance referred to the secondary, per half of a centre tap, " +
+                Range(SimulationLimits::LeakageInductance, "H") + " (0 leaves it out); default a reactance of " +
+                Number(100 * d.leakageToroidal) + " % (toroidal) or " + Number(100 * d.leakageEi) +
+                " % (ei) of U^2/S at the mains frequency";
      }},
     {"--jobs N", false,
      [] { return "simulations at once, 1 to the number of cores (" +
@@ -258,6 +260,14 @@ std::string VerifyHelp(VerifyMode mode)
                     "voltage that meet the design, by simulation.\n";
     out += "One input may be START:STOP:STEP, at most 200 points, each a whole " +
            std::string(verify ? "verify" : "size") + " of its own.\n";
+    // The range moves with the current: a few currents show how.
+    out += "An entered --diode-drop (定制) is simulated only where its diode can be fitted, by current:\n";
+    for (const double current : {0.3, 1.0, 2.0}) {
+        const InputLimit drops = CustomDiodeDrops(current);
+        out += (current == 0.3 ? "" : ", ") + Number(drops.low) + " to " + Number(drops.high) + " V at " +
+               Number(current) + " A";
+    }
+    out += ".\n";
     for (const PageDescription* page : {&PowerPageDescription(), &RegulatedPageDescription()})
         PageInputs(out, *page);
     ChoiceOptions(out, PowerPageDescription());

@@ -62,11 +62,12 @@ std::optional<double> Number(const CommandLine& line, std::string_view option, d
     return value;
 }
 
-// A simulation choice within the range the window accepts too.
+// A simulation choice within the range the window accepts too; a value
+// outside it is told with the range.
 std::optional<double> NumberIn(const CommandLine& line, std::string_view option, InputLimit limit)
 {
-    const std::optional<double> value = Number(line, option, limit.low, true);
-    if (value && *value > limit.high) {
+    const std::optional<double> value = Number(line, option, -HUGE_VAL, true);
+    if (value && (*value < limit.low || *value > limit.high)) {
         char range[64];
         std::snprintf(range, sizeof range, " (%g to %g)", limit.low, limit.high);
         throw UsageError(std::string(option) + ": '" + Echo(*line.Value(option)) + "' is out of range" + range);
@@ -173,7 +174,7 @@ std::optional<GivenTransformer> GivenTransformerOf(const CommandLine& line, Veri
     const auto va = NumberIn(line, "--va", SimulationLimits::Va);
     const auto secondary = NumberIn(line, "--secondary", SimulationLimits::SecondaryVoltage);
     const auto regulation = NumberIn(line, "--regulation", SimulationLimits::Regulation);
-    const auto winding = NumberIn(line, "--winding-resistance", SimulationLimits::Resistance);
+    const auto winding = NumberIn(line, "--winding-resistance", SimulationLimits::WindingResistance);
     if (va.has_value() != secondary.has_value())
         throw UsageError("--va and --secondary go together");
     if ((regulation || winding) && !va)
@@ -245,8 +246,8 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.mainsTolerancePercent = NumberIn(line, "--mains-tolerance", SimulationLimits::MainsTolerance);
     choices.copperRise = NumberIn(line, "--copper-rise", SimulationLimits::CopperRise);
     choices.esr = NumberIn(line, "--esr", SimulationLimits::Esr);
-    choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::Resistance);
-    choices.leakageInductance = Number(line, "--leakage-inductance", 0.0, true);
+    choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::InductorResistance);
+    choices.leakageInductance = NumberIn(line, "--leakage-inductance", SimulationLimits::LeakageInductance);
     return options;
 }
 
@@ -281,6 +282,9 @@ std::vector<VerifyPoint> CalculatePoints(const VerifyOptions& options)
                         point.quickFigures = QuickFiguresOf(*outcome.result);
                 },
                 quick->outcome);
+            // A value the simulation cannot take ends the point as a page's refusal does.
+            if (!quick->refusal.empty())
+                Refuse("数据输入提示", quick->refusal, point.outcome);
         }
         point.conduction = engine.Conduction;
         if (quick && quick->design)
