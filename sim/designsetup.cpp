@@ -209,6 +209,12 @@ double DesignSetup::EstimatedEmf(double windingResistance) const
     return (in_.quickSecondaryVoltage + current * rw) / scale;
 }
 
+double DesignSetup::LeakageDamping(double henry) const
+{
+    const double cjo = diode_.CJO > 0.0 ? diode_.CJO : 1e-12;
+    return std::max(defaults_.leakageDamping, 0.5 * std::sqrt(henry / cjo));
+}
+
 SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
 {
     SimModel m;
@@ -218,7 +224,7 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
     m.leakageInductance = transformer.leakageInductance;
-    m.leakageDamping = defaults_.leakageDamping;
+    m.leakageDamping = LeakageDamping(transformer.leakageInductance);
     m.diode = diode_;
     m.capacitance = capacitance_;
     m.esr = esr_;
@@ -315,7 +321,7 @@ Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
         used["leakagePercent"] = 100.0 * *share;
     used["leakageSource"] = in_.leakageInductance ? "given" : "table";
     if (henry.value_or(1.0) > 0.0)
-        used["leakageDamping"] = defaults_.leakageDamping;
+        used["leakageDamping"] = LeakageDamping(henry.value_or(0.0));
     if (topology_ != Topology::Direct) {
         used["diode"] = ToJson(diode_);
         used["diodeSource"] = diodeSource_;
@@ -351,8 +357,10 @@ std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
                "）的典型值：工频电抗为基准阻抗 U²/S 的 " + shareText +
                (found ? "，即 " + InductanceText(transformer.leakageInductance) + where : "") + "。";
     }
-    return text + "漏感上并联一个 " + DoubleToText(defaults_.leakageDamping) +
-           " Ω 电阻，用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。";
+    const double damping = LeakageDamping(found || in_.leakageInductance ? UsedLeakage(transformer).value_or(0.0) : 0.0);
+    return text + "漏感上并联一个 " + DoubleToText(RoundedToDecimals(damping, 1)) + " Ω 电阻（至少 " +
+           DoubleToText(defaults_.leakageDamping) +
+           " Ω，且不小于漏感工频电抗的 10 倍），用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。";
 }
 
 // In the program's language: the report and the window show them as they are.

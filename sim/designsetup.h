@@ -127,6 +127,10 @@ private:
     // The leakage (H) a transformer has; for no transformer the given one,
     // none by default.
     std::optional<double> UsedLeakage(const TransformerChoice& transformer) const;
+    // The resistor across a leakage (Ω): the table's, but at least ten times
+    // the leakage's reactance at the mains frequency, so that it damps the
+    // ringing with the diodes' capacitance without bypassing the leakage.
+    double LeakageDamping(double henry) const;
     // The assumption's sentence on a transformer's leakage and its damping.
     std::string LeakageText(const TransformerChoice& transformer) const;
 
