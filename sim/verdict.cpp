@@ -62,6 +62,17 @@ RequirementCheck Check(RequirementKind kind, std::string_view figure, int rail, 
 
 }  // namespace
 
+std::string_view RequirementKindName(RequirementKind kind)
+{
+    switch (kind) {
+    case RequirementKind::Output: return "output";
+    case RequirementKind::Headroom: return "headroom";
+    case RequirementKind::RailHeadroom: return "railHeadroom";
+    case RequirementKind::SecondaryCurrent: return "secondaryCurrent";
+    }
+    return {};
+}
+
 std::optional<double> Requirements::LevelOf(std::string_view figure) const
 {
     if (regulated && figure == "headroom")
@@ -86,7 +97,7 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
 
 bool Verdict::Met() const
 {
-    return std::all_of(checks.begin(), checks.end(), [](const RequirementCheck& c) { return !c.judged || c.met; });
+    return std::all_of(checks.begin(), checks.end(), [](const RequirementCheck& c) { return !c.judged || c.met || c.warning; });
 }
 
 const RequirementCheck* Verdict::Of(RequirementKind kind) const
@@ -100,9 +111,31 @@ const RequirementCheck* Verdict::Of(RequirementKind kind) const
 const RequirementCheck* Verdict::FailureOf(std::string_view figure, int rail) const
 {
     for (const RequirementCheck& check : checks)
-        if (check.figure == figure && check.rail == rail && check.judged && !check.met)
+        if (check.figure == figure && check.rail == rail && check.judged && !check.met && !check.warning)
             return &check;
     return nullptr;
+}
+
+Json ToJson(const Verdict& verdict)
+{
+    Json checks = Json::array();
+    for (const RequirementCheck& check : verdict.checks) {
+        if (!check.judged)
+            continue;
+        Json json{{"kind", RequirementKindName(check.kind)},
+                  {"figure", check.figure},
+                  {"level", check.level},
+                  {"bound", check.atLeast ? "atLeast" : "atMost"},
+                  {"severity", check.warning ? "warning" : "requirement"},
+                  {"met", check.met},
+                  {"failedAt", check.failedAt ? Json(CornerName(*check.failedAt)) : Json(nullptr)},
+                  {"margin", check.margin ? Json(*check.margin) : Json(nullptr)},
+                  {"reason", check.reason}};
+        if (check.rail >= 0)
+            json["rail"] = check.rail;
+        checks.push_back(std::move(json));
+    }
+    return checks;
 }
 
 Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs)

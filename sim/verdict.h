@@ -22,6 +22,11 @@ struct Requirements {
 Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& transformer);
 
 enum class RequirementKind { Output, Headroom, RailHeadroom, SecondaryCurrent };
+// Every kind in the order the readers list them.
+inline constexpr RequirementKind RequirementKinds[] = {RequirementKind::Output, RequirementKind::Headroom,
+                                                      RequirementKind::RailHeadroom, RequirementKind::SecondaryCurrent};
+// The JSON and CSV name of a kind ("secondaryCurrent").
+std::string_view RequirementKindName(RequirementKind kind);
 
 // One requirement as the runs bear it out.
 struct RequirementCheck {
@@ -36,16 +41,18 @@ struct RequirementCheck {
     // How far the worst judged value lies inside the bound (below zero: outside).
     std::optional<double> margin;
     std::string reason;              // why not, in the window's words
+    bool warning = false;            // a failure to heed, not one of the requirement
 };
 
 struct Verdict {
     std::vector<RequirementCheck> checks;
 
-    // Every requirement some run judged is met.
+    // Every requirement some run judged is met; warnings aside.
     bool Met() const;
     // The requirement of a kind; null when the runs judged none.
     const RequirementCheck* Of(RequirementKind kind) const;
-    // The failed requirement on a figure (and rail); null when it has none or passes.
+    // The failed requirement on a figure (and rail); null when it has none or
+    // passes. Warnings are no failures.
     const RequirementCheck* FailureOf(std::string_view figure, int rail = -1) const;
 };
 
@@ -53,3 +60,7 @@ struct Verdict {
 // output and the current at rated mains, the headroom of the regulators and
 // of each rail at every corner.
 Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs);
+
+// The judged checks, each with its kind, figure, rail, level, bound, result,
+// failing corner, margin and reason.
+Json ToJson(const Verdict& verdict);

@@ -540,6 +540,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
         if (table.table.flagged[r])
             failures << table.reasons[r];
     }
+    failures << table.unplaced;
     // A corner the simulator could not compute says why, never a number.
     const QStringList failedCorners = FailedRunLines(output.design.result);
     QStringList status;
@@ -547,6 +548,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
                                                               : QStringLiteral("仿真完成。"));
     for (const QString& failure : failures)
         status << QStringLiteral("未满足：") + failure;
+    for (const QString& warning : table.warnings)
+        status << QStringLiteral("警告：") + warning;
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
 

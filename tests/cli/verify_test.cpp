@@ -473,3 +473,62 @@ TEST(Size, AHighVoltageOutputIsSizedPastTheOldLists)
     EXPECT_GT(sizing.at("secondaryVoltage").get<double>(), 120.0);
     EXPECT_GE(doc.at("corners")[0].at("figures").at("outputDc").get<double>(), 300.0);
 }
+
+// The verdict reaches every format: the JSON's checks, a CSV column per kind
+// with the first reason, and the table's section. A 10 VA transformer for
+// 12 V 1 A falls short of Uo and overruns its current.
+TEST(Verify, TheVerdictIsInTheJsonTheCsvAndTheTable)
+{
+    const std::vector<std::string> given = {"--va", "10", "--secondary", "12"};
+    auto with = [&](const char* format) {
+        std::vector<std::string> extra = given;
+        if (*format)
+            extra.push_back(format);
+        const CliRun run = RunCli(Command("verify", false, 4, extra));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    };
+    const Json verdict = Json::parse(with("--json")).at("verdict");
+    std::map<std::string, Json> byKind;
+    for (const Json& check : verdict)
+        byKind[check.at("kind")] = check;
+    ASSERT_TRUE(byKind.count("secondaryCurrent"));
+    const Json& current = byKind.at("secondaryCurrent");
+    EXPECT_EQ(current.at("met"), false);
+    EXPECT_EQ(current.at("figure"), "secondaryRms");
+    EXPECT_EQ(current.at("bound"), "atMost");
+    EXPECT_EQ(current.at("failedAt"), "rated");
+    EXPECT_LT(current.at("margin").get<double>(), 0.0);
+    EXPECT_NEAR(current.at("level").get<double>(), 10.0 / 12.0, 1e-9);
+    EXPECT_THAT(current.at("reason").get<std::string>(), HasSubstr("额定电流"));
+
+    std::istringstream csv(with("--csv"));
+    std::string header, row;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::stringstream stream(line);
+        for (std::string cell; std::getline(stream, cell, ',');)
+            out.push_back(cell);
+        if (!line.empty() && line.back() == ',')
+            out.push_back("");
+        return out;
+    };
+    const std::vector<std::string> names = cells(header), values = cells(row);
+    ASSERT_EQ(names.size(), values.size()) << row;
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(at, names.end()) << name;
+        return at == names.end() ? std::string() : values[static_cast<std::size_t>(at - names.begin())];
+    };
+    EXPECT_EQ(column("verdict.secondaryCurrent"), "failed");
+    EXPECT_EQ(column("verdict.headroom"), "");  // the power page has none
+    const auto firstFailure = std::find_if(verdict.begin(), verdict.end(), [](const Json& c) { return c.at("met") == false; });
+    EXPECT_EQ(column("verdict.reason"), firstFailure->at("reason").get<std::string>());
+
+    const std::string table = with("");
+    EXPECT_THAT(table, HasSubstr("\nverdict\n"));
+    EXPECT_THAT(table, HasSubstr("secondaryCurrent"));
+    EXPECT_THAT(table, HasSubstr("failed at rated"));
+}
