@@ -271,6 +271,13 @@ double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
     return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
 }
 
+std::optional<double> DesignSetup::RegulatorInputLimit() const
+{
+    if (!Regulated() || filter_ == FilterKind::None)
+        return std::nullopt;
+    return in_.regulatorInputLimit.value_or(::RegulatorInputLimit(defaults_, in_.regulator, in_.outputVoltage));
+}
+
 Json DesignSetup::UsedDefaults() const
 {
     Json used = Json::object();
@@ -278,6 +285,12 @@ Json DesignSetup::UsedDefaults() const
     used["mainsTolerancePercent"] = in_.mainsTolerancePercent;
     used["copperRiseKelvin"] = in_.copperRise;
     used["leakageInductance"] = in_.leakageInductance;
+    used["currentCorner"] = CornerName(CurrentCorner());
+    if (const std::optional<double> limit = RegulatorInputLimit()) {
+        used["regulator"] = RegulatorTypeName(in_.regulator);
+        used["regulatorInputLimit"] = *limit;
+        used["regulatorInputLimitSource"] = in_.regulatorInputLimit ? "given" : "table";
+    }
     if (in_.leakageInductance > 0.0)
         used["leakageDamping"] = defaults_.leakageDamping;
     if (topology_ != Topology::Direct) {

@@ -32,6 +32,9 @@ struct DesignInputs {
     std::optional<double> esr;
     std::optional<double> inductorResistance;
     double leakageInductance = 0.0;  // H referred to the secondary (per half); 0 leaves it out
+    bool currentAtHighMains = false;  // the sizing holds the current to its rating at high mains, not rated
+    RegulatorType regulator = RegulatorType::Fixed;  // regulated page
+    std::optional<double> regulatorInputLimit;       // V; none: by type and Uo
 };
 
 // A transformer as bought: its nameplate and what follows from it.
@@ -101,6 +104,11 @@ public:
     // What the page's design asks of the simulated figures.
     double RequiredLevel() const;  // V: headroom 0 at low mains, or the output at rated mains
     Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
+    // Where the sizing holds the winding current to its rating.
+    Corner CurrentCorner() const { return in_.currentAtHighMains ? Corner::High : Corner::Rated; }
+    // The largest input the regulator takes: given, or by its type and Uo;
+    // none off the regulated page and without a capacitor.
+    std::optional<double> RegulatorInputLimit() const;
 
     // The defaults this design used, for the JSON.
     Json UsedDefaults() const;

@@ -99,7 +99,8 @@ Json SwitchOnJson(const PointResult& r)
 
 Verdict VerdictOf(const DesignSetup& setup, const VerificationResult& result)
 {
-    return Judge(RequirementsOf(setup, result.transformer), result.corners);
+    return Judge(RequirementsOf(setup, result.transformer), result.corners,
+                 result.ratings ? &*result.ratings : nullptr);
 }
 
 Json VerificationJson(const DesignSetup& setup, const VerificationResult& result)

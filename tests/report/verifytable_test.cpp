@@ -231,9 +231,11 @@ TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
     std::size_t uo = 0, i2 = 0;
     ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &uo), nullptr);
     EXPECT_EQ(table.reasons[uo], QStringLiteral("额定电网时输出电压低于 Uo = 12.0 V"));
-    // 30 VA at 12 V is rated 2.5 A: only the rated corner is held to it.
+    // 30 VA at 12 V is rated 2.5 A: the rated corner's 1.9 A keeps it, high
+    // mains' 2.6 A does not; the low corner is not held to it.
     ASSERT_NE(RowOf(table, QStringLiteral("次级电流 I2 (A)"), &i2), nullptr);
-    EXPECT_FALSE(table.table.flagged[i2]);
+    EXPECT_TRUE(table.table.flagged[i2]);
+    EXPECT_EQ(table.reasons[i2], QStringLiteral("最高电网时次级电流超过变压器额定电流 2.50 A"));
 }
 
 }  // namespace
