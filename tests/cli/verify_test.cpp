@@ -532,3 +532,74 @@ TEST(Verify, TheVerdictIsInTheJsonTheCsvAndTheTable)
     EXPECT_THAT(table, HasSubstr("secondaryCurrent"));
     EXPECT_THAT(table, HasSubstr("failed at rated"));
 }
+
+// A 24 V 0.31 A regulator: the 15 VA 28 V transformer a rated-mains sizing
+// once gave it peaks near 50 V unloaded at high mains, past a fixed
+// regulator's 40 V. Given, it fails the check; sized, the search stays below
+// the limit (or the adjustable one's Uo + 40 V); the current's corner is a choice.
+TEST(Size, TheRegulatorsInputLimitBoundsTheSizingAndTheCurrentsCornerIsAChoice)
+{
+    const std::vector<std::string> design = {
+        "regulated", "--circuit", "4", "--rated-voltage", "220", "--lowest-voltage", "198", "--frequency", "50",
+        "--diode-drop", "0.8", "--regulator-drop", "2", "--output-voltage", "24", "--output-current", "0.31",
+        "--capacitance", "2200", "--jobs", "2", "--json"};
+    auto run = [&](const char* command, std::vector<std::string> extra) {
+        std::vector<std::string> args = {command};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.exitCode == 0 ? Json::parse(result.out) : Json::object();
+    };
+    auto check = [](const Json& doc, const char* kind) {
+        for (const Json& c : doc.at("verdict"))
+            if (c.at("kind") == kind)
+                return c;
+        return Json();
+    };
+    const Json given = run("verify", {"--va", "15", "--secondary", "28"});
+    const Json input = check(given, "regulatorInput");
+    ASSERT_FALSE(input.is_null());
+    EXPECT_EQ(input.at("met"), false);
+    EXPECT_EQ(input.at("failedAt"), "high");
+    EXPECT_EQ(input.at("level"), 40.0);
+    EXPECT_GT(given.at("ratings").at("capacitorNoLoadPeak").get<double>(), 40.0);
+
+    const Json sized = run("verify", {});
+    EXPECT_EQ(sized.at("defaults").at("regulatorInputLimitSource"), "table");
+    EXPECT_EQ(check(sized, "regulatorInput").at("met"), true);
+    EXPECT_LE(sized.at("ratings").at("capacitorNoLoadPeak").get<double>(), 40.0);
+
+    const Json adjustable = run("size", {"--regulator", "adjustable"});
+    EXPECT_EQ(adjustable.at("defaults").at("regulatorInputLimit"), 64.0);
+    const Json tight = run("size", {"--regulator-input-limit", "30"});
+    EXPECT_EQ(tight.at("defaults").at("regulatorInputLimitSource"), "given");
+    // 24 V out and 2 V of dropout leave no standard winding below 30 V unloaded at high mains.
+    EXPECT_EQ(tight.at("sizing").at("meets"), false);
+    EXPECT_THAT(tight.at("sizing").at("reason").get<std::string>(), HasSubstr("exceeds the regulator's input limit 30 V"));
+
+    // At high mains the current is held to the rating: the sizing runs that corner.
+    const Json high = run("size", {"--current-corner", "high"});
+    const Json& sizing = high.at("sizing");
+    EXPECT_EQ(sizing.at("meets"), true) << sizing.at("reason");
+    EXPECT_THAT(sizing.at("reason").get<std::string>(), HasSubstr("high-corner rms current"));
+    bool highRun = false;
+    for (const Json& corner : high.at("corners"))
+        if (corner.at("name") == "high") {
+            highRun = true;
+            EXPECT_LE(corner.at("figures").at("secondaryRms").get<double>(),
+                      sizing.at("va").get<double>() / sizing.at("secondaryVoltage").get<double>() / 2);
+        }
+    EXPECT_TRUE(highRun);
+    EXPECT_EQ(high.at("defaults").at("currentCorner"), "high");
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--current-corner", "low"}, {"--regulator", "switching"}}) {
+        std::vector<std::string> args = {"size"};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        const CliRun refused = RunCli(args);
+        EXPECT_EQ(refused.exitCode, 64);
+        EXPECT_THAT(refused.err, HasSubstr(wrong.front()));
+    }
+}
