@@ -116,6 +116,9 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
     choices.copperRise = setup.copperRise;
     choices.esr = setup.esr;
     choices.inductorResistance = setup.inductorResistance;
+    choices.currentAtHighMains = setup.currentAtHighMains;
+    choices.regulator = setup.adjustableRegulator ? RegulatorType::Adjustable : RegulatorType::Fixed;
+    choices.regulatorInputLimit = setup.regulatorInputLimit;
     return choices;
 }
 

@@ -28,6 +28,7 @@ const FieldLimits Limits[] = {
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
     {"txtInductorResistance", SimulationLimits::Resistance.low, SimulationLimits::Resistance.high, true,
       "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
+    {"txtRegulatorLimit", 1, 1000, true, "稳压器输入电压上限应在 1 V 到 1000 V 之间；不填则按稳压器类型和输出电压取值。"},
 };
 
 }  // namespace
@@ -94,6 +95,9 @@ void VerifySetup::Load()
     copperRise = number("copperRise", "txtCopperRise", defaults.copperRise);
     esr = optional("esr", "txtEsr");
     inductorResistance = optional("inductorResistance", "txtInductorResistance");
+    currentAtHighMains = store.value(QStringLiteral("currentCorner")).toString() == QLatin1String("high");
+    adjustableRegulator = store.value(QStringLiteral("regulator")).toString() == QLatin1String("adjustable");
+    regulatorInputLimit = optional("regulatorInputLimit", "txtRegulatorLimit");
 }
 
 void VerifySetup::Save() const
@@ -112,4 +116,8 @@ void VerifySetup::Save() const
     store.setValue(QStringLiteral("esr"), esr ? QVariant(*esr) : QVariant(QString()));
     store.setValue(QStringLiteral("inductorResistance"),
                    inductorResistance ? QVariant(*inductorResistance) : QVariant(QString()));
+    store.setValue(QStringLiteral("currentCorner"), currentAtHighMains ? QStringLiteral("high") : QStringLiteral("rated"));
+    store.setValue(QStringLiteral("regulator"), adjustableRegulator ? QStringLiteral("adjustable") : QStringLiteral("fixed"));
+    store.setValue(QStringLiteral("regulatorInputLimit"),
+                   regulatorInputLimit ? QVariant(*regulatorInputLimit) : QVariant(QString()));
 }

@@ -66,7 +66,8 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
     };
     auto setup = [](const VerifySetup& v) {
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
-                        v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance);
+                        v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
+                        v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
@@ -205,6 +206,25 @@ QGroupBox* VerifyWindow::BuildConditionsGroup()
         conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
         conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
     }
+    currentCorner_ = new QComboBox(conditions);
+    currentCorner_->setObjectName(QStringLiteral("cboCurrentCorner"));
+    currentCorner_->addItems({QStringLiteral("额定电网"), QStringLiteral("最高电网")});
+    currentCorner_->setToolTip(QStringLiteral("选型时在哪个电网电压下核对次级电流不超过额定电流；另一个也校核"));
+    regulatorType_ = new QComboBox(conditions);
+    regulatorType_->setObjectName(QStringLiteral("cboRegulator"));
+    regulatorType_->addItems({QStringLiteral("固定"), QStringLiteral("可调")});
+    regulatorLimit_ = new CheckedField("txtRegulatorLimit", context_.messages, conditions);
+    regulatorLimit_->setToolTip(QStringLiteral("稳压器输入电压上限；空着按类型取：固定输出 Uo ≤ 18 V 时 35 V、"
+                                               "以上 40 V，可调输出 Uo + 40 V"));
+    conditionsGrid->addWidget(new QLabel(QStringLiteral("电流核对"), conditions), 2, 0);
+    conditionsGrid->addWidget(currentCorner_, 2, 1);
+    // The type and its input limit on one row: the column fits 1280 × 800.
+    regulatorLimit_->setPlaceholderText(QStringLiteral("上限 V"));
+    auto* regulatorRow = new QHBoxLayout;
+    regulatorRow->addWidget(regulatorType_);
+    regulatorRow->addWidget(regulatorLimit_, 1);
+    conditionsGrid->addWidget(new QLabel(QStringLiteral("稳压器"), conditions), 2, 2);
+    conditionsGrid->addLayout(regulatorRow, 2, 3);
     tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
     esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
     inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
@@ -334,9 +354,10 @@ void VerifyWindow::ConnectControls()
         TakeSetup();
     });
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
-    connect(lossKind_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
+    for (QComboBox* box : {lossKind_, currentCorner_, regulatorType_})
+        connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
-                                inductorResistance_})
+                                inductorResistance_, regulatorLimit_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
 }
 
@@ -369,17 +390,22 @@ void VerifyWindow::FitOnScreen()
 
 void VerifyWindow::ShowSetup()
 {
-    core_->setCurrentIndex(setup_.core == VerifySetup::Core::Laminated ? 1 : 0);
-    (setup_.autoSize ? autoSize_ : given_)->setChecked(true);
-    secondary_->SetValue(setup_.secondaryVoltage);
-    va_->SetValue(setup_.va);
-    lossKind_->setCurrentIndex(setup_.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
-    regulation_->SetValue(setup_.regulationPercent);
-    resistance_->SetValue(setup_.windingResistance);
-    tolerance_->SetValue(setup_.mainsTolerancePercent);
-    copperRise_->SetValue(setup_.copperRise);
-    esr_->SetValue(setup_.esr);
-    inductorResistance_->SetValue(setup_.inductorResistance);
+    // A copy: each box that changes takes the whole setup from the controls.
+    const VerifySetup shown = setup_;
+    core_->setCurrentIndex(shown.core == VerifySetup::Core::Laminated ? 1 : 0);
+    (shown.autoSize ? autoSize_ : given_)->setChecked(true);
+    secondary_->SetValue(shown.secondaryVoltage);
+    va_->SetValue(shown.va);
+    lossKind_->setCurrentIndex(shown.loss == VerifySetup::Loss::WindingResistance ? 1 : 0);
+    regulation_->SetValue(shown.regulationPercent);
+    resistance_->SetValue(shown.windingResistance);
+    tolerance_->SetValue(shown.mainsTolerancePercent);
+    copperRise_->SetValue(shown.copperRise);
+    esr_->SetValue(shown.esr);
+    inductorResistance_->SetValue(shown.inductorResistance);
+    currentCorner_->setCurrentIndex(shown.currentAtHighMains ? 1 : 0);
+    regulatorType_->setCurrentIndex(shown.adjustableRegulator ? 1 : 0);
+    regulatorLimit_->SetValue(shown.regulatorInputLimit);
     TakeSetup();
 }
 
@@ -398,6 +424,9 @@ void VerifyWindow::TakeSetup()
     setup_.copperRise = copperRise_->Value().value_or(setup_.copperRise);
     setup_.esr = esr_->Value();
     setup_.inductorResistance = inductorResistance_->Value();
+    setup_.currentAtHighMains = currentCorner_->currentIndex() == 1;
+    setup_.adjustableRegulator = regulatorType_->currentIndex() == 1;
+    setup_.regulatorInputLimit = regulatorLimit_->Value();
 
     const bool given = !setup_.autoSize;
     secondary_->setEnabled(given);
@@ -412,6 +441,9 @@ void VerifyWindow::TakeSetup()
     const int circuit = page == Page::Regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
     secondaryPrefix_->setVisible(CircuitOf(page, circuit).CentreTap());
     curves_->ShowPage(page == Page::Regulated);
+    // The regulator's limit is the regulated page's alone.
+    for (QWidget* regulatorOnly : std::initializer_list<QWidget*>{regulatorType_, regulatorLimit_})
+        regulatorOnly->setEnabled(page == Page::Regulated);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const

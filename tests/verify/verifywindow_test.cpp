@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -203,6 +204,38 @@ TEST_F(VerifyWindowTest, ARefusedValueShowsItsMessageAndKeepsThePreviousOne)
     EXPECT_EQ(test.messages.shown.size(), 1u);
     EXPECT_EQ(va->text(), QStringLiteral("35.5"));
     EXPECT_EQ(verify.CurrentInputs().setup.va, 35.5);
+}
+
+// The current's corner, the regulator's type and its input limit are chosen
+// by keys, kept when the window closes, and shown again when it opens.
+TEST_F(VerifyWindowTest, TheCurrentsCornerAndTheRegulatorAreRemembered)
+{
+    OpenOn(0);
+    {
+        VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+        ShowActive(&verify);
+        for (const char* name : {"cboCurrentCorner", "cboRegulator"}) {
+            auto* box = Find<QComboBox>(&verify, QString::fromLatin1(name));
+            ASSERT_TRUE(box->isEnabled()) << name;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        auto* limit = Find<CheckedField>(&verify, QStringLiteral("txtRegulatorLimit"));
+        limit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(limit, QStringLiteral("30"));
+        QTest::keyClick(limit, Qt::Key_Tab);
+        const VerifySetup setup = verify.CurrentInputs().setup;
+        EXPECT_TRUE(setup.currentAtHighMains);
+        EXPECT_TRUE(setup.adjustableRegulator);
+        EXPECT_EQ(setup.regulatorInputLimit, 30.0);
+        verify.close();
+    }
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    ShowActive(&reopened);
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboCurrentCorner"))->currentText(), QStringLiteral("最高电网"));
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboRegulator"))->currentText(), QStringLiteral("可调"));
+    EXPECT_EQ(Find<CheckedField>(&reopened, QStringLiteral("txtRegulatorLimit"))->Value(), 30.0);
+    EXPECT_TRUE(test.messages.shown.empty());
 }
 
 // After a sized run, choosing a given transformer starts from the one sized.
