@@ -205,6 +205,28 @@ TEST(VerifyTable, RowsAreNamedByWhatTheyShowOnEachPage)
 
 // A verified design is judged where it is made, by what its page asks, and
 // its table heads each corner with the conditions the design gave it.
+// A failed check no row shows (the regulator's input, from the ratings) and
+// a warning each get a line of their own; a warning flags no row.
+TEST(VerifyTable, ChecksWithoutARowAndWarningsHaveTheirOwnLines)
+{
+    Requirements requirements;
+    requirements.regulated = true;
+    requirements.regulatorInputLimit = 40;
+    requirements.ungappedHalfWave = true;
+    std::vector<PointResult> corners = {
+        CornerRun("low", {{"headroom", 0.5}}), CornerRun("rated", {{"headroom", 1.0}, {"diodeAverage", 0.4}})};
+    Ratings ratings;
+    ratings.capacitorNoLoadPeak = 49.3;
+    VerifiedDesign design;
+    design.verdict = Judge(requirements, corners, &ratings);
+    design.result.corners = std::move(corners);
+    const VerifyTable table = BuildVerifyTable(design);
+    EXPECT_EQ(table.unplaced, QStringList{QStringLiteral("最高电网空载时稳压器输入 49.3 V，超过其输入电压上限 40.0 V")});
+    ASSERT_EQ(table.warnings.size(), 1);
+    EXPECT_TRUE(table.warnings.front().contains(QStringLiteral("0.400 A")));
+    EXPECT_TRUE(std::none_of(table.table.flagged.begin(), table.table.flagged.end(), [](bool f) { return f; }));
+}
+
 TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
 {
     DesignInputs inputs;
