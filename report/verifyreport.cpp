@@ -216,6 +216,10 @@ ReportSection FiguresSection(const VerifyTable& table)
     for (std::size_t i = 0; i < table.reasons.size(); ++i)
         if (!table.reasons[i].isEmpty())
             figures.paragraphs.push_back(QStringLiteral("未满足：%1 — %2").arg(table.table.rows[i][0], table.reasons[i]));
+    for (const QString& reason : table.unplaced)
+        figures.paragraphs.push_back(QStringLiteral("未满足：") + reason);
+    for (const QString& warning : table.warnings)
+        figures.paragraphs.push_back(QStringLiteral("警告：") + warning);
     return figures;
 }
 

@@ -71,6 +71,15 @@ public:
         for (const FigureRow* row : TableFigures())
             AddFigure(*row);
         AddRails();
+        for (const RequirementCheck& check : design_.verdict.checks) {
+            if (!check.judged || check.met)
+                continue;
+            const QString reason = QString::fromStdString(check.reason);
+            if (check.warning)
+                out_.warnings << reason;
+            else if (std::find(placed_.begin(), placed_.end(), &check) == placed_.end())
+                out_.unplaced << reason;
+        }
         return std::move(out_);
     }
 
@@ -85,6 +94,8 @@ private:
         out_.table.rows.push_back(std::move(cells));
         out_.table.flagged.push_back(failure != nullptr);
         out_.reasons.push_back(failure ? QString::fromStdString(failure->reason) : QString());
+        if (failure)
+            placed_.push_back(failure);
     }
 
     // The transformer's secondary voltage: the one sized or given, against
@@ -135,6 +146,7 @@ private:
 
     const VerifiedDesign& design_;
     std::array<const Figures*, 3> figures_{};
+    std::vector<const RequirementCheck*> placed_;  // the failures a row shows
     VerifyTable out_;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "report/reportcontent.h"
 #include "report/verifieddesign.h"
@@ -13,6 +14,9 @@
 struct VerifyTable {
     ReportTable table;
     std::vector<QString> reasons;  // per row; empty where the row passes
+    // The reasons of failed checks no row shows, and the warnings.
+    QStringList unplaced;
+    QStringList warnings;
 };
 
 // The rows come from the figure table, the flags and reasons from the

@@ -307,6 +307,13 @@ double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
     return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
 }
 
+std::optional<double> DesignSetup::RegulatorInputLimit() const
+{
+    if (!Regulated() || filter_ == FilterKind::None)
+        return std::nullopt;
+    return in_.regulatorInputLimit.value_or(::RegulatorInputLimit(defaults_, in_.regulator, in_.outputVoltage));
+}
+
 Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
 {
     Json used = Json::object();
@@ -322,6 +329,12 @@ Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const
     used["leakageSource"] = in_.leakageInductance ? "given" : "table";
     if (henry.value_or(1.0) > 0.0)
         used["leakageDamping"] = LeakageDamping(henry.value_or(0.0));
+    used["currentCorner"] = CornerName(CurrentCorner());
+    if (const std::optional<double> limit = RegulatorInputLimit()) {
+        used["regulator"] = RegulatorTypeName(in_.regulator);
+        used["regulatorInputLimit"] = *limit;
+        used["regulatorInputLimitSource"] = in_.regulatorInputLimit ? "given" : "table";
+    }
     if (topology_ != Topology::Direct) {
         used["diode"] = ToJson(diode_);
         used["diodeSource"] = diodeSource_;

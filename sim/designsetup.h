@@ -37,6 +37,9 @@ struct DesignInputs {
     // The same design with the next capacitances of the E6 series above the
     // page's, each as the quick method gives it: what a larger C would buy.
     std::vector<DesignInputs> largerCapacitors;
+    bool currentAtHighMains = false;  // the sizing holds the current to its rating at high mains, not rated
+    RegulatorType regulator = RegulatorType::Fixed;  // regulated page
+    std::optional<double> regulatorInputLimit;       // V; none: by type and Uo
 };
 
 // A transformer as bought: its nameplate and what follows from it.
@@ -108,6 +111,11 @@ public:
     // What the page's design asks of the simulated figures.
     double RequiredLevel() const;  // V: headroom 0 at low mains, or the output at rated mains
     Corner RequirementCorner() const { return Regulated() ? Corner::Low : Corner::Rated; }
+    // Where the sizing holds the winding current to its rating.
+    Corner CurrentCorner() const { return in_.currentAtHighMains ? Corner::High : Corner::Rated; }
+    // The largest input the regulator takes: given, or by its type and Uo;
+    // none off the regulated page and without a capacitor.
+    std::optional<double> RegulatorInputLimit() const;
 
     // The leakage reactance at the mains frequency as a share of U²/S (of a
     // half); for no transformer (none found) the core type's share, and none

@@ -28,6 +28,9 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.esr = choices.esr;
     in.inductorResistance = choices.inductorResistance;
     in.leakageInductance = choices.leakageInductance;
+    in.currentAtHighMains = choices.currentAtHighMains;
+    in.regulator = choices.regulator;
+    in.regulatorInputLimit = choices.regulatorInputLimit;
 }
 
 // The inputs both pages have. Each float goes on as its shortest text reads

@@ -19,6 +19,9 @@ struct SimulationChoices {
     std::optional<double> esr;                    // Ω
     std::optional<double> inductorResistance;     // Ω
     std::optional<double> leakageInductance;      // H per half, damped; none: by core type
+    bool currentAtHighMains = false;              // the sizing's current corner: high, not rated mains
+    RegulatorType regulator = RegulatorType::Fixed;
+    std::optional<double> regulatorInputLimit;    // V; none: by type and Uo
 };
 
 // A page's inputs as its quick calculation reads them; only the page's own

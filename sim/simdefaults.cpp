@@ -17,7 +17,8 @@ SimDefaults MakeDefaults()
     d.standardVA = {5, 10, 15, 20, 25, 30, 40, 50, 60, 80, 100, 120, 160, 200, 225, 250, 300, 400, 500, 625, 800, 1000, 1200, 1500};
     d.standardSecondaryVoltage = {3, 4.5, 6, 7.5, 9, 10, 12, 15, 18, 20, 22, 24, 25, 28, 30,
                                   35, 40, 45, 50, 55, 60, 70, 80, 100, 115, 120, 140, 160, 180, 200, 220, 230, 240};
-    d.diodeFamilies = {{"1N4000系列", 15e-12, 1000.0}, {"1N5400系列", 50e-12, 1000.0}};
+    d.diodeFamilies = {{"1N4000系列", 15e-12, 1000.0, 1.0, 30.0},
+                       {"1N5400系列", 50e-12, 1000.0, 3.0, 200.0}};
     d.retries = {{IntegrationMethod::Trap, 1.0, 1e-4},
                  {IntegrationMethod::Gear, 1.0, 1e-4},
                  {IntegrationMethod::Trap, 0.5, 1e-4},
@@ -69,6 +70,26 @@ double TypicalLeakageShare(const SimDefaults& defaults, TransformerType type)
     return type == TransformerType::Toroidal ? defaults.leakageToroidal : defaults.leakageEi;
 }
 
+std::string_view RegulatorTypeName(RegulatorType type)
+{
+    return type == RegulatorType::Adjustable ? "adjustable" : "fixed";
+}
+
+double RegulatorInputLimit(const SimDefaults& d, RegulatorType type, double outputVoltage)
+{
+    if (type == RegulatorType::Adjustable)
+        return outputVoltage + d.adjustableRegulatorDifferential;
+    return outputVoltage <= d.fixedRegulatorSplit ? d.fixedRegulatorInputLow : d.fixedRegulatorInputHigh;
+}
+
+const DiodeFamilyConstants* DiodeFamilyOf(const SimDefaults& d, std::string_view series)
+{
+    for (const DiodeFamilyConstants& family : d.diodeFamilies)
+        if (family.name == series)
+            return &family;
+    return nullptr;
+}
+
 double ValueBySize(const std::vector<SizeRow>& rows, double size)
 {
     for (const SizeRow& row : rows)
@@ -89,7 +110,13 @@ Json ToJson(const SimDefaults& d)
 {
     Json families = Json::array();
     for (const DiodeFamilyConstants& f : d.diodeFamilies)
-        families.push_back(Json{{"series", f.name}, {"CJO", f.CJO}, {"BV", f.BV}, {"TNOM", d.diodeTnom}});
+        families.push_back(Json{{"series", f.name},
+                                {"CJO", f.CJO},
+                                {"BV", f.BV},
+                                {"TNOM", d.diodeTnom},
+                                {"averageCurrent", f.averageCurrent},
+                                {"surgeCurrent", f.surgeCurrent},
+                                {"currentSource", "the series' data sheets: IF(AV); IFSM over one 8.3 ms half-sine"}});
     Json retries = Json::array();
     for (const RetryStep& r : d.retries)
         retries.push_back(Json{{"method", MethodName(r.method)}, {"stepFactor", r.stepFactor}, {"reltol", r.reltol}});
@@ -135,5 +162,12 @@ Json ToJson(const SimDefaults& d)
               {"diodeReverseMargin", d.diodeReverseMargin},
               {"diodeReverseSeries", d.diodeReverseSeries},
               {"regulatorDissipationMargin", d.regulatorDissipationMargin}}},
+        {"regulatorInputLimit",
+         Json{{"fixedUpToSplit", d.fixedRegulatorInputLow},
+              {"fixedAboveSplit", d.fixedRegulatorInputHigh},
+              {"fixedSplitOutputVoltage", d.fixedRegulatorSplit},
+              {"adjustableAboveOutput", d.adjustableRegulatorDifferential},
+              {"source", "three-terminal regulators' data sheets, absolute maximum input voltage (fixed) and "
+                         "input-output differential (adjustable)"}}},
     };
 }

@@ -25,7 +25,12 @@ struct DiodeFamilyConstants {
     std::string_view name;
     double CJO;   // F
     double BV;    // V
+    double averageCurrent;  // A, IF(AV)
+    double surgeCurrent;    // A, IFSM over one 8.3 ms half-sine
 };
+
+enum class RegulatorType { Fixed, Adjustable };
+std::string_view RegulatorTypeName(RegulatorType type);
 
 // Every default and table the simulation uses, in one place; all of it is
 // echoed in the JSON.
@@ -82,10 +87,20 @@ struct SimDefaults {
     double diodeReverseMargin = 2.0;
     std::vector<double> diodeReverseSeries;
     double regulatorDissipationMargin = 1.0;
+    // The largest input of a three-terminal regulator: a fixed one's up to
+    // its split output voltage and above it; an adjustable one's above its output.
+    double fixedRegulatorInputLow = 35.0;   // V
+    double fixedRegulatorInputHigh = 40.0;  // V
+    double fixedRegulatorSplit = 18.0;      // V of Uo, the low limit's last
+    double adjustableRegulatorDifferential = 40.0;  // V from input to output
 };
 
 const SimDefaults& DefaultSimDefaults();
 
+// The largest input a regulator of the type takes at an output voltage.
+double RegulatorInputLimit(const SimDefaults& defaults, RegulatorType type, double outputVoltage);
+// The diode series of that name; null for none (an entered drop).
+const DiodeFamilyConstants* DiodeFamilyOf(const SimDefaults& defaults, std::string_view series);
 // The regulation (%) of a transformer of the type and rating.
 double TypicalRegulation(const SimDefaults& defaults, TransformerType type, double va);
 // The leakage reactance of a type as a share of U²/S.

@@ -15,7 +15,7 @@ struct Evaluation {
     TransformerChoice transformer;
     bool meets = false;
     bool currentFits = false;
-    double current = 0.0;       // A rms per half at the rated corner
+    double current = 0.0;       // A rms per half at the current's corner
     double ratedCurrent = 0.0;  // A per half
     // How far the requirement's figure lies inside its bound; none when a
     // run failed or the candidate was not run.
@@ -118,12 +118,16 @@ Evaluation Sizer::Judged(const TransformerChoice& transformer, std::vector<Point
     e.transformer = transformer;
     const Verdict verdict = Judge(RequirementsOf(setup_, e.transformer), points);
     const RequirementCheck* need = verdict.Of(setup_.Regulated() ? RequirementKind::Headroom : RequirementKind::Output);
-    const RequirementCheck* current = verdict.Of(RequirementKind::SecondaryCurrent);
+    const bool high = setup_.CurrentCorner() == Corner::High;
+    const RequirementCheck* current =
+        verdict.Of(high ? RequirementKind::SecondaryCurrentHigh : RequirementKind::SecondaryCurrent);
     e.meets = need && need->met;
     e.margin = need ? need->margin : std::nullopt;
     if (!need)
         e.why = "its run gave no figure to judge";
-    e.current = points.back().figures.secondaryRms.value_or(0.0);
+    for (const PointResult& point : points)
+        if (point.corner == CornerName(setup_.CurrentCorner()))
+            e.current = point.figures.secondaryRms.value_or(0.0);
     e.ratedCurrent = RatedWindingCurrent(e.transformer.va, e.transformer.secondaryVoltage, setup_.Halves());
     e.currentFits = !current || current->met;
     e.points = std::move(points);
@@ -134,8 +138,12 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
 {
     std::vector<std::pair<std::size_t, std::size_t>> todo;
     std::vector<PointRequest> requests;
-    const Corner requirement = setup_.RequirementCorner();
-    const std::size_t perPair = requirement != Corner::Rated ? 2 : 1;
+    // The requirement's corner, then the current's where it differs.
+    std::vector<Corner> corners = {setup_.RequirementCorner()};
+    if (setup_.CurrentCorner() != corners.front())
+        corners.push_back(setup_.CurrentCorner());
+    const std::size_t perPair = corners.size();
+    const std::optional<double> inputLimit = setup_.RegulatorInputLimit();
     for (const auto& pair : pairs) {
         if (known_.count(pair) || std::find(todo.begin(), todo.end(), pair) != todo.end())
             continue;
@@ -150,10 +158,21 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
             known_[pair] = std::move(e);
             continue;
         }
+        // Nor can one whose capacitor, unloaded at high mains, exceeds the
+        // regulator's input limit; a higher voltage only raises it.
+        if (const double peak = setup_.NoLoadPeak(t); inputLimit && peak > *inputLimit) {
+            Evaluation e;
+            e.transformer = t;
+            char text[160];
+            std::snprintf(text, sizeof text, "its no-load peak at high mains, %.3g V, exceeds the regulator's input limit %.3g V",
+                          peak, *inputLimit);
+            e.why = text;
+            known_[pair] = std::move(e);
+            continue;
+        }
         todo.push_back(pair);
-        requests.push_back(setup_.CornerRequest(t, requirement));
-        if (requirement != Corner::Rated)
-            requests.push_back(setup_.CornerRequest(t, Corner::Rated));
+        for (const Corner corner : corners)
+            requests.push_back(setup_.CornerRequest(t, corner));
     }
     if (requests.empty())
         return true;
@@ -271,14 +290,15 @@ SizingResult Sizer::Run()
     if (setup_.Regulated())
         std::snprintf(text, sizeof text,
                       "smallest standard VA and lowest standard voltage with headroom >= 0 at the low corner "
-                      "(%.3f V) and rated-corner rms current %.3f A within the rating %.3f A per winding",
-                      f.headroom.value_or(0.0), e.current, e.ratedCurrent);
+                      "(%.3f V) and %s-corner rms current %.3f A within the rating %.3f A per winding",
+                      f.headroom.value_or(0.0), CornerName(setup_.CurrentCorner()).data(), e.current, e.ratedCurrent);
     else
         std::snprintf(text, sizeof text,
                       "smallest standard VA and lowest standard voltage with output %.3f V >= %.3f V at rated "
-                      "mains and rms current %.3f A within the rating %.3f A per winding",
+                      "mains and %s-corner rms current %.3f A within the rating %.3f A per winding",
                       (setup_.CircuitTopology() == Topology::Direct ? f.outputRms : f.outputDc).value_or(0.0),
-                      setup_.Inputs().outputVoltage, e.current, e.ratedCurrent);
+                      setup_.Inputs().outputVoltage, CornerName(setup_.CurrentCorner()).data(), e.current,
+                      e.ratedCurrent);
     result_.reason = text;
     return result_;
 }

@@ -28,24 +28,29 @@ std::string MainsWords(Corner corner)
     return {};
 }
 
-// Judges one bound on a figure of each listed corner in turn; the first
-// corner outside it fails the check.
+// Judges the bound on one value, a corner's; the first corner outside it
+// fails the check.
+void JudgeValue(RequirementCheck& check, std::optional<double> value, std::optional<Corner> corner)
+{
+    if (!value)
+        return;
+    check.judged = true;
+    const double margin = check.atLeast ? *value - check.level : check.level - *value;
+    check.margin = std::min(check.margin.value_or(margin), margin);
+    if (check.met && (check.atLeast ? *value < check.level : *value > check.level)) {
+        check.met = false;
+        check.failedAt = corner;
+    }
+}
+
+// Judges one bound on a figure of each listed corner in turn.
 template <typename Read>
 void JudgeAt(RequirementCheck& check, const std::vector<PointResult>& runs, std::span<const Corner> corners,
              Read read)
 {
     for (const Corner corner : corners) {
         const PointResult* run = CompletedRun(runs, corner);
-        const std::optional<double> value = run ? read(run->figures) : std::nullopt;
-        if (!value)
-            continue;
-        check.judged = true;
-        const double margin = check.atLeast ? *value - check.level : check.level - *value;
-        check.margin = std::min(check.margin.value_or(margin), margin);
-        if (check.met && (check.atLeast ? *value < check.level : *value > check.level)) {
-            check.met = false;
-            check.failedAt = corner;
-        }
+        JudgeValue(check, run ? read(run->figures) : std::nullopt, corner);
     }
 }
 
@@ -60,7 +65,61 @@ RequirementCheck Check(RequirementKind kind, std::string_view figure, int rail, 
     return check;
 }
 
+// What the parts must take against what the chosen ones do.
+void JudgeRatings(Verdict& verdict, const Requirements& requirements, const Ratings& ratings)
+{
+    if (requirements.regulatorInputLimit) {
+        RequirementCheck check =
+            Check(RequirementKind::RegulatorInput, "capacitorNoLoadPeak", -1, *requirements.regulatorInputLimit, false);
+        JudgeValue(check, ratings.capacitorNoLoadPeak, Corner::High);
+        if (!check.met)
+            check.reason = "最高电网空载时稳压器输入 " + ThreeSignificantText(check.level - *check.margin) +
+                           " V，超过其输入电压上限 " + ThreeSignificantText(check.level) + " V";
+        verdict.checks.push_back(std::move(check));
+    }
+    struct DiodeBound {
+        RequirementKind kind;
+        std::string_view figure;
+        std::optional<double> limit, demand;
+        const char* demandWords;
+        const char* limitName;
+    };
+    const DiodeBound bounds[] = {
+        {RequirementKind::DiodeAverage, "diodeAverage", requirements.diodeAverageLimit, ratings.diodeAverage,
+         "整流管平均电流应不小于 ", "IF(AV)"},
+        {RequirementKind::DiodeSurge, "diodeSurge", requirements.diodeSurgeLimit, ratings.diodeSurge,
+         "接通时整流管浪涌电流 ", "IFSM"},
+    };
+    for (const DiodeBound& bound : bounds) {
+        if (!bound.limit)
+            continue;
+        RequirementCheck check = Check(bound.kind, bound.figure, -1, *bound.limit, false);
+        JudgeValue(check, bound.demand, std::nullopt);
+        if (!check.met)
+            check.reason = bound.demandWords + ThreeSignificantText(check.level - *check.margin) + " A，超过" +
+                           std::string(requirements.diodeSeries) + "的 " + bound.limitName + " " +
+                           ThreeSignificantText(check.level) + " A";
+        verdict.checks.push_back(std::move(check));
+    }
+}
+
 }  // namespace
+
+std::string_view RequirementKindName(RequirementKind kind)
+{
+    switch (kind) {
+    case RequirementKind::Output: return "output";
+    case RequirementKind::Headroom: return "headroom";
+    case RequirementKind::RailHeadroom: return "railHeadroom";
+    case RequirementKind::SecondaryCurrent: return "secondaryCurrent";
+    case RequirementKind::SecondaryCurrentHigh: return "secondaryCurrentHigh";
+    case RequirementKind::RegulatorInput: return "regulatorInput";
+    case RequirementKind::CoreMagnetisation: return "coreMagnetisation";
+    case RequirementKind::DiodeAverage: return "diodeAverage";
+    case RequirementKind::DiodeSurge: return "diodeSurge";
+    }
+    return {};
+}
 
 std::optional<double> Requirements::LevelOf(std::string_view figure) const
 {
@@ -81,12 +140,20 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
         r.outputVoltage = setup.Inputs().outputVoltage;
     r.outputFigure = setup.CircuitTopology() == Topology::Direct ? "outputRms" : "outputDc";
     r.ratedCurrent = RatedWindingCurrent(transformer.va, transformer.secondaryVoltage, setup.Halves());
+    r.regulatorInputLimit = setup.RegulatorInputLimit();
+    r.ungappedHalfWave = setup.CircuitTopology() == Topology::HalfWave && transformer.type == TransformerType::Toroidal;
+    if (const DiodeFamilyConstants* family = DiodeFamilyOf(setup.Defaults(), setup.Inputs().diodeSeries);
+        family && setup.CircuitTopology() != Topology::Direct) {
+        r.diodeSeries = family->name;
+        r.diodeAverageLimit = family->averageCurrent;
+        r.diodeSurgeLimit = family->surgeCurrent;
+    }
     return r;
 }
 
 bool Verdict::Met() const
 {
-    return std::all_of(checks.begin(), checks.end(), [](const RequirementCheck& c) { return !c.judged || c.met; });
+    return std::all_of(checks.begin(), checks.end(), [](const RequirementCheck& c) { return !c.judged || c.met || c.warning; });
 }
 
 const RequirementCheck* Verdict::Of(RequirementKind kind) const
@@ -100,12 +167,34 @@ const RequirementCheck* Verdict::Of(RequirementKind kind) const
 const RequirementCheck* Verdict::FailureOf(std::string_view figure, int rail) const
 {
     for (const RequirementCheck& check : checks)
-        if (check.figure == figure && check.rail == rail && check.judged && !check.met)
+        if (check.figure == figure && check.rail == rail && check.judged && !check.met && !check.warning)
             return &check;
     return nullptr;
 }
 
-Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs)
+Json ToJson(const Verdict& verdict)
+{
+    Json checks = Json::array();
+    for (const RequirementCheck& check : verdict.checks) {
+        if (!check.judged)
+            continue;
+        Json json{{"kind", RequirementKindName(check.kind)},
+                  {"figure", check.figure},
+                  {"level", check.level},
+                  {"bound", check.atLeast ? "atLeast" : "atMost"},
+                  {"severity", check.warning ? "warning" : "requirement"},
+                  {"met", check.met},
+                  {"failedAt", check.failedAt ? Json(CornerName(*check.failedAt)) : Json(nullptr)},
+                  {"margin", check.margin ? Json(*check.margin) : Json(nullptr)},
+                  {"reason", check.reason}};
+        if (check.rail >= 0)
+            json["rail"] = check.rail;
+        checks.push_back(std::move(json));
+    }
+    return checks;
+}
+
+Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs, const Ratings* ratings)
 {
     Verdict verdict;
     const Corner rated[] = {Corner::Rated};
@@ -136,13 +225,30 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
             check.reason = std::string("稳压余量低于零：") + (r == 0 ? "+" : "−") + " 轨的稳压器失去调整";
         verdict.checks.push_back(std::move(check));
     }
-    if (requirements.ratedCurrent > 0) {
-        // Rated at rated mains, as a nameplate counts it.
-        RequirementCheck check = Check(RequirementKind::SecondaryCurrent, "secondaryRms", -1, requirements.ratedCurrent, false);
-        JudgeAt(check, runs, rated, [](const Figures& f) { return f.secondaryRms; });
+    // Rated at rated mains, as a nameplate counts it; high mains asks more.
+    for (const Corner corner : {Corner::Rated, Corner::High}) {
+        if (requirements.ratedCurrent <= 0)
+            break;
+        RequirementCheck check =
+            Check(corner == Corner::Rated ? RequirementKind::SecondaryCurrent : RequirementKind::SecondaryCurrentHigh,
+                  "secondaryRms", -1, requirements.ratedCurrent, false);
+        const Corner at[] = {corner};
+        JudgeAt(check, runs, at, [](const Figures& f) { return f.secondaryRms; });
         if (!check.met)
-            check.reason = "额定电网时次级电流超过变压器额定电流 " + ThreeSignificantText(check.level) + " A";
+            check.reason = MainsWords(corner) + "时次级电流超过变压器额定电流 " + ThreeSignificantText(check.level) + " A";
         verdict.checks.push_back(std::move(check));
     }
+    if (requirements.ungappedHalfWave) {
+        // One diode in the winding's path: its mean is the winding's DC.
+        RequirementCheck check = Check(RequirementKind::CoreMagnetisation, "diodeAverage", -1, 0.0, false);
+        check.warning = true;
+        JudgeAt(check, runs, rated, [](const Figures& f) { return f.diodeAverage; });
+        if (!check.met)
+            check.reason = "半波电路的绕组直流 " + ThreeSignificantText(-*check.margin) +
+                           " A 使无气隙的环形铁心单向磁化；建议改用 EI 铁心或全波电路";
+        verdict.checks.push_back(std::move(check));
+    }
+    if (ratings)
+        JudgeRatings(verdict, requirements, *ratings);
     return verdict;
 }

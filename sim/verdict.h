@@ -6,6 +6,7 @@
 
 #include "sim/designpoint.h"
 #include "sim/designsetup.h"
+#include "sim/ratings.h"
 
 // What a page's design asks of its simulated figures.
 struct Requirements {
@@ -13,7 +14,12 @@ struct Requirements {
     // Power page: the output at rated mains is at least the page's Uo.
     std::optional<double> outputVoltage;
     std::string_view outputFigure = "outputDc";  // "outputRms" for an AC output
-    double ratedCurrent = 0.0;  // A per winding at rated mains; 0: no rating known
+    double ratedCurrent = 0.0;  // A per winding at rated and at high mains; 0: no rating known
+    std::optional<double> regulatorInputLimit;  // V, the capacitor's no-load peak at most
+    bool ungappedHalfWave = false;  // a half-wave winding on a toroidal core: its DC magnetises it
+    // The diode series' IF(AV) and IFSM; none for an entered drop.
+    std::string_view diodeSeries;
+    std::optional<double> diodeAverageLimit, diodeSurgeLimit;
 
     // The level a requirement puts on a figure, whatever the corner; none
     // where the figure has no requirement.
@@ -21,7 +27,24 @@ struct Requirements {
 };
 Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& transformer);
 
-enum class RequirementKind { Output, Headroom, RailHeadroom, SecondaryCurrent };
+enum class RequirementKind {
+    Output,
+    Headroom,
+    RailHeadroom,
+    SecondaryCurrent,
+    SecondaryCurrentHigh,
+    RegulatorInput,
+    CoreMagnetisation,
+    DiodeAverage,
+    DiodeSurge
+};
+// Every kind in the order the readers list them.
+inline constexpr RequirementKind RequirementKinds[] = {
+    RequirementKind::Output,           RequirementKind::Headroom,          RequirementKind::RailHeadroom,
+    RequirementKind::SecondaryCurrent, RequirementKind::SecondaryCurrentHigh, RequirementKind::RegulatorInput,
+    RequirementKind::CoreMagnetisation, RequirementKind::DiodeAverage,     RequirementKind::DiodeSurge};
+// The JSON and CSV name of a kind ("secondaryCurrent").
+std::string_view RequirementKindName(RequirementKind kind);
 
 // One requirement as the runs bear it out.
 struct RequirementCheck {
@@ -36,20 +59,29 @@ struct RequirementCheck {
     // How far the worst judged value lies inside the bound (below zero: outside).
     std::optional<double> margin;
     std::string reason;              // why not, in the window's words
+    bool warning = false;            // a failure to heed, not one of the requirement
 };
 
 struct Verdict {
     std::vector<RequirementCheck> checks;
 
-    // Every requirement some run judged is met.
+    // Every requirement some run judged is met; warnings aside.
     bool Met() const;
     // The requirement of a kind; null when the runs judged none.
     const RequirementCheck* Of(RequirementKind kind) const;
-    // The failed requirement on a figure (and rail); null when it has none or passes.
+    // The failed requirement on a figure (and rail); null when it has none or
+    // passes. Warnings are no failures.
     const RequirementCheck* FailureOf(std::string_view figure, int rail = -1) const;
 };
 
 // Judges the completed runs among `runs` (the corners by their names): the
-// output and the current at rated mains, the headroom of the regulators and
-// of each rail at every corner.
-Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs);
+// output at rated mains, the current at rated and at high mains, the
+// headroom of the regulators and of each rail at every corner, a half-wave
+// winding's DC (a warning); with ratings, the regulator's largest input
+// and the diode series' currents.
+Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs,
+              const Ratings* ratings = nullptr);
+
+// The judged checks, each with its kind, figure, rail, level, bound, result,
+// failing corner, margin and reason.
+Json ToJson(const Verdict& verdict);

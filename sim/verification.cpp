@@ -155,6 +155,12 @@ Json SwitchOnJson(const PointResult& r)
     return json;
 }
 
+Verdict VerdictOf(const DesignSetup& setup, const VerificationResult& result)
+{
+    return Judge(RequirementsOf(setup, result.transformer), result.corners,
+                 result.ratings ? &*result.ratings : nullptr);
+}
+
 Json VerificationJson(const DesignSetup& setup, const VerificationResult& result)
 {
     Json json = Json::object();
@@ -191,6 +197,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
         json["switchOn"] = SwitchOnJson(*result.switchOn);
     if (!result.sizeOnly)
         json["ratings"] = result.ratings ? ToJson(*result.ratings) : Json(nullptr);
+    json["verdict"] = ToJson(VerdictOf(setup, result));
     json["assumptions"] = setup.Assumptions(result.transformer);
     if (result.sizing && !result.sizing->failed)
         json["sizing"] = ToJson(*result.sizing);

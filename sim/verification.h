@@ -10,6 +10,7 @@
 #include "sim/quickdesign.h"
 #include "sim/ratings.h"
 #include "sim/sizing.h"
+#include "sim/verdict.h"
 
 // A transformer the user already has: its nameplate, with its regulation or
 // its winding resistance (the table's regulation when neither is given).
@@ -59,8 +60,11 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
 // The transformer alone: the sizing and the runs it chose by.
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner);
 
+// What the result bears out of the design's requirements: every reader's verdict.
+Verdict VerdictOf(const DesignSetup& setup, const VerificationResult& result);
+
 // The document's simulation keys for a result: `defaults`, `transformer`,
-// `corners`, `switchOn`, `ratings`, `assumptions`, `sizing`; the caller puts
+// `corners`, `switchOn`, `ratings`, `verdict`, `assumptions`, `sizing`; the caller puts
 // `page`, `circuit`, `inputs` and `quick` in front. Messages carry
 // ngspice's own text, which need not be UTF-8: dump with
 // Json::error_handler_t::replace.

@@ -120,6 +120,9 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
     choices.inductorResistance = setup.inductorResistance;
     if (setup.leakageMillihenry)
         choices.leakageInductance = *setup.leakageMillihenry * 1e-3;
+    choices.currentAtHighMains = setup.currentAtHighMains;
+    choices.regulator = setup.adjustableRegulator ? RegulatorType::Adjustable : RegulatorType::Fixed;
+    choices.regulatorInputLimit = setup.regulatorInputLimit;
     return choices;
 }
 

@@ -31,6 +31,7 @@ const FieldLimits Limits[] = {
       "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
     {"txtLeakage", SimulationLimits::LeakageMillihenry.low, SimulationLimits::LeakageMillihenry.high, true,
      "漏感应在 0 mH 到 3000000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。"},
+    {"txtRegulatorLimit", 1, 1000, true, "稳压器输入电压上限应在 1 V 到 1000 V 之间；不填则按稳压器类型和输出电压取值。"},
 };
 
 }  // namespace
@@ -98,6 +99,9 @@ void VerifySetup::Load()
     esr = optional("esr", "txtEsr");
     inductorResistance = optional("inductorResistance", "txtInductorResistance");
     leakageMillihenry = optional("leakageMillihenry", "txtLeakage");
+    currentAtHighMains = store.value(QStringLiteral("currentCorner")).toString() == QLatin1String("high");
+    adjustableRegulator = store.value(QStringLiteral("regulator")).toString() == QLatin1String("adjustable");
+    regulatorInputLimit = optional("regulatorInputLimit", "txtRegulatorLimit");
 }
 
 void VerifySetup::Save() const
@@ -118,4 +122,8 @@ void VerifySetup::Save() const
                    inductorResistance ? QVariant(*inductorResistance) : QVariant(QString()));
     store.setValue(QStringLiteral("leakageMillihenry"),
                    leakageMillihenry ? QVariant(*leakageMillihenry) : QVariant(QString()));
+    store.setValue(QStringLiteral("currentCorner"), currentAtHighMains ? QStringLiteral("high") : QStringLiteral("rated"));
+    store.setValue(QStringLiteral("regulator"), adjustableRegulator ? QStringLiteral("adjustable") : QStringLiteral("fixed"));
+    store.setValue(QStringLiteral("regulatorInputLimit"),
+                   regulatorInputLimit ? QVariant(*regulatorInputLimit) : QVariant(QString()));
 }

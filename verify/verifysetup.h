@@ -22,6 +22,9 @@ struct VerifySetup {
     std::optional<double> esr;                 // Ω; none: by capacitance
     std::optional<double> inductorResistance;  // Ω; none: by inductance
     std::optional<double> leakageMillihenry;   // mH per half; none: by core type
+    bool currentAtHighMains = false;           // the sizing's current corner: high mains, not rated
+    bool adjustableRegulator = false;          // regulated page: fixed or adjustable
+    std::optional<double> regulatorInputLimit;  // V; none: by type and Uo
 
     void Load();
     void Save() const;

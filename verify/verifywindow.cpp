@@ -67,7 +67,7 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
     auto setup = [](const VerifySetup& v) {
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
-                        v.leakageMillihenry);
+                        v.leakageMillihenry, v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
@@ -208,6 +208,25 @@ QGroupBox* VerifyWindow::BuildConditionsGroup()
         conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
         conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
     }
+    currentCorner_ = new QComboBox(conditions);
+    currentCorner_->setObjectName(QStringLiteral("cboCurrentCorner"));
+    currentCorner_->addItems({QStringLiteral("额定电网"), QStringLiteral("最高电网")});
+    currentCorner_->setToolTip(QStringLiteral("选型时在哪个电网电压下核对次级电流不超过额定电流；另一个也校核"));
+    regulatorType_ = new QComboBox(conditions);
+    regulatorType_->setObjectName(QStringLiteral("cboRegulator"));
+    regulatorType_->addItems({QStringLiteral("固定"), QStringLiteral("可调")});
+    regulatorLimit_ = new CheckedField("txtRegulatorLimit", context_.messages, conditions);
+    regulatorLimit_->setToolTip(QStringLiteral("稳压器输入电压上限；空着按类型取：固定输出 Uo ≤ 18 V 时 35 V、"
+                                               "以上 40 V，可调输出 Uo + 40 V"));
+    conditionsGrid->addWidget(new QLabel(QStringLiteral("电流核对"), conditions), 2, 0);
+    conditionsGrid->addWidget(currentCorner_, 2, 1);
+    // The type and its input limit on one row: the column fits 1280 × 800.
+    regulatorLimit_->setPlaceholderText(QStringLiteral("上限 V"));
+    auto* regulatorRow = new QHBoxLayout;
+    regulatorRow->addWidget(regulatorType_);
+    regulatorRow->addWidget(regulatorLimit_, 1);
+    conditionsGrid->addWidget(new QLabel(QStringLiteral("稳压器"), conditions), 2, 2);
+    conditionsGrid->addLayout(regulatorRow, 2, 3);
     tolerance_->setToolTip(QStringLiteral("电网电压容差：最低、最高电网相对额定电网的偏差"));
     esr_->setToolTip(QStringLiteral("滤波电容的 ESR；空着按电容大小取典型值"));
     inductorResistance_->setToolTip(QStringLiteral("电感的电阻；空着按电感大小取典型值"));
@@ -338,9 +357,10 @@ void VerifyWindow::ConnectControls()
         TakeSetup();
     });
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
-    connect(lossKind_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
+    for (QComboBox* box : {lossKind_, currentCorner_, regulatorType_})
+        connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
-                                inductorResistance_, leakage_})
+                                inductorResistance_, leakage_, regulatorLimit_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
 }
 
@@ -388,6 +408,9 @@ void VerifyWindow::ShowSetup()
     esr_->SetValue(shown.esr);
     inductorResistance_->SetValue(shown.inductorResistance);
     leakage_->SetValue(shown.leakageMillihenry);
+    currentCorner_->setCurrentIndex(shown.currentAtHighMains ? 1 : 0);
+    regulatorType_->setCurrentIndex(shown.adjustableRegulator ? 1 : 0);
+    regulatorLimit_->SetValue(shown.regulatorInputLimit);
     TakeSetup();
 }
 
@@ -407,6 +430,9 @@ void VerifyWindow::TakeSetup()
     setup_.esr = esr_->Value();
     setup_.inductorResistance = inductorResistance_->Value();
     setup_.leakageMillihenry = leakage_->Value();
+    setup_.currentAtHighMains = currentCorner_->currentIndex() == 1;
+    setup_.adjustableRegulator = regulatorType_->currentIndex() == 1;
+    setup_.regulatorInputLimit = regulatorLimit_->Value();
 
     const bool given = !setup_.autoSize;
     secondary_->setEnabled(given);
@@ -421,6 +447,9 @@ void VerifyWindow::TakeSetup()
     const int circuit = page == Page::Regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
     secondaryPrefix_->setVisible(CircuitOf(page, circuit).CentreTap());
     curves_->ShowPage(page == Page::Regulated);
+    // The regulator's limit is the regulated page's alone.
+    for (QWidget* regulatorOnly : std::initializer_list<QWidget*>{regulatorType_, regulatorLimit_})
+        regulatorOnly->setEnabled(page == Page::Regulated);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const
@@ -549,6 +578,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
         if (table.table.flagged[r])
             failures << table.reasons[r];
     }
+    failures << table.unplaced;
     // A corner the simulator could not compute says why, never a number.
     const QStringList failedCorners = FailedRunLines(output.design.result);
     QStringList status;
@@ -556,6 +586,8 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
                                                               : QStringLiteral("仿真完成。"));
     for (const QString& failure : failures)
         status << QStringLiteral("未满足：") + failure;
+    for (const QString& warning : table.warnings)
+        status << QStringLiteral("警告：") + warning;
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
 

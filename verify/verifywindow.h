@@ -114,6 +114,9 @@ private:
     CheckedField* secondary_ = nullptr;
     CheckedField* va_ = nullptr;
     QComboBox* lossKind_ = nullptr;
+    QComboBox* currentCorner_ = nullptr;
+    QComboBox* regulatorType_ = nullptr;
+    CheckedField* regulatorLimit_ = nullptr;
     CheckedField* regulation_ = nullptr;
     CheckedField* resistance_ = nullptr;
     CheckedField* tolerance_ = nullptr;

@@ -518,3 +518,133 @@ TEST(Size, TheLargerCapacitorsAreSizedAsOnTheirOwn)
     ASSERT_EQ(lc.exitCode, 0) << lc.err;
     EXPECT_FALSE(Json::parse(lc.out).contains("largerCapacitors"));
 }
+
+// The verdict reaches every format: the JSON's checks, a CSV column per kind
+// with the first reason, and the table's section. A 10 VA transformer for
+// 12 V 1 A falls short of Uo and overruns its current.
+TEST(Verify, TheVerdictIsInTheJsonTheCsvAndTheTable)
+{
+    const std::vector<std::string> given = {"--va", "10", "--secondary", "12"};
+    auto with = [&](const char* format) {
+        std::vector<std::string> extra = given;
+        if (*format)
+            extra.push_back(format);
+        const CliRun run = RunCli(Command("verify", false, 4, extra));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    };
+    const Json verdict = Json::parse(with("--json")).at("verdict");
+    std::map<std::string, Json> byKind;
+    for (const Json& check : verdict)
+        byKind[check.at("kind")] = check;
+    ASSERT_TRUE(byKind.count("secondaryCurrent"));
+    const Json& current = byKind.at("secondaryCurrent");
+    EXPECT_EQ(current.at("met"), false);
+    EXPECT_EQ(current.at("figure"), "secondaryRms");
+    EXPECT_EQ(current.at("bound"), "atMost");
+    EXPECT_EQ(current.at("failedAt"), "rated");
+    EXPECT_LT(current.at("margin").get<double>(), 0.0);
+    EXPECT_NEAR(current.at("level").get<double>(), 10.0 / 12.0, 1e-9);
+    EXPECT_THAT(current.at("reason").get<std::string>(), HasSubstr("额定电流"));
+
+    std::istringstream csv(with("--csv"));
+    std::string header, row;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::stringstream stream(line);
+        for (std::string cell; std::getline(stream, cell, ',');)
+            out.push_back(cell);
+        if (!line.empty() && line.back() == ',')
+            out.push_back("");
+        return out;
+    };
+    const std::vector<std::string> names = cells(header), values = cells(row);
+    ASSERT_EQ(names.size(), values.size()) << row;
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(at, names.end()) << name;
+        return at == names.end() ? std::string() : values[static_cast<std::size_t>(at - names.begin())];
+    };
+    EXPECT_EQ(column("verdict.secondaryCurrent"), "failed");
+    EXPECT_EQ(column("verdict.headroom"), "");  // the power page has none
+    const auto firstFailure = std::find_if(verdict.begin(), verdict.end(), [](const Json& c) { return c.at("met") == false; });
+    EXPECT_EQ(column("verdict.reason"), firstFailure->at("reason").get<std::string>());
+
+    const std::string table = with("");
+    EXPECT_THAT(table, HasSubstr("\nverdict\n"));
+    EXPECT_THAT(table, HasSubstr("secondaryCurrent"));
+    EXPECT_THAT(table, HasSubstr("failed at rated"));
+}
+
+// A 24 V 0.31 A regulator: the 15 VA 28 V transformer a rated-mains sizing
+// once gave it peaks near 50 V unloaded at high mains, past a fixed
+// regulator's 40 V. Given, it fails the check; sized, the search stays below
+// the limit (or the adjustable one's Uo + 40 V); the current's corner is a choice.
+TEST(Size, TheRegulatorsInputLimitBoundsTheSizingAndTheCurrentsCornerIsAChoice)
+{
+    const std::vector<std::string> design = {
+        "regulated", "--circuit", "4", "--rated-voltage", "220", "--lowest-voltage", "198", "--frequency", "50",
+        "--diode-drop", "0.8", "--regulator-drop", "2", "--output-voltage", "24", "--output-current", "0.31",
+        "--capacitance", "2200", "--jobs", "2", "--json"};
+    auto run = [&](const char* command, std::vector<std::string> extra) {
+        std::vector<std::string> args = {command};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.exitCode == 0 ? Json::parse(result.out) : Json::object();
+    };
+    auto check = [](const Json& doc, const char* kind) {
+        for (const Json& c : doc.at("verdict"))
+            if (c.at("kind") == kind)
+                return c;
+        return Json();
+    };
+    const Json given = run("verify", {"--va", "15", "--secondary", "28"});
+    const Json input = check(given, "regulatorInput");
+    ASSERT_FALSE(input.is_null());
+    EXPECT_EQ(input.at("met"), false);
+    EXPECT_EQ(input.at("failedAt"), "high");
+    EXPECT_EQ(input.at("level"), 40.0);
+    EXPECT_GT(given.at("ratings").at("capacitorNoLoadPeak").get<double>(), 40.0);
+
+    const Json sized = run("verify", {});
+    EXPECT_EQ(sized.at("defaults").at("regulatorInputLimitSource"), "table");
+    EXPECT_EQ(check(sized, "regulatorInput").at("met"), true);
+    EXPECT_LE(sized.at("ratings").at("capacitorNoLoadPeak").get<double>(), 40.0);
+
+    const Json adjustable = run("size", {"--regulator", "adjustable"});
+    EXPECT_EQ(adjustable.at("defaults").at("regulatorInputLimit"), 64.0);
+    const Json tight = run("size", {"--regulator-input-limit", "30"});
+    EXPECT_EQ(tight.at("defaults").at("regulatorInputLimitSource"), "given");
+    // 24 V out and 2 V of dropout leave no standard winding below 30 V unloaded at high mains.
+    EXPECT_EQ(tight.at("sizing").at("meets"), false);
+    EXPECT_THAT(tight.at("sizing").at("reason").get<std::string>(), HasSubstr("exceeds the regulator's input limit 30 V"));
+
+    // At high mains the current is held to the rating: the sizing runs that corner.
+    const Json high = run("size", {"--current-corner", "high"});
+    const Json& sizing = high.at("sizing");
+    EXPECT_EQ(sizing.at("meets"), true) << sizing.at("reason");
+    EXPECT_THAT(sizing.at("reason").get<std::string>(), HasSubstr("high-corner rms current"));
+    bool highRun = false;
+    for (const Json& corner : high.at("corners"))
+        if (corner.at("name") == "high") {
+            highRun = true;
+            EXPECT_LE(corner.at("figures").at("secondaryRms").get<double>(),
+                      sizing.at("va").get<double>() / sizing.at("secondaryVoltage").get<double>() / 2);
+        }
+    EXPECT_TRUE(highRun);
+    EXPECT_EQ(high.at("defaults").at("currentCorner"), "high");
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--current-corner", "low"}, {"--regulator", "switching"}}) {
+        std::vector<std::string> args = {"size"};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        const CliRun refused = RunCli(args);
+        EXPECT_EQ(refused.exitCode, 64);
+        EXPECT_THAT(refused.err, HasSubstr(wrong.front()));
+    }
+}

@@ -205,6 +205,28 @@ TEST(VerifyTable, RowsAreNamedByWhatTheyShowOnEachPage)
 
 // A verified design is judged where it is made, by what its page asks, and
 // its table heads each corner with the conditions the design gave it.
+// A failed check no row shows (the regulator's input, from the ratings) and
+// a warning each get a line of their own; a warning flags no row.
+TEST(VerifyTable, ChecksWithoutARowAndWarningsHaveTheirOwnLines)
+{
+    Requirements requirements;
+    requirements.regulated = true;
+    requirements.regulatorInputLimit = 40;
+    requirements.ungappedHalfWave = true;
+    std::vector<PointResult> corners = {
+        CornerRun("low", {{"headroom", 0.5}}), CornerRun("rated", {{"headroom", 1.0}, {"diodeAverage", 0.4}})};
+    Ratings ratings;
+    ratings.capacitorNoLoadPeak = 49.3;
+    VerifiedDesign design;
+    design.verdict = Judge(requirements, corners, &ratings);
+    design.result.corners = std::move(corners);
+    const VerifyTable table = BuildVerifyTable(design);
+    EXPECT_EQ(table.unplaced, QStringList{QStringLiteral("最高电网空载时稳压器输入 49.3 V，超过其输入电压上限 40.0 V")});
+    ASSERT_EQ(table.warnings.size(), 1);
+    EXPECT_TRUE(table.warnings.front().contains(QStringLiteral("0.400 A")));
+    EXPECT_TRUE(std::none_of(table.table.flagged.begin(), table.table.flagged.end(), [](bool f) { return f; }));
+}
+
 TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
 {
     DesignInputs inputs;
@@ -231,9 +253,11 @@ TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
     std::size_t uo = 0, i2 = 0;
     ASSERT_NE(RowOf(table, QStringLiteral("输出直流电压 Uo (V)"), &uo), nullptr);
     EXPECT_EQ(table.reasons[uo], QStringLiteral("额定电网时输出电压低于 Uo = 12.0 V"));
-    // 30 VA at 12 V is rated 2.5 A: only the rated corner is held to it.
+    // 30 VA at 12 V is rated 2.5 A: the rated corner's 1.9 A keeps it, high
+    // mains' 2.6 A does not; the low corner is not held to it.
     ASSERT_NE(RowOf(table, QStringLiteral("次级电流 I2 (A)"), &i2), nullptr);
-    EXPECT_FALSE(table.table.flagged[i2]);
+    EXPECT_TRUE(table.table.flagged[i2]);
+    EXPECT_EQ(table.reasons[i2], QStringLiteral("最高电网时次级电流超过变压器额定电流 2.50 A"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "sim/figuretable.h"
+#include "sim/simdefaults.h"
 #include "sim/verdict.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(Verdict, JudgesEachRequirementAtItsCorners)
     const Case cases[] = {
         {"power page meets",
          Power(12, 1.0),
-         {At("low", Output(10, 1.2)), At("rated", Output(12, 1.0)), At("high", Output(14, 1.3))},
+         {At("low", Output(10, 1.2)), At("rated", Output(12, 1.0)), At("high", Output(14, 0.99))},
          {},
          {}},
         {"output below Uo at rated mains",
@@ -102,6 +103,8 @@ TEST(Verdict, JudgesEachRequirementAtItsCorners)
         EXPECT_EQ(verdict.Met(), c.failing.empty());
         std::vector<std::string> reasons;
         for (const RequirementCheck& check : verdict.checks) {
+            if (!check.judged)
+                continue;
             const bool expectedToFail =
                 std::find(c.failing.begin(), c.failing.end(), std::pair{check.figure, check.rail}) != c.failing.end();
             EXPECT_EQ(!check.met, expectedToFail) << check.figure << " rail " << check.rail;
@@ -110,6 +113,129 @@ TEST(Verdict, JudgesEachRequirementAtItsCorners)
                 reasons.push_back(check.reason);
         }
         EXPECT_EQ(reasons, c.reasons);
+    }
+}
+
+// The checks past the output and the headroom: the current at high mains,
+// the regulator's largest input, the diode series' currents (each a
+// failure) and a half-wave winding's DC on a toroid (a warning only).
+TEST(Verdict, JudgesTheDesignersChecks)
+{
+    Requirements regulated = Regulated();
+    regulated.ratedCurrent = 1.0;
+    regulated.regulatorInputLimit = 40.0;
+    regulated.diodeSeries = "1N4000系列";
+    regulated.diodeAverageLimit = 1.0;
+    regulated.diodeSurgeLimit = 30.0;
+    Requirements halfWave = Power(12, 1.0);
+    halfWave.ungappedHalfWave = true;
+    auto ratings = [](double noLoadPeak, double average, double surge) {
+        Ratings r;
+        r.capacitorNoLoadPeak = noLoadPeak;
+        r.diodeAverage = average;
+        r.diodeSurge = surge;
+        return r;
+    };
+    auto current = [](double rated, double high) {
+        Figures r = Headroom(1), h = Headroom(2);
+        r.secondaryRms = rated;
+        h.secondaryRms = high;
+        return std::vector<PointResult>{At("low", Headroom(0.5)), At("rated", r), At("high", h)};
+    };
+    Figures halfWaveRated = Output(12.5, 0.9);
+    halfWaveRated.diodeAverage = 0.5;
+    struct Case {
+        const char* what;
+        Requirements requirements;
+        std::vector<PointResult> runs;
+        Ratings ratings;
+        std::vector<RequirementKind> failing;
+        std::vector<std::string> reasons;
+        bool met;
+    };
+    const Case cases[] = {
+        {"every check holds", regulated, current(0.9, 0.99), ratings(39.9, 0.9, 29), {}, {}, true},
+        {"the current at high mains only", regulated, current(0.9, 1.08), ratings(30, 0.5, 10),
+         {RequirementKind::SecondaryCurrentHigh}, {"最高电网时次级电流超过变压器额定电流 1.00 A"}, false},
+        {"a no-load peak above the regulator's input", regulated, current(0.9, 0.95), ratings(49.3, 0.5, 10),
+         {RequirementKind::RegulatorInput}, {"最高电网空载时稳压器输入 49.3 V，超过其输入电压上限 40.0 V"}, false},
+        {"an inrush above the series' surge", regulated, current(0.9, 0.95), ratings(30, 0.5, 70),
+         {RequirementKind::DiodeSurge}, {"接通时整流管浪涌电流 70.0 A，超过1N4000系列的 IFSM 30.0 A"}, false},
+        {"an average above the series' IF(AV)", regulated, current(0.9, 0.95), ratings(30, 1.2, 10),
+         {RequirementKind::DiodeAverage}, {"整流管平均电流应不小于 1.20 A，超过1N4000系列的 IF(AV) 1.00 A"}, false},
+        {"a half-wave winding on a toroid warns", halfWave, {At("rated", halfWaveRated), At("high", Output(13, 0.95))},
+         Ratings{},
+         {RequirementKind::CoreMagnetisation},
+         {"半波电路的绕组直流 0.500 A 使无气隙的环形铁心单向磁化；建议改用 EI 铁心或全波电路"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Verdict verdict = Judge(c.requirements, c.runs, &c.ratings);
+        EXPECT_EQ(verdict.Met(), c.met);
+        std::vector<std::string> reasons;
+        for (const RequirementCheck& check : verdict.checks) {
+            EXPECT_TRUE(check.judged) << RequirementKindName(check.kind);
+            const bool expectedToFail =
+                std::find(c.failing.begin(), c.failing.end(), check.kind) != c.failing.end();
+            EXPECT_EQ(!check.met, expectedToFail) << RequirementKindName(check.kind);
+            if (!check.met)
+                reasons.push_back(check.reason);
+        }
+        EXPECT_EQ(reasons, c.reasons);
+    }
+    // A warning marks no figure row as failed.
+    const Verdict warned = Judge(halfWave, {At("rated", halfWaveRated)});
+    EXPECT_EQ(warned.FailureOf("diodeAverage"), nullptr);
+    // Without ratings the parts are not judged.
+    for (const RequirementCheck& check : Judge(regulated, current(0.9, 0.95)).checks)
+        EXPECT_TRUE(check.kind != RequirementKind::RegulatorInput && check.kind != RequirementKind::DiodeSurge &&
+                    check.kind != RequirementKind::DiodeAverage);
+}
+
+// What a page's setup asks: the regulator's input limit by type and Uo (or
+// given), the diode series' currents (none for an entered drop), the
+// half-wave warning on a toroid only.
+TEST(Verdict, RequirementsFollowTheDesignsChoices)
+{
+    struct Case {
+        const char* what;
+        Page page;
+        int circuit;
+        double uo;
+        RegulatorType regulator;
+        std::optional<double> givenLimit;
+        std::string series;
+        TransformerType core;
+        std::optional<double> limit;
+        std::optional<double> average, surge;
+        bool halfWave;
+    };
+    const Case cases[] = {
+        {"fixed up to 18 V", Page::Regulated, 0, 18, RegulatorType::Fixed, {}, "", TransformerType::Toroidal, 35.0, {}, {}, false},
+        {"fixed above 18 V", Page::Regulated, 0, 24, RegulatorType::Fixed, {}, "1N4000系列", TransformerType::Toroidal, 40.0, 1.0, 30.0, false},
+        {"adjustable: Uo + 40 V", Page::Regulated, 0, 24, RegulatorType::Adjustable, {}, "1N5400系列", TransformerType::Ei, 64.0, 3.0, 200.0, false},
+        {"a given limit", Page::Regulated, 3, 5, RegulatorType::Fixed, 30.0, "", TransformerType::Toroidal, 30.0, {}, {}, false},
+        {"half-wave on a toroid", Page::Power, 2, 12, RegulatorType::Fixed, {}, "1N4000系列", TransformerType::Toroidal, {}, 1.0, 30.0, true},
+        {"half-wave on an EI core", Page::Power, 2, 12, RegulatorType::Fixed, {}, "", TransformerType::Ei, {}, {}, {}, false},
+        {"no rectifier, no diode", Page::Power, 0, 12, RegulatorType::Fixed, {}, "1N4000系列", TransformerType::Toroidal, {}, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignInputs inputs;
+        inputs.page = c.page;
+        inputs.circuit = c.circuit;
+        inputs.ratedMains = 220, inputs.lowestMains = 198, inputs.frequency = 50, inputs.diodeDrop = 0.7;
+        inputs.regulatorDropout = 2, inputs.outputVoltage = c.uo, inputs.outputCurrent = 0.5;
+        inputs.capacitanceMicrofarad = 2200, inputs.quickSecondaryVoltage = c.uo, inputs.quickTransformerPower = 20;
+        inputs.regulator = c.regulator;
+        inputs.regulatorInputLimit = c.givenLimit;
+        inputs.diodeSeries = c.series;
+        const DesignSetup setup(inputs, DefaultSimDefaults());
+        const Requirements r = RequirementsOf(setup, setup.Transformer(c.core, 20, c.uo, std::nullopt, std::nullopt));
+        EXPECT_EQ(r.regulatorInputLimit, c.limit);
+        EXPECT_EQ(r.diodeAverageLimit, c.average);
+        EXPECT_EQ(r.diodeSurgeLimit, c.surge);
+        EXPECT_EQ(r.ungappedHalfWave, c.halfWave);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 
@@ -327,6 +328,38 @@ TEST_F(VerifyWindowTest, AnEnteredDropTheDiodeCannotFitIsToldBeforeTheRun)
     EXPECT_THAT(Status().toStdString(), ::testing::StartsWith("整流管压降 0 V 无法仿真：输出电流 "));
     EXPECT_THAT(Status().toStdString(), ::testing::HasSubstr("二极管模型只能拟合 "));
     EXPECT_EQ(Control<QTableWidget>("tblVerify")->rowCount(), 0) << "nothing ran";
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The current's corner, the regulator's type and its input limit are chosen
+// by keys, kept when the window closes, and shown again when it opens.
+TEST_F(VerifyWindowTest, TheCurrentsCornerAndTheRegulatorAreRemembered)
+{
+    OpenOn(0);
+    {
+        VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+        ShowActive(&verify);
+        for (const char* name : {"cboCurrentCorner", "cboRegulator"}) {
+            auto* box = Find<QComboBox>(&verify, QString::fromLatin1(name));
+            ASSERT_TRUE(box->isEnabled()) << name;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        auto* limit = Find<CheckedField>(&verify, QStringLiteral("txtRegulatorLimit"));
+        limit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(limit, QStringLiteral("30"));
+        QTest::keyClick(limit, Qt::Key_Tab);
+        const VerifySetup setup = verify.CurrentInputs().setup;
+        EXPECT_TRUE(setup.currentAtHighMains);
+        EXPECT_TRUE(setup.adjustableRegulator);
+        EXPECT_EQ(setup.regulatorInputLimit, 30.0);
+        verify.close();
+    }
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    ShowActive(&reopened);
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboCurrentCorner"))->currentText(), QStringLiteral("最高电网"));
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboRegulator"))->currentText(), QStringLiteral("可调"));
+    EXPECT_EQ(Find<CheckedField>(&reopened, QStringLiteral("txtRegulatorLimit"))->Value(), 30.0);
     EXPECT_TRUE(test.messages.shown.empty());
 }
 

@@ -206,6 +206,18 @@ const SimulationOption SimulationRows[] = {
                 Number(100 * d.leakageToroidal) + " % (toroidal) or " + Number(100 * d.leakageEi) +
                 " % (ei) of U^2/S at the mains frequency";
      }},
+    {"--current-corner rated|high", false,
+     [] { return std::string("the mains at which the sizing holds the winding current to its rating; the other "
+                             "is judged too; default rated"); }},
+    {"--regulator fixed|adjustable", false,
+     [] {
+         const SimDefaults& d = DefaultSimDefaults();
+         return "regulated: the regulator's type, for its input limit: fixed " + Number(d.fixedRegulatorInputLow) +
+                " V up to Uo = " + Number(d.fixedRegulatorSplit) + " V and " + Number(d.fixedRegulatorInputHigh) +
+                " V above, adjustable Uo + " + Number(d.adjustableRegulatorDifferential) + " V; default fixed";
+     }},
+    {"--regulator-input-limit V", false,
+     [] { return std::string("regulated: the regulator's largest input, above 0 V; default by --regulator and Uo"); }},
     {"--jobs N", false,
      [] { return "simulations at once, 1 to the number of cores (" +
                  std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "); default one per core"; }},

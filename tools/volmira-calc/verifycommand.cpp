@@ -40,7 +40,7 @@ namespace {
 constexpr std::string_view SimulationOptions[] = {
     "--transformer", "--va", "--secondary", "--regulation", "--winding-resistance", "--mains-tolerance",
     "--copper-rise", "--esr", "--inductor-resistance", "--leakage-inductance", "--jobs", "--waveforms", "--netlist", "--worker", "--report",
-    "--time-limit",
+    "--time-limit", "--current-corner", "--regulator", "--regulator-input-limit",
 };
 constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
@@ -167,6 +167,16 @@ TransformerType TransformerTypeOf(const CommandLine& line)
     return TransformerType::Ei;
 }
 
+// An option of two words: false for the first (or none), true for the second.
+bool SecondWord(const CommandLine& line, std::string_view option, std::string_view first, std::string_view second)
+{
+    const auto text = line.Value(option);
+    if (text && *text != first && *text != second)
+        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not " + std::string(first) + " or " +
+                         std::string(second));
+    return text && *text == second;
+}
+
 // The transformer verify is given; none for size and for a verify that
 // sizes one first.
 std::optional<GivenTransformer> GivenTransformerOf(const CommandLine& line, VerifyMode mode, TransformerType type)
@@ -248,6 +258,12 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.esr = NumberIn(line, "--esr", SimulationLimits::Esr);
     choices.inductorResistance = NumberIn(line, "--inductor-resistance", SimulationLimits::InductorResistance);
     choices.leakageInductance = NumberIn(line, "--leakage-inductance", SimulationLimits::LeakageInductance);
+    choices.currentAtHighMains = SecondWord(line, "--current-corner", "rated", "high");
+    if (page.page != Page::Regulated && (line.Value("--regulator") || line.Value("--regulator-input-limit")))
+        throw UsageError("--regulator and --regulator-input-limit are for the regulated page");
+    choices.regulator =
+        SecondWord(line, "--regulator", "fixed", "adjustable") ? RegulatorType::Adjustable : RegulatorType::Fixed;
+    choices.regulatorInputLimit = Number(line, "--regulator-input-limit", 0.0, false);
     return options;
 }
 

@@ -140,6 +140,31 @@ void WriteCornerRows(OutputBuffer& out, const std::vector<PointResult>& corners)
         }
 }
 
+// Each judged check: what it bounds, whether it holds and, when not, where and why.
+void WriteVerdict(OutputBuffer& out, const Verdict& verdict)
+{
+    char line[512];
+    out.Append("verdict\n");
+    for (const RequirementCheck& check : verdict.checks) {
+        if (!check.judged)
+            continue;
+        std::string what(RequirementKindName(check.kind));
+        if (check.rail >= 0)
+            what += check.rail == 0 ? " +" : " -";
+        std::snprintf(line, sizeof line, "  %-22s%-22s%s %.4g  %s", what.c_str(), std::string(check.figure).c_str(),
+                      check.atLeast ? ">=" : "<=", check.level,
+                      check.met ? "met" : (check.warning ? "warning" : "failed"));
+        out.Append(line);
+        if (check.failedAt)
+            out.Append(" at " + std::string(CornerName(*check.failedAt)));
+        if (check.margin) {
+            std::snprintf(line, sizeof line, ", margin %.4g", *check.margin);
+            out.Append(line);
+        }
+        out.Append(check.reason.empty() ? "\n" : ": " + check.reason + "\n");
+    }
+}
+
 // The runs' messages, the switch-on run, the ratings and the assumptions.
 void WriteRunNotes(OutputBuffer& out, const VerificationResult& result, const std::vector<std::string>& assumptions)
 {
@@ -181,6 +206,7 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
         WriteTransformer(out, result.transformer, design.CentreTap(), result.sizing);
     WriteLargerCapacitors(out, result.largerCapacitors, design.CentreTap());
     WriteCornerRows(out, result.corners);
+    WriteVerdict(out, VerdictOf(design, result));
     WriteRunNotes(out, result, design.Assumptions(result.transformer));
     return out.TakeText();
 }
@@ -264,7 +290,10 @@ std::string CsvLayout::Header() const
         for (const FigureRow* f : figures_)
             line += "," + name + "." + std::string(f->key);
     }
-    return line + ",switchOn.inrushPeak\n";
+    line += ",switchOn.inrushPeak";
+    for (const RequirementKind kind : RequirementKinds)
+        line += ",verdict." + std::string(RequirementKindName(kind));
+    return line + ",verdict.reason\n";
 }
 
 std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* result) const
@@ -275,7 +304,8 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
     if (!result) {
         // The quick method's stop or fault, as its own CSV shows it.
         const std::size_t cells =
-            CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) + 1;
+            CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) + 1 +
+            std::size(RequirementKinds) + 1;
         const PageOutcome& o = point.outcome;
         std::string status(EndName(o.end));
         if (!o.messages.empty())
@@ -295,7 +325,31 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
     line += ",";
     if (result->switchOn && result->switchOn->inrushPeak)
         line += CsvNumber(*result->switchOn->inrushPeak);
-    return line + "\n";
+    return line + VerdictCells(VerdictOf(*point.design, *result)) + "\n";
+}
+
+// Per kind "met", "failed" or "warning" (a kind with several checks, the
+// rails', fails with any of them), empty where nothing was judged; then the
+// first failure's reason.
+std::string CsvLayout::VerdictCells(const Verdict& verdict)
+{
+    std::string cells;
+    std::string reason;
+    for (const RequirementKind kind : RequirementKinds) {
+        std::string_view state;
+        for (const RequirementCheck& check : verdict.checks) {
+            if (check.kind != kind || !check.judged)
+                continue;
+            if (!check.met && reason.empty())
+                reason = check.reason;
+            if (check.met && state.empty())
+                state = "met";
+            else if (!check.met && state != "failed")
+                state = check.warning ? "warning" : "failed";
+        }
+        cells += "," + std::string(state);
+    }
+    return cells + "," + CsvField(reason);
 }
 
 // A corner's status, the mains and the capacitor it ran with (a sweep of the

@@ -29,7 +29,8 @@ struct VerifyPoint {
 const PointResult* RunOf(const VerificationResult& result, std::string_view corner);
 
 // The CSV form: the swept input, the point's status, the transformer, each
-// corner's mains and capacitance and its main figures, and the inrush.
+// corner's mains and capacitance and its main figures, the inrush, and the
+// verdict: a column per kind of check and the first failure's reason.
 class CsvLayout {
 public:
     CsvLayout(const PageDescription& page, int circuit, std::optional<std::size_t> swept);
@@ -38,6 +39,7 @@ public:
 
 private:
     std::string CornerCells(const VerifyPoint& point, const VerificationResult& result, Corner corner) const;
+    static std::string VerdictCells(const Verdict& verdict);
 
     const PageDescription& page_;
     std::optional<std::size_t> swept_;
