@@ -57,6 +57,17 @@ std::string InductanceText(double henry)
 
 }  // namespace
 
+Json ToJson(const TransformerChoice& t)
+{
+    return Json{{"type", TransformerTypeName(t.type)},
+                {"va", t.va},
+                {"secondaryVoltage", t.secondaryVoltage},
+                {"regulationPercent", t.regulationPercent},
+                {"windingResistance", t.windingResistance},
+                {"emfRms", t.emfRms},
+                {"leakageInductance", t.leakageInductance}};
+}
+
 std::string_view CornerName(Corner corner)
 {
     switch (corner) {

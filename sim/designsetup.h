@@ -60,6 +60,9 @@ struct TransformerChoice {
     double leakageInductance = 0.0;  // H per half, referred to the secondary; 0 leaves it out
 };
 
+// A transformer's nameplate and model values, as the documents write them.
+Json ToJson(const TransformerChoice& transformer);
+
 enum class Corner { Low, Rated, High };
 std::string_view CornerName(Corner corner);
 

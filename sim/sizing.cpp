@@ -345,15 +345,9 @@ SizingResult SizeTransformer(const DesignSetup& setup, TransformerType type, Poi
 
 Json ToJson(const SizingResult& sizing)
 {
-    const TransformerChoice& t = sizing.transformer;
-    return Json{{"type", TransformerTypeName(t.type)},
-                {"va", t.va},
-                {"secondaryVoltage", t.secondaryVoltage},
-                {"regulationPercent", t.regulationPercent},
-                {"windingResistance", t.windingResistance},
-                {"emfRms", t.emfRms},
-                {"leakageInductance", t.leakageInductance},
-                {"meets", sizing.meets},
-                {"reason", sizing.reason},
-                {"simulations", sizing.simulations}};
+    Json json = ToJson(sizing.transformer);
+    json["meets"] = sizing.meets;
+    json["reason"] = sizing.reason;
+    json["simulations"] = sizing.simulations;
+    return json;
 }

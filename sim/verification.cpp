@@ -167,17 +167,11 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     Json used = setup.UsedDefaults(result.transformer);
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
-    const TransformerChoice& t = result.transformer;
     // A sizing that ended early found no transformer: none is named.
-    if (!result.sizing || !result.sizing->failed)
-        json["transformer"] = Json{{"type", TransformerTypeName(t.type)},
-                                   {"va", t.va},
-                                   {"secondaryVoltage", t.secondaryVoltage},
-                                   {"regulationPercent", t.regulationPercent},
-                                   {"windingResistance", t.windingResistance},
-                                   {"emfRms", t.emfRms},
-                                   {"leakageInductance", t.leakageInductance},
-                                   {"given", !result.sizing.has_value()}};
+    if (!result.sizing || !result.sizing->failed) {
+        json["transformer"] = ToJson(result.transformer);
+        json["transformer"]["given"] = !result.sizing.has_value();
+    }
     Json corners = Json::array();
     for (const PointResult& c : result.corners) {
         Json corner = CornerJson(c);
