@@ -184,9 +184,13 @@ QGroupBox* VerifyWindow::BuildTransformerGroup()
     lossKind_->addItems({QStringLiteral("电压调整率 (%)"), QStringLiteral("绕组电阻 (Ω)")});
     regulation_ = new CheckedField("txtRegulation", context_.messages, transformer);
     resistance_ = new CheckedField("txtResistance", context_.messages, transformer);
+    // The leakage beside the winding's loss: both are the transformer's own.
+    leakage_ = new CheckedField("txtLeakage", context_.messages, transformer);
     auto* lossRow = new QHBoxLayout;
-    lossRow->addWidget(regulation_);
-    lossRow->addWidget(resistance_);
+    lossRow->addWidget(regulation_, 1);
+    lossRow->addWidget(resistance_, 1);
+    lossRow->addWidget(new QLabel(QStringLiteral("漏感 (mH)"), transformer));
+    lossRow->addWidget(leakage_, 1);
     transformerForm->addRow(lossKind_, lossRow);
     return transformer;
 }
@@ -200,10 +204,9 @@ QGroupBox* VerifyWindow::BuildConditionsGroup()
     copperRise_ = new CheckedField("txtCopperRise", context_.messages, conditions);
     esr_ = new CheckedField("txtEsr", context_.messages, conditions);
     inductorResistance_ = new CheckedField("txtInductorResistance", context_.messages, conditions);
-    leakage_ = new CheckedField("txtLeakage", context_.messages, conditions);
     const std::pair<const char*, CheckedField*> conditionFields[] = {
         {"电网容差 (%)", tolerance_}, {"铜温升 (K)", copperRise_}, {"ESR (Ω)", esr_},
-        {"电感电阻 (Ω)", inductorResistance_}, {"漏感 (mH)", leakage_}};
+        {"电感电阻 (Ω)", inductorResistance_}};
     for (int i = 0; i < static_cast<int>(std::size(conditionFields)); ++i) {
         conditionsGrid->addWidget(new QLabel(QString::fromUtf8(conditionFields[i].first), conditions), i / 2, (i % 2) * 2);
         conditionsGrid->addWidget(conditionFields[i].second, i / 2, (i % 2) * 2 + 1);
