@@ -381,7 +381,7 @@ std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
                "）的典型值：工频电抗为基准阻抗 U²/S 的 " + shareText +
                (found ? "，即 " + InductanceText(transformer.leakageInductance) + where : "") + "。";
     }
-    const double damping = LeakageDamping(found || in_.leakageInductance ? UsedLeakage(transformer).value_or(0.0) : 0.0);
+    const double damping = LeakageDamping(UsedLeakage(transformer).value_or(0.0));
     return text + "漏感上并联一个 " + DoubleToText(RoundedToDecimals(damping, 1)) + " Ω 电阻（至少 " +
            DoubleToText(defaults_.leakageDamping) +
            " Ω，且不小于漏感工频电抗的 10 倍），用来阻尼它和二极管电容之间的振荡；这个电阻的损耗计入绕组损耗（windingLoss）。";

@@ -157,16 +157,6 @@ OutputFormat FormatOf(const CommandLine& line)
     return line.Has("--json") ? OutputFormat::Json : (line.Has("--csv") ? OutputFormat::Csv : OutputFormat::Table);
 }
 
-TransformerType TransformerTypeOf(const CommandLine& line)
-{
-    const auto text = line.Value("--transformer");
-    if (!text || *text == "toroidal")
-        return TransformerType::Toroidal;
-    if (*text != "ei")
-        throw UsageError("--transformer: '" + Echo(*text) + "' is not toroidal or ei");
-    return TransformerType::Ei;
-}
-
 // An option of two words: false for the first (or none), true for the second.
 bool SecondWord(const CommandLine& line, std::string_view option, std::string_view first, std::string_view second)
 {
@@ -175,6 +165,11 @@ bool SecondWord(const CommandLine& line, std::string_view option, std::string_vi
         throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not " + std::string(first) + " or " +
                          std::string(second));
     return text && *text == second;
+}
+
+TransformerType TransformerTypeOf(const CommandLine& line)
+{
+    return SecondWord(line, "--transformer", "toroidal", "ei") ? TransformerType::Ei : TransformerType::Toroidal;
 }
 
 // The transformer verify is given; none for size and for a verify that
