@@ -89,6 +89,10 @@ PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput,
         if (!quick.refusal.empty())
             point.refusal = quick.refusal;
         point.design = std::move(quick.design);
+        // A sweep's points are themselves the alternatives; sizing two more
+        // transformers a point would triple its runs for nothing.
+        if (change && point.design)
+            point.design->largerCapacitors.clear();
     } catch (const std::exception& error) {
         point.design.reset();
         point.refusal = error.what();

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "calc/circuitcatalogue.h"
+#include "calc/numbertext.h"
 #include "help/helpviewer.h"
 #include "pages/powerpage.h"
 #include "pages/regulatedpage.h"
@@ -306,6 +307,22 @@ QVBoxLayout* VerifyWindow::BuildResultsSide()
     for (int column = 0; column < 6; ++column)
         table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     right->addWidget(table_, 3);
+    // What fails and what to weigh stand under the table, whose width holds
+    // a reason on one line; the left column has no room left.
+    findings_ = new QLabel(this);
+    findings_->setObjectName(QStringLiteral("lblFindings"));
+    findings_->setWordWrap(true);
+    findings_->setTextFormat(Qt::RichText);
+    findings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    findings_->hide();
+    right->addWidget(findings_);
+    largerCapacitors_ = new QLabel(this);
+    largerCapacitors_->setObjectName(QStringLiteral("lblLargerCapacitors"));
+    largerCapacitors_->setWordWrap(true);
+    largerCapacitors_->setTextFormat(Qt::PlainText);
+    largerCapacitors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    largerCapacitors_->hide();
+    right->addWidget(largerCapacitors_);
 
     auto* cornerRow = new QHBoxLayout;
     cornerRow->addWidget(new QLabel(QStringLiteral("波形："), this));
@@ -355,8 +372,12 @@ void VerifyWindow::ConnectControls()
             return;
         secondary_->SetValue(sizing->secondaryVoltage);
         va_->SetValue(sizing->va);
-        regulation_->SetValue(sizing->regulationPercent);
-        resistance_->SetValue(sizing->windingResistance);
+        // As the transformer's lines show them, not a table's interpolation to the last digit.
+        auto shown = [](std::optional<double> value) {
+            return value ? std::optional(TextToDouble(ThreeSignificantText(*value))) : std::nullopt;
+        };
+        regulation_->SetValue(shown(sizing->regulationPercent));
+        resistance_->SetValue(shown(sizing->windingResistance));
         TakeSetup();
     });
     connect(core_, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
@@ -586,17 +607,16 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     const QStringList failedCorners = FailedRunLines(output.design.result);
     QStringList status;
     status << (failures.isEmpty() && failedCorners.isEmpty() ? QStringLiteral("仿真完成，满足要求。")
-                                                              : QStringLiteral("仿真完成。"));
-    for (const QString& failure : failures)
-        status << QStringLiteral("未满足：") + failure;
-    for (const QString& warning : table.warnings)
-        status << QStringLiteral("警告：") + warning;
+               : failures.isEmpty()                          ? QStringLiteral("仿真完成。")
+                                     : QStringLiteral("仿真完成：%1 项未满足要求。").arg(failures.size()));
     status << failedCorners;
     status_->setText(status.join(QLatin1Char('\n')));
+    ShowFindings(failures, table.warnings);
 
     transformer_->setText(TransformerLines(output.design).join(QLatin1Char('\n')));
-    // The column has no room for more lines at the smallest screen it is made for.
-    transformer_->setToolTip(LargerCapacitorLines(output.design).join(QLatin1Char('\n')));
+    const QStringList larger = LargerCapacitorLines(output.design);
+    largerCapacitors_->setText(larger.join(QLatin1Char('\n')));
+    largerCapacitors_->setVisible(!larger.isEmpty());
     ratings_->setText(PartRatingLines(output.design.result.ratings).join(QLatin1Char('\n')));
     if (ratings_->text().isEmpty())
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
@@ -609,6 +629,18 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
         switchOn_->Clear();
     // The page may have changed while the run was on.
     SetOutOfDate(!SameDesign(ranWith_, CurrentInputs()));
+}
+
+// Each failure in the table's red, each warning in a darker amber, with its reason.
+void VerifyWindow::ShowFindings(const QStringList& failures, const QStringList& warnings)
+{
+    QStringList lines;
+    for (const QString& failure : failures)
+        lines << QStringLiteral("<span style=\"color:#c00000\">未满足：%1</span>").arg(failure.toHtmlEscaped());
+    for (const QString& warning : warnings)
+        lines << QStringLiteral("<span style=\"color:#a05a00\">警告：%1</span>").arg(warning.toHtmlEscaped());
+    findings_->setText(lines.join(QStringLiteral("<br>")));
+    findings_->setVisible(!lines.isEmpty());
 }
 
 void VerifyWindow::ShowCorner()
@@ -646,7 +678,7 @@ void VerifyWindow::SetOutOfDate(bool outOfDate)
     if (outOfDate)
         for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
             palette.setColor(role, palette.color(QPalette::Disabled, role));
-    for (QWidget* shown : std::initializer_list<QWidget*>{table_, transformer_, ratings_})
+    for (QWidget* shown : std::initializer_list<QWidget*>{table_, transformer_, ratings_, largerCapacitors_})
         shown->setPalette(palette);
 }
 

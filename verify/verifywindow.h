@@ -81,6 +81,7 @@ private:
     void SetRunning(bool running);
     void ShowOutput(const VerifyOutput& output);
     void ShowFailure(const QString& message);
+    void ShowFindings(const QStringList& failures, const QStringList& warnings);
     void ShowCorner();
     void MarkOutOfDate();
     void SetOutOfDate(bool outOfDate);
@@ -135,6 +136,8 @@ private:
     QTableWidget* table_ = nullptr;
     QLabel* transformer_ = nullptr;
     QLabel* ratings_ = nullptr;
+    QLabel* findings_ = nullptr;
+    QLabel* largerCapacitors_ = nullptr;
     QComboBox* corner_ = nullptr;
     WaveformChart* waveforms_ = nullptr;
     WaveformChart* switchOn_ = nullptr;

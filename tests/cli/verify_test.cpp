@@ -475,6 +475,30 @@ TEST(Size, AHighVoltageOutputIsSizedPastTheOldLists)
     EXPECT_GE(doc.at("corners")[0].at("figures").at("outputDc").get<double>(), 300.0);
 }
 
+// A CSV's first row by its header's names (no cell of these is quoted).
+std::map<std::string, std::string> CsvFirstRow(const std::string& text)
+{
+    std::istringstream csv(text);
+    std::string header, row;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::stringstream stream(line);
+        for (std::string cell; std::getline(stream, cell, ',');)
+            out.push_back(cell);
+        if (!line.empty() && line.back() == ',')
+            out.push_back("");
+        return out;
+    };
+    const std::vector<std::string> names = cells(header), values = cells(row);
+    EXPECT_EQ(names.size(), values.size()) << row;
+    std::map<std::string, std::string> byName;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
+        byName[names[i]] = values[i];
+    return byName;
+}
+
 // Beside the transformer sized for the page's C stand the sizings for the
 // next two E6 capacitances: each equals that capacitance sized on its own,
 // with the ripple of its rated run and its regulator's dissipation at high
@@ -498,6 +522,28 @@ TEST(Size, TheLargerCapacitorsAreSizedAsOnTheirOwn)
     const Json base = run("size", "3300");
     const Json& larger = base.at("largerCapacitors");
     ASSERT_EQ(larger.size(), 2u);
+    // The CSV's columns carry the same sizings.
+    std::vector<std::string> csvArgs = {"size"};
+    for (const std::string& arg : design)
+        csvArgs.push_back(arg == "--json" ? "--csv" : arg);
+    csvArgs.insert(csvArgs.end(), {"--capacitance", "3300"});
+    const CliRun csvRun = RunCli(csvArgs);
+    ASSERT_EQ(csvRun.exitCode, 0) << csvRun.err;
+    const std::map<std::string, std::string> csv = CsvFirstRow(csvRun.out);
+    for (std::size_t i = 0; i < larger.size(); ++i) {
+        const std::string prefix = "largerC" + std::to_string(i + 1) + ".";
+        ASSERT_TRUE(csv.count(prefix + "capacitance")) << prefix;
+        EXPECT_EQ(std::stod(csv.at(prefix + "capacitance")), larger[i].at("capacitanceMicrofarad").get<double>());
+        EXPECT_EQ(csv.at(prefix + "meets"), "true");
+        EXPECT_EQ(std::stod(csv.at(prefix + "transformerVa")), larger[i].at("transformer").at("va").get<double>());
+        // The CSV writes ten significant digits.
+        const auto near = [&](const char* cell, const Json& value) {
+            EXPECT_NEAR(std::stod(csv.at(prefix + cell)), value.get<double>(), 1e-9 * value.get<double>()) << cell;
+        };
+        near("secondaryVoltage", larger[i].at("transformer").at("secondaryVoltage"));
+        near("rippleP2P", larger[i].at("rippleP2P"));
+        near("regulatorDissipation", larger[i].at("regulatorDissipation"));
+    }
     EXPECT_EQ(larger[0].at("capacitanceMicrofarad"), 4700.0);
     EXPECT_EQ(larger[1].at("capacitanceMicrofarad"), 6800.0);
     for (const Json& entry : larger) {
@@ -547,25 +593,11 @@ TEST(Verify, TheVerdictIsInTheJsonTheCsvAndTheTable)
     EXPECT_NEAR(current.at("level").get<double>(), 10.0 / 12.0, 1e-9);
     EXPECT_THAT(current.at("reason").get<std::string>(), HasSubstr("额定电流"));
 
-    std::istringstream csv(with("--csv"));
-    std::string header, row;
-    std::getline(csv, header);
-    std::getline(csv, row);
-    auto cells = [](const std::string& line) {
-        std::vector<std::string> out;
-        std::stringstream stream(line);
-        for (std::string cell; std::getline(stream, cell, ',');)
-            out.push_back(cell);
-        if (!line.empty() && line.back() == ',')
-            out.push_back("");
-        return out;
-    };
-    const std::vector<std::string> names = cells(header), values = cells(row);
-    ASSERT_EQ(names.size(), values.size()) << row;
+    const std::map<std::string, std::string> csv = CsvFirstRow(with("--csv"));
     const auto column = [&](const std::string& name) {
-        const auto at = std::find(names.begin(), names.end(), name);
-        EXPECT_NE(at, names.end()) << name;
-        return at == names.end() ? std::string() : values[static_cast<std::size_t>(at - names.begin())];
+        const auto at = csv.find(name);
+        EXPECT_NE(at, csv.end()) << name;
+        return at == csv.end() ? std::string() : at->second;
     };
     EXPECT_EQ(column("verdict.secondaryCurrent"), "failed");
     EXPECT_EQ(column("verdict.headroom"), "");  // the power page has none

@@ -331,6 +331,42 @@ TEST_F(VerifyWindowTest, AnEnteredDropTheDiodeCannotFitIsToldBeforeTheRun)
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
+// A half-wave design on a toroid with diodes of the small series: the
+// series' average current fails in the table's red with its reason, the
+// core's magnetisation is a warning, and the two larger capacitors' sizings
+// stand under the table.
+TEST_F(VerifyWindowTest, FailedChecksAreRedWithTheirReasonsAndTheLargerCapacitorsStandBeside)
+{
+    test.state.Settings.DiodeSelectMode = 0;
+    test.state.Settings.DiodeSeriesName = "1N4000系列";
+    test.state.Settings.RectifierCircuitName = "半波整流_电容滤波";
+    OpenOn(1);
+    EnterAndLeave(7, QStringLiteral("2200"), 6);
+    // Within what the page allows the series; twice the average, the rating's rule, is not.
+    EnterAndLeave(6, QStringLiteral("0.8"), 7);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_THAT(Status().toStdString(), ::testing::MatchesRegex("仿真完成：[0-9]+ 项未满足要求。.*"));
+    auto* findings = Control<QLabel>("lblFindings");
+    ASSERT_TRUE(findings->isVisibleTo(Verify()));
+    const QString text = findings->text();
+    const qsizetype failure = text.indexOf(QStringLiteral("超过1N4000系列的 IF(AV) 1.00 A"));
+    ASSERT_GE(failure, 0) << text.toStdString();
+    EXPECT_GT(failure, text.lastIndexOf(QStringLiteral("<span style=\"color:#c00000\">未满足："), failure));
+    const qsizetype warning = text.indexOf(QStringLiteral("警告：半波电路的绕组直流"));
+    ASSERT_GE(warning, 0) << text.toStdString();
+    EXPECT_TRUE(text.mid(0, warning).endsWith(QStringLiteral("<span style=\"color:#a05a00\">")));
+
+    auto* larger = Control<QLabel>("lblLargerCapacitors");
+    ASSERT_TRUE(larger->isVisibleTo(Verify()));
+    const QStringList lines = larger->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    const char* next[] = {"3300", "4700"};
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("加大滤波电容到 %1 μF：变压器 ").arg(QLatin1String(next[i]))))
+            << lines[i].toStdString();
+}
+
 // The current's corner, the regulator's type and its input limit are chosen
 // by keys, kept when the window closes, and shown again when it opens.
 TEST_F(VerifyWindowTest, TheCurrentsCornerAndTheRegulatorAreRemembered)

@@ -14,6 +14,9 @@ namespace {
 constexpr Corner CsvCorners[] = {Corner::Low, Corner::Rated, Corner::High};
 constexpr const char* CsvConditions[] = {"mainsVoltage", "capacitancePercent"};
 constexpr std::size_t CsvTransformerCells = 6;  // status, the transformer, sizingMeets
+constexpr std::size_t CsvLargerCapacitors = 2;   // the next two E6 values a sizing weighs
+constexpr const char* CsvLargerCapacitorCells[] = {"capacitance", "meets", "transformerVa", "secondaryVoltage",
+                                                   "rippleP2P", "regulatorDissipation"};
 
 // The readable form: one column per corner, each row a figure's name and a
 // cell per corner.
@@ -293,7 +296,11 @@ std::string CsvLayout::Header() const
     line += ",switchOn.inrushPeak";
     for (const RequirementKind kind : RequirementKinds)
         line += ",verdict." + std::string(RequirementKindName(kind));
-    return line + ",verdict.reason\n";
+    line += ",verdict.reason";
+    for (std::size_t i = 1; i <= CsvLargerCapacitors; ++i)
+        for (const char* cell : CsvLargerCapacitorCells)
+            line += ",largerC" + std::to_string(i) + "." + cell;
+    return line + "\n";
 }
 
 std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* result) const
@@ -305,7 +312,7 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
         // The quick method's stop or fault, as its own CSV shows it.
         const std::size_t cells =
             CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) + 1 +
-            std::size(RequirementKinds) + 1;
+            std::size(RequirementKinds) + 1 + CsvLargerCapacitors * std::size(CsvLargerCapacitorCells);
         const PageOutcome& o = point.outcome;
         std::string status(EndName(o.end));
         if (!o.messages.empty())
@@ -325,7 +332,28 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
     line += ",";
     if (result->switchOn && result->switchOn->inrushPeak)
         line += CsvNumber(*result->switchOn->inrushPeak);
-    return line + VerdictCells(VerdictOf(*point.design, *result)) + "\n";
+    return line + VerdictCells(VerdictOf(*point.design, *result)) + LargerCapacitorCells(*result) + "\n";
+}
+
+// A larger capacitor's sizing names its transformer only when one meets.
+std::string CsvLayout::LargerCapacitorCells(const VerificationResult& result)
+{
+    std::string cells;
+    for (std::size_t i = 0; i < CsvLargerCapacitors; ++i) {
+        if (i >= result.largerCapacitors.size()) {
+            cells += std::string(std::size(CsvLargerCapacitorCells), ',');
+            continue;
+        }
+        const LargerCapacitorSizing& s = result.largerCapacitors[i];
+        const bool named = LargerCapacitorFound(s) && s.sizing.meets;
+        auto number = [](const std::optional<double>& value) { return value ? CsvNumber(*value) : std::string(); };
+        cells += "," + CsvNumber(s.capacitanceMicrofarad) + "," + (s.sizing.meets ? "true" : "false");
+        cells += "," + (named ? CsvNumber(s.sizing.transformer.va) : std::string());
+        cells += "," + (named ? CsvNumber(s.sizing.transformer.secondaryVoltage) : std::string());
+        cells += "," + number(named ? s.ripple : std::nullopt);
+        cells += "," + number(named ? s.regulatorDissipation : std::nullopt);
+    }
+    return cells;
 }
 
 // Per kind "met", "failed" or "warning" (a kind with several checks, the

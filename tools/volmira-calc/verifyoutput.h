@@ -40,6 +40,7 @@ public:
 private:
     std::string CornerCells(const VerifyPoint& point, const VerificationResult& result, Corner corner) const;
     static std::string VerdictCells(const Verdict& verdict);
+    static std::string LargerCapacitorCells(const VerificationResult& result);
 
     const PageDescription& page_;
     std::optional<std::size_t> swept_;
