@@ -44,6 +44,8 @@ VerifiedDesign VerifiedDesignOf(const DesignSetup& setup, const QuickRun& quick,
     design.assumptions = setup.Assumptions(result.transformer);
     for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
         design.conditions[static_cast<std::size_t>(corner)] = setup.Conditions(corner);
+    design.currentCorner = setup.CurrentCorner();
+    design.regulatorInputLimit = setup.RegulatorInputLimit();
     design.verdict = VerdictOf(setup, result);
     design.result = std::move(result);
     return design;

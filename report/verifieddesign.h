@@ -49,6 +49,8 @@ struct VerifiedDesign {
     Json usedDefaults;  // as DesignSetup::UsedDefaults() writes them
     std::vector<std::string> assumptions;
     std::array<CornerConditions, 3> conditions;  // low, rated, high
+    Corner currentCorner = Corner::Rated;          // where I2 is held to the nameplate
+    std::optional<double> regulatorInputLimit;     // V, on the regulated page
     VerificationResult result;
     Verdict verdict;
 

@@ -58,6 +58,22 @@ QStringList LargerCapacitorLines(const VerifiedDesign& design)
     return lines;
 }
 
+namespace {
+
+// What the sized transformer was held to, in the order the sizing asks it.
+QString MetLine(const VerifiedDesign& design)
+{
+    const QString currentAt = design.currentCorner == Corner::High ? QStringLiteral("最高电网") : QStringLiteral("额定电网");
+    if (design.page != Page::Regulated)
+        return QStringLiteral("满足要求：额定电网时输出电压不低于 Uo，%1时次级电流不超过额定电流").arg(currentAt);
+    QString line = QStringLiteral("满足要求：最低电网时稳压余量不小于零，%1时次级电流不超过额定电流").arg(currentAt);
+    if (design.regulatorInputLimit)
+        line += QStringLiteral("，最高电网空载时稳压器输入不超过 %1 V").arg(ThreeSignificant(design.regulatorInputLimit));
+    return line;
+}
+
+}  // namespace
+
 QStringList TransformerLines(const VerifiedDesign& design)
 {
     const TransformerChoice* sized = design.Sized();
@@ -79,10 +95,8 @@ QStringList TransformerLines(const VerifiedDesign& design)
         lines << QStringLiteral("未选型：按指定的变压器校核");
     else if (!design.result.sizing->meets)
         lines << QStringLiteral("标准系列中没有满足要求的变压器；以上是最接近要求的规格");
-    else if (design.page == Page::Regulated)
-        lines << QStringLiteral("满足要求：最低电网时稳压余量不小于零，额定电网时次级电流不超过额定电流");
     else
-        lines << QStringLiteral("满足要求：额定电网时输出电压不低于 Uo，次级电流不超过额定电流");
+        lines << MetLine(design);
     return lines;
 }
 

@@ -21,6 +21,9 @@ struct Evaluation {
     // run failed or the candidate was not run.
     std::optional<double> margin;
     std::string why;  // a candidate without a margin: why not
+    // One not run: the bound that ruled it out, and by how many volts.
+    enum class RuledOut { No, AboveInputLimit, BelowIdealSource } ruledOut = RuledOut::No;
+    double missedBy = 0.0;
     std::vector<PointResult> points;
 };
 
@@ -155,6 +158,8 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
             Evaluation e;
             e.transformer = t;
             e.why = "its EMF is below the quick method's ideal-source voltage";
+            e.ruledOut = Evaluation::RuledOut::BelowIdealSource;
+            e.missedBy = setup_.Inputs().quickSecondaryVoltage - t.emfRms;
             known_[pair] = std::move(e);
             continue;
         }
@@ -167,6 +172,8 @@ bool Sizer::Evaluate(const std::vector<std::pair<std::size_t, std::size_t>>& pai
             std::snprintf(text, sizeof text, "its no-load peak at high mains, %.3g V, exceeds the regulator's input limit %.3g V",
                           peak, *inputLimit);
             e.why = text;
+            e.ruledOut = Evaluation::RuledOut::AboveInputLimit;
+            e.missedBy = peak - *inputLimit;
             known_[pair] = std::move(e);
             continue;
         }
@@ -275,6 +282,10 @@ SizingResult Sizer::Run()
         const Evaluation* closest = Closest();
         result_.meets = false;
         result_.reason = "no standard transformer meets the requirement within its current rating";
+        if (const std::optional<double> limit = setup_.RegulatorInputLimit()) {
+            std::snprintf(text, sizeof text, " and the regulator's input limit %.3g V", *limit);
+            result_.reason += text;
+        }
         if (closest) {
             result_.transformer = closest->transformer;
             result_.points = closest->points;
@@ -300,11 +311,17 @@ SizingResult Sizer::Run()
                       setup_.Inputs().outputVoltage, CornerName(setup_.CurrentCorner()).data(), e.current,
                       e.ratedCurrent);
     result_.reason = text;
+    if (const std::optional<double> limit = setup_.RegulatorInputLimit()) {
+        std::snprintf(text, sizeof text, ", its no-load peak at high mains %.3f V within the regulator's input limit %.3g V",
+                      setup_.NoLoadPeak(e.transformer), *limit);
+        result_.reason += text;
+    }
     return result_;
 }
 
 // The candidate nearest to serving: one that meets with the least excess
-// current, else the one with the largest margin, else the last one run.
+// current, else the one with the largest margin, else the last one run,
+// else the one not run that misses its bound by the fewest volts.
 const Evaluation* Sizer::Closest() const
 {
     const Evaluation* best = nullptr;
@@ -313,7 +330,10 @@ const Evaluation* Sizer::Closest() const
             return std::pair{0, e.ratedCurrent > 0 ? e.current / e.ratedCurrent : 0.0};
         if (e.margin)
             return std::pair{1, -*e.margin};
-        return std::pair{e.points.empty() ? 3 : 2, 0.0};
+        if (!e.points.empty())
+            return std::pair{2, 0.0};  // ruled out by its run
+        // Above the ideal-source bound it could meet but for the regulator.
+        return std::pair{2 + static_cast<int>(e.ruledOut), e.missedBy};
     };
     for (const auto& [pair, e] : known_)
         if (!best || rank(e) <= rank(*best))

@@ -646,6 +646,7 @@ TEST(Size, TheRegulatorsInputLimitBoundsTheSizingAndTheCurrentsCornerIsAChoice)
     EXPECT_EQ(sized.at("defaults").at("regulatorInputLimitSource"), "table");
     EXPECT_EQ(check(sized, "regulatorInput").at("met"), true);
     EXPECT_LE(sized.at("ratings").at("capacitorNoLoadPeak").get<double>(), 40.0);
+    EXPECT_THAT(sized.at("sizing").at("reason").get<std::string>(), HasSubstr("within the regulator's input limit 40 V"));
 
     const Json adjustable = run("size", {"--regulator", "adjustable"});
     EXPECT_EQ(adjustable.at("defaults").at("regulatorInputLimit"), 64.0);
@@ -653,7 +654,11 @@ TEST(Size, TheRegulatorsInputLimitBoundsTheSizingAndTheCurrentsCornerIsAChoice)
     EXPECT_EQ(tight.at("defaults").at("regulatorInputLimitSource"), "given");
     // 24 V out and 2 V of dropout leave no standard winding below 30 V unloaded at high mains.
     EXPECT_EQ(tight.at("sizing").at("meets"), false);
-    EXPECT_THAT(tight.at("sizing").at("reason").get<std::string>(), HasSubstr("exceeds the regulator's input limit 30 V"));
+    // The limit is named as the cause, and the closest is one the requirement alone would allow.
+    EXPECT_THAT(tight.at("sizing").at("reason").get<std::string>(),
+                ::testing::MatchesRegex("no standard transformer meets the requirement within its current rating "
+                                        "and the regulator's input limit 30 V; the closest, .* V, its no-load peak "
+                                        "at high mains, .* V, exceeds the regulator's input limit 30 V"));
 
     // At high mains the current is held to the rating: the sizing runs that corner.
     const Json high = run("size", {"--current-corner", "high"});
