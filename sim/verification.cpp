@@ -157,8 +157,14 @@ Json SwitchOnJson(const PointResult& r)
 
 Verdict VerdictOf(const DesignSetup& setup, const VerificationResult& result)
 {
-    return Judge(RequirementsOf(setup, result.transformer), result.corners,
-                 result.ratings ? &*result.ratings : nullptr);
+    if (result.ratings || !result.sizeOnly || result.failed || !setup.RegulatorInputLimit())
+        return Judge(RequirementsOf(setup, result.transformer), result.corners,
+                     result.ratings ? &*result.ratings : nullptr);
+    // A sizing alone rates no part, yet the regulator's largest input needs
+    // no run of its own.
+    Ratings known;
+    known.capacitorNoLoadPeak = setup.NoLoadPeak(result.transformer);
+    return Judge(RequirementsOf(setup, result.transformer), result.corners, &known);
 }
 
 Json VerificationJson(const DesignSetup& setup, const VerificationResult& result)

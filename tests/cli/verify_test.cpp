@@ -650,10 +650,14 @@ TEST(Size, TheRegulatorsInputLimitBoundsTheSizingAndTheCurrentsCornerIsAChoice)
 
     const Json adjustable = run("size", {"--regulator", "adjustable"});
     EXPECT_EQ(adjustable.at("defaults").at("regulatorInputLimit"), 64.0);
+    // A sizing alone judges the regulator's input too: it needs no run of its own.
+    EXPECT_EQ(check(adjustable, "regulatorInput").at("met"), true);
+    EXPECT_EQ(check(adjustable, "regulatorInput").at("level"), 64.0);
     const Json tight = run("size", {"--regulator-input-limit", "30"});
     EXPECT_EQ(tight.at("defaults").at("regulatorInputLimitSource"), "given");
     // 24 V out and 2 V of dropout leave no standard winding below 30 V unloaded at high mains.
     EXPECT_EQ(tight.at("sizing").at("meets"), false);
+    EXPECT_EQ(check(tight, "regulatorInput").at("met"), false);
     // The limit is named as the cause, and the closest is one the requirement alone would allow.
     EXPECT_THAT(tight.at("sizing").at("reason").get<std::string>(),
                 ::testing::MatchesRegex("no standard transformer meets the requirement within its current rating "
