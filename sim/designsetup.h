@@ -8,6 +8,7 @@
 #include "sim/designpoint.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
+#include "sim/thermal.h"
 
 // A page's inputs as the quick calculation used them, plus the choices the
 // quick method does not know.
@@ -40,6 +41,7 @@ struct DesignInputs {
     bool currentAtHighMains = false;  // the sizing holds the current to its rating at high mains, not rated
     RegulatorType regulator = RegulatorType::Fixed;  // regulated page
     std::optional<double> regulatorInputLimit;       // V; none: by type and Uo
+    ThermalInputs thermal;                           // heat and life
 };
 
 // A transformer as bought: its nameplate and what follows from it.

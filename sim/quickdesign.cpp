@@ -31,6 +31,7 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.currentAtHighMains = choices.currentAtHighMains;
     in.regulator = choices.regulator;
     in.regulatorInputLimit = choices.regulatorInputLimit;
+    in.thermal = choices.thermal;
 }
 
 // The inputs both pages have. Each float goes on as its shortest text reads

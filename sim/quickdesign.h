@@ -22,6 +22,7 @@ struct SimulationChoices {
     bool currentAtHighMains = false;              // the sizing's current corner: high, not rated mains
     RegulatorType regulator = RegulatorType::Fixed;
     std::optional<double> regulatorInputLimit;    // V; none: by type and Uo
+    ThermalInputs thermal;                        // heat and life
 };
 
 // A page's inputs as its quick calculation reads them; only the page's own
