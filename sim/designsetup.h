@@ -121,6 +121,8 @@ public:
     // The largest input the regulator takes: given, or by its type and Uo;
     // none off the regulated page and without a capacitor.
     std::optional<double> RegulatorInputLimit() const;
+    // The heat-and-life choices resolved for this design.
+    ThermalContext Thermal() const;
 
     // The leakage reactance at the mains frequency as a share of U²/S (of a
     // half); for no transformer (none found) the core type's share, and none

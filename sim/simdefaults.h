@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/simmodel.h"
+#include "sim/thermal.h"
 
 enum class TransformerType { Toroidal, Ei };
 std::string_view TransformerTypeName(TransformerType type);
@@ -93,6 +94,7 @@ struct SimDefaults {
     double fixedRegulatorInputHigh = 40.0;  // V
     double fixedRegulatorSplit = 18.0;      // V of Uo, the low limit's last
     double adjustableRegulatorDifferential = 40.0;  // V from input to output
+    ThermalDefaults thermal;
 };
 
 const SimDefaults& DefaultSimDefaults();

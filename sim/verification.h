@@ -44,6 +44,8 @@ struct VerificationResult {
     std::vector<PointResult> corners;
     std::optional<PointResult> switchOn;
     std::optional<Ratings> ratings;  // only when every run completed
+    // The worst corner's heat and life, from the completed corners.
+    std::optional<HeatAndLife> heat;
     // A run failed after all its tries (or was cancelled): the results above
     // hold what completed and the failed runs with their messages.
     bool failed = false;
