@@ -9,6 +9,10 @@ Json ToJson(const FigureContext& c)
         json["regulatorOutput"] = *c.regulatorOutput;
     if (c.regulatorDropout)
         json["regulatorDropout"] = *c.regulatorDropout;
+    if (c.ratedWindingCurrent > 0)
+        json["ratedWindingCurrent"] = c.ratedWindingCurrent;
+    if (c.thermal)
+        json["thermal"] = ToJson(*c.thermal);
     return json;
 }
 
@@ -21,6 +25,9 @@ FigureContext ContextFromJson(const Json& json)
         c.regulatorOutput = json.at("regulatorOutput").get<double>();
     if (json.contains("regulatorDropout"))
         c.regulatorDropout = json.at("regulatorDropout").get<double>();
+    c.ratedWindingCurrent = json.value("ratedWindingCurrent", 0.0);
+    if (json.contains("thermal"))
+        c.thermal = ThermalContextFromJson(json.at("thermal"));
     return c;
 }
 

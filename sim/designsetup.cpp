@@ -298,6 +298,8 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
         request.context.regulatorOutput = in_.outputVoltage;
         request.context.regulatorDropout = in_.regulatorDropout;
     }
+    request.context.ratedWindingCurrent = RatedWindingCurrent(transformer.va, transformer.secondaryVoltage, Halves());
+    request.context.thermal = Thermal();
     return request;
 }
 
@@ -309,6 +311,7 @@ PointRequest DesignSetup::SwitchOnRequest(const TransformerChoice& transformer) 
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
     request.model.switchOnPhase = 90.0;
+    request.context.thermal.reset();  // heat and life are a steady state's
     return request;
 }
 
@@ -323,6 +326,12 @@ std::optional<double> DesignSetup::RegulatorInputLimit() const
     if (!Regulated() || filter_ == FilterKind::None)
         return std::nullopt;
     return in_.regulatorInputLimit.value_or(::RegulatorInputLimit(defaults_, in_.regulator, in_.outputVoltage));
+}
+
+ThermalContext DesignSetup::Thermal() const
+{
+    const bool bridge = topology_ == Topology::Bridge || topology_ == Topology::BridgeCentreTap;
+    return ResolveThermal(in_.thermal, defaults_.thermal, Regulated(), in_.diodeSeries, bridge);
 }
 
 Json DesignSetup::UsedDefaults(const TransformerChoice& transformer) const

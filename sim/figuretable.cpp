@@ -46,6 +46,16 @@ std::vector<FigureRow> MakeTable()
         Run("inductorLoss", &Figures::inductorLoss, 22, "", "W"),
         Run("inputPower", &Figures::inputPower, 23, "", "W"),
         Run("loadPower", &Figures::loadPower, 24, "", "W"),
+        Run("regulatorDissipation", &Figures::regulatorDissipation, 25, "每个稳压器耗散 (W)", "W"),
+        Run("heatSinkRequired", &Figures::heatSinkRequired, 26, "所需散热器 θSA (K/W)", "K/W"),
+        Run("regulatorJunction", &Figures::regulatorJunction, 27, "稳压器结温 (°C)", "°C"),
+        Run("capacitorRippleEffective", &Figures::capacitorRippleEffective, 28, "电容等效纹波电流 (A)", "A"),
+        Run("capacitorCoreTemperature", &Figures::capacitorCoreTemperature, 29, "电容芯温 (°C)", "°C"),
+        Run("capacitorLife", &Figures::capacitorLife, 30, "电容寿命 (h)", "h"),
+        Run("capacitorRatingNeeded", &Figures::capacitorRatingNeeded, 31, "目标寿命所需 I0 (A)", "A"),
+        Run("diodeDissipation", &Figures::diodeDissipation, 32, "整流管耗散（每个封装）(W)", "W"),
+        Run("diodeJunction", &Figures::diodeJunction, 33, "整流管结温 (°C)", "°C"),
+        Run("copperLossRatio", &Figures::copperLossRatio, 34, "铜损 / 额定电流时铜损", ""),
     };
     auto row = [&rows](std::string_view key) -> FigureRow& {
         return *std::find_if(rows.begin(), rows.end(), [key](const FigureRow& r) { return r.key == key; });
@@ -53,15 +63,23 @@ std::vector<FigureRow> MakeTable()
     // The filter feeds the regulator there, not the load.
     row("outputDc").regulatedCaption = "稳压器输入直流电压 (V)";
     row("rippleP2P").curveCaption = "纹波电压(峰-峰) (V)";
-    for (const char* key : {"headroom", "regulatorLoss"})
+    for (const char* key : {"headroom", "regulatorLoss", "regulatorDissipation", "heatSinkRequired", "regulatorJunction"})
         row(key).power = false;
     for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom"})
         row(key).output = O::Dc;
     row("outputRms").output = O::Ac;
-    for (const char* key : {"outputDc", "outputRms", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA"})
+    for (const char* key : {"regulatorDissipation", "heatSinkRequired", "regulatorJunction", "capacitorRippleEffective",
+                            "capacitorCoreTemperature", "capacitorLife", "capacitorRatingNeeded", "diodeDissipation",
+                            "diodeJunction"})
+        row(key).output = O::Dc;
+    for (const char* key : {"outputDc", "outputRms", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA",
+                            "regulatorDissipation", "heatSinkRequired", "regulatorJunction", "capacitorRippleEffective",
+                            "capacitorCoreTemperature", "capacitorLife", "capacitorRatingNeeded", "diodeDissipation",
+                            "diodeJunction", "copperLossRatio"})
         row(key).csv = true;
     for (const char* key : {"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA",
-                            "diodePeak", "regulatorLoss"})
+                            "diodePeak", "regulatorLoss", "heatSinkRequired", "regulatorJunction", "capacitorLife",
+                            "capacitorRatingNeeded", "diodeJunction"})
         row(key).curve = true;
     row("rippleP2P").quick = Q::Ripple;
     row("secondaryRms").quick = Q::SecondaryCurrent;

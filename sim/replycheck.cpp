@@ -47,6 +47,19 @@ std::vector<std::string_view> ExpectedFigures(const PointRequest& request)
         names.insert(names.end(), {"regulatorLoss", "headroom"});
     if (m.filter == FilterKind::Lc)
         names.push_back("inductorLoss");
+    if (const std::optional<ThermalContext>& heat = request.context.thermal) {
+        if (request.context.ratedWindingCurrent > 0)
+            names.push_back("copperLossRatio");
+        if (m.HasDiodes())
+            names.insert(names.end(), {"diodeDissipation", "diodeJunction"});
+        if (m.HasCapacitor() && m.topology != Topology::Direct) {
+            names.push_back("capacitorRippleEffective");
+            if (heat->capacitorRippleRating)
+                names.insert(names.end(), {"capacitorCoreTemperature", "capacitorLife"});
+        }
+        if (request.context.regulatorOutput && heat->regulator)
+            names.push_back("regulatorDissipation");
+    }
     return names;
 }
 
@@ -54,11 +67,15 @@ std::vector<std::string_view> ExpectedFigures(const PointRequest& request)
 constexpr std::string_view NonNegativeFigures[] = {
     "outputRms",     "rippleP2P",    "secondaryRms", "secondaryPeak", "primaryRms", "transformerVA",
     "terminalVA",    "formFactor",   "diodePeak",    "diodeRms",      "diodeReverse", "capacitorRippleRms",
-    "windingLoss",   "esrLoss",      "inductorLoss",
+    "windingLoss",   "esrLoss",      "inductorLoss", "regulatorDissipation", "capacitorRippleEffective",
+    "capacitorLife", "capacitorRatingNeeded", "diodeDissipation", "copperLossRatio",
 };
 
 // Figures that only some circuits or pages have.
-constexpr std::string_view OptionalFigures[] = {"formFactor"};
+// The heat sink's figures need some dissipation; the rating for the target
+// life, an ambient that leaves the capacitor any life to spend.
+constexpr std::string_view OptionalFigures[] = {"formFactor", "heatSinkRequired", "regulatorJunction",
+                                                "capacitorRatingNeeded"};
 
 bool Expected(const std::vector<std::string_view>& names, std::string_view name)
 {

@@ -76,8 +76,14 @@ PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput,
             SetPageInput(change->first, change->second, inputs.power.Capacitance, inputs.power.OutputCurrent,
                          inputs.power.OutputVoltage);
     }
+    // Heat and life are no page inputs: they move the choices.
+    SimulationChoices choices = base.choices;
+    if (change && change->first == SweepInput::Ambient)
+        choices.thermal.ambient = change->second;
+    if (change && change->first == SweepInput::RippleRating)
+        choices.thermal.capacitorRippleRating = change->second;
     try {
-        QuickDesign quick = DesignOfPage(inputs, base.diode, engine, base.choices);
+        QuickDesign quick = DesignOfPage(inputs, base.diode, engine, choices);
         std::visit(
             [&point](const auto& outcome) {
                 if (outcome.result)

@@ -20,6 +20,8 @@ enum class SweepInput {
     MainsVoltage,       // V applied, against the transformer's rated mains
     WindingResistance,  // Ω, of the fixed transformer
     Regulation,         // %, of the fixed transformer
+    Ambient,            // °C, heat and life
+    RippleRating,       // A, the capacitor's I0
 };
 
 // A page's design as the sweep starts from it.

@@ -103,6 +103,61 @@ void JudgeRatings(Verdict& verdict, const Requirements& requirements, const Rati
     }
 }
 
+// The heat-and-life limits at every corner. No heat sink at all would do is
+// a failure; the chosen heat sink, the ripple and the diodes' junction are
+// warnings unless the user made the junction a requirement; the life is
+// judged only as a requirement.
+// A heat-and-life check joins the verdict only where a run had its figure:
+// runs without a thermal context judge none of them.
+void Keep(Verdict& verdict, RequirementCheck check)
+{
+    if (check.judged)
+        verdict.checks.push_back(std::move(check));
+}
+
+void JudgeHeat(Verdict& verdict, const Requirements& r, const std::vector<PointResult>& runs)
+{
+    if (r.regulated) {
+        RequirementCheck check = Check(RequirementKind::RegulatorHeat, "heatSinkRequired", -1, r.heatSink.value_or(0.0));
+        check.warning = r.heatSink && !r.junctionRequired;
+        JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.heatSinkRequired; });
+        if (!check.met)
+            check.reason = r.heatSink ? "所选散热器 θSA " + ThreeSignificantText(check.level) + " K/W 不够：" +
+                                            MainsWords(*check.failedAt) + "时需要不大于 " +
+                                            ThreeSignificantText(check.level + *check.margin) + " K/W"
+                                      : "稳压器耗散太大，封装散热能力不足：即使理想散热器结温也超过 " +
+                                            ThreeSignificantText(r.regulatorJunctionLimit) +
+                                            " °C；减小压差、换变压器或加预稳压";
+        Keep(verdict, std::move(check));
+    }
+    if (r.allowedRipple) {
+        RequirementCheck check = Check(RequirementKind::CapacitorRipple, "capacitorRippleEffective", -1, *r.allowedRipple, false);
+        check.warning = true;
+        JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.capacitorRippleEffective; });
+        if (!check.met)
+            check.reason = "电容等效纹波电流 " + ThreeSignificantText(check.level - *check.margin) +
+                           " A，超过该环境温度下的允许值 " + ThreeSignificantText(check.level) + " A";
+        Keep(verdict, std::move(check));
+    }
+    if (r.lifeRequired) {
+        RequirementCheck check = Check(RequirementKind::CapacitorLife, "capacitorLife", -1, r.targetLife);
+        JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.capacitorLife; });
+        if (!check.met)
+            check.reason = "电容寿命 " + ThreeSignificantText(check.level + *check.margin) + " h，短于目标寿命 " +
+                           ThreeSignificantText(check.level) + " h";
+        Keep(verdict, std::move(check));
+    }
+    if (r.diodeTjMax > 0) {
+        RequirementCheck check = Check(RequirementKind::DiodeJunction, "diodeJunction", -1, r.diodeTjMax, false);
+        check.warning = !r.junctionRequired;
+        JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.diodeJunction; });
+        if (!check.met)
+            check.reason = "整流管结温 " + ThreeSignificantText(check.level - *check.margin) + " °C，超过最高结温 " +
+                           ThreeSignificantText(check.level) + " °C";
+        Keep(verdict, std::move(check));
+    }
+}
+
 }  // namespace
 
 std::string_view RequirementKindName(RequirementKind kind)
@@ -117,6 +172,10 @@ std::string_view RequirementKindName(RequirementKind kind)
     case RequirementKind::CoreMagnetisation: return "coreMagnetisation";
     case RequirementKind::DiodeAverage: return "diodeAverage";
     case RequirementKind::DiodeSurge: return "diodeSurge";
+    case RequirementKind::RegulatorHeat: return "regulatorHeat";
+    case RequirementKind::CapacitorRipple: return "capacitorRipple";
+    case RequirementKind::CapacitorLife: return "capacitorLife";
+    case RequirementKind::DiodeJunction: return "diodeJunction";
     }
     return {};
 }
@@ -129,6 +188,16 @@ std::optional<double> Requirements::LevelOf(std::string_view figure) const
         return outputVoltage;
     if (ratedCurrent > 0 && figure == "secondaryRms")
         return ratedCurrent;
+    if (regulated && figure == "heatSinkRequired")
+        return heatSink.value_or(0.0);
+    if (regulated && figure == "regulatorJunction")
+        return regulatorJunctionLimit;
+    if (allowedRipple && figure == "capacitorRippleEffective")
+        return allowedRipple;
+    if (targetLife > 0 && figure == "capacitorLife")
+        return targetLife;
+    if (diodeTjMax > 0 && figure == "diodeJunction")
+        return diodeTjMax;
     return std::nullopt;
 }
 
@@ -148,6 +217,17 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
         r.diodeAverageLimit = family->averageCurrent;
         r.diodeSurgeLimit = family->surgeCurrent;
     }
+    const ThermalContext thermal = setup.Thermal();
+    r.heatSink = thermal.heatSink;
+    if (thermal.capacitorRippleRating)
+        r.allowedRipple = *thermal.capacitorRippleRating *
+                          TemperatureMultiplierAt(thermal.temperatureMultipliers,
+                                                  thermal.capacitorRatedTemperature - thermal.ambient);
+    r.targetLife = thermal.targetLife;
+    r.lifeRequired = thermal.lifeRequired;
+    r.diodeTjMax = setup.CircuitTopology() != Topology::Direct ? thermal.diodeTjMax : 0.0;
+    r.regulatorJunctionLimit = thermal.tjMax - thermal.margin;
+    r.junctionRequired = thermal.junctionRequired;
     return r;
 }
 
@@ -250,5 +330,6 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
     }
     if (ratings)
         JudgeRatings(verdict, requirements, *ratings);
+    JudgeHeat(verdict, requirements, runs);
     return verdict;
 }

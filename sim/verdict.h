@@ -20,6 +20,17 @@ struct Requirements {
     // The diode series' IF(AV) and IFSM; none for an entered drop.
     std::string_view diodeSeries;
     std::optional<double> diodeAverageLimit, diodeSurgeLimit;
+    // Heat and life: the regulator's heat sink (θSA of the chosen one, else
+    // 0: an ideal one must do), the capacitor's ripple at the ambient, its
+    // life and the diodes' junction; `…Required` makes a limit a requirement
+    // rather than a warning.
+    std::optional<double> heatSink;
+    std::optional<double> allowedRipple;
+    double targetLife = 0.0;
+    bool lifeRequired = false;
+    double diodeTjMax = 0.0;
+    double regulatorJunctionLimit = 0.0;
+    bool junctionRequired = false;
 
     // The level a requirement puts on a figure, whatever the corner; none
     // where the figure has no requirement.
@@ -36,13 +47,19 @@ enum class RequirementKind {
     RegulatorInput,
     CoreMagnetisation,
     DiodeAverage,
-    DiodeSurge
+    DiodeSurge,
+    RegulatorHeat,
+    CapacitorRipple,
+    CapacitorLife,
+    DiodeJunction
 };
 // Every kind in the order the readers list them.
 inline constexpr RequirementKind RequirementKinds[] = {
     RequirementKind::Output,           RequirementKind::Headroom,          RequirementKind::RailHeadroom,
     RequirementKind::SecondaryCurrent, RequirementKind::SecondaryCurrentHigh, RequirementKind::RegulatorInput,
-    RequirementKind::CoreMagnetisation, RequirementKind::DiodeAverage,     RequirementKind::DiodeSurge};
+    RequirementKind::CoreMagnetisation, RequirementKind::DiodeAverage,     RequirementKind::DiodeSurge,
+    RequirementKind::RegulatorHeat,    RequirementKind::CapacitorRipple,   RequirementKind::CapacitorLife,
+    RequirementKind::DiodeJunction};
 // The JSON and CSV name of a kind ("secondaryCurrent").
 std::string_view RequirementKindName(RequirementKind kind);
 
@@ -78,7 +95,7 @@ struct Verdict {
 // output at rated mains, the current at rated and at high mains, the
 // headroom of the regulators and of each rail at every corner, a half-wave
 // winding's DC (a warning); with ratings, the regulator's largest input
-// and the diode series' currents.
+// and the diode series' currents; the heat-and-life limits.
 Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs,
               const Ratings* ratings = nullptr);
 

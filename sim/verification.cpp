@@ -1,6 +1,9 @@
 #include "sim/verification.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "sim/heatfigures.h"
 
 namespace {
 
@@ -83,6 +86,15 @@ VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, Poi
     result.sizing = std::move(sizing);
     if (!result.failed)
         result.largerCapacitors = SizeLargerCapacitors(setup, type, runner);
+    if (!result.failed && result.sizing->meets) {
+        // Heat and life ask for the worst corner, which a sizing need not have run.
+        if (std::none_of(result.corners.begin(), result.corners.end(),
+                         [](const PointResult& p) { return p.corner == CornerName(Corner::High); })) {
+            std::vector<PointResult> high = runner.Run({setup.CornerRequest(result.transformer, Corner::High)});
+            result.corners.insert(result.corners.end(), high.begin(), high.end());
+        }
+        result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
+    }
     return result;
 }
 
@@ -121,6 +133,7 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     result.corners = std::move(results);
     if (!result.failed)
         result.ratings = ComputeRatings(setup, result.corners, *result.switchOn, setup.NoLoadPeak(result.transformer));
+    result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
     return result;
 }
 
@@ -171,6 +184,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
 {
     Json json = Json::object();
     Json used = setup.UsedDefaults(result.transformer);
+    used["thermal"] = ToJson(setup.Thermal());
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
     // A sizing that ended early found no transformer: none is named.
@@ -203,5 +217,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
         json["sizing"] = ToJson(*result.sizing);
     if (!result.largerCapacitors.empty())
         json["largerCapacitors"] = LargerCapacitorsJson(result.largerCapacitors);
+    if (result.heat)
+        json["heatAndLife"] = ToJson(*result.heat);
     return json;
 }

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "sim/figuretable.h"
+#include "sim/heatfigures.h"
 
 namespace {
+
+// Harmonics of the mains weighed for the capacitor's heating; the rest of
+// the ripple's rms goes with the last one's multiplier.
+constexpr int HeatHarmonics = 60;
 
 std::vector<double> Negated(std::vector<double> x)
 {
@@ -96,12 +102,32 @@ double WindowSamples::Rms(const std::vector<double>& x) const
     return std::sqrt(Mean(Product(x, x)));
 }
 
+std::vector<double> WindowSamples::HarmonicsRms(const std::vector<double>& x, double fundamental, int count) const
+{
+    // The Fourier integrals by the trapezoid rule on the run's own steps;
+    // the window holds whole periods, so the harmonics are orthogonal on it.
+    const double span = time_.back() - time_.front();
+    std::vector<double> rms(static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        const double w = 2.0 * std::numbers::pi * fundamental * n;
+        double a = 0.0, b = 0.0;
+        for (std::size_t i = 1; i < time_.size(); ++i) {
+            const double dt = time_[i] - time_[i - 1];
+            a += 0.5 * (x[i] * std::cos(w * time_[i]) + x[i - 1] * std::cos(w * time_[i - 1])) * dt;
+            b += 0.5 * (x[i] * std::sin(w * time_[i]) + x[i - 1] * std::sin(w * time_[i - 1])) * dt;
+        }
+        // Amplitude 2/T·|∫|, rms that over √2.
+        rms[static_cast<std::size_t>(n - 1)] = std::sqrt(2.0) * std::hypot(a, b) / span;
+    }
+    return rms;
+}
+
 namespace {
 
 // The windings: the current along each EMF, the input power, the losses,
 // the primary current. Returns what the leakage's damping resistors take.
 double AddWindingFigures(const SimModel& model, const FigureContext& context, const CircuitProbes& probes,
-                         const WindowSamples& window, const VectorSource& vectors, Figures& f)
+                         const WindowSamples& window, const VectorSource& vectors, Figures& f, HeatSources& heat)
 {
     double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0;
     std::vector<double> ampereTurns(window.Time().size(), 0.0);
@@ -113,6 +139,8 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
         inputPower += window.Mean(Product(e, i));
         const double rms = window.Rms(i);
         windingLoss += model.windingResistance * rms * rms;
+        heat.windingRmsSquares += rms * rms;
+        ++heat.windings;
         secondaryRms = std::max(secondaryRms, rms);
         secondaryPeak = std::max(secondaryPeak, MaxAbs(i));
         terminalVA += window.Rms(u) * rms;
@@ -141,7 +169,8 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
 }
 
 // The diodes: the worst of each figure, and their loss together.
-void AddDiodeFigures(const CircuitProbes& probes, const WindowSamples& window, const VectorSource& vectors, Figures& f)
+void AddDiodeFigures(const CircuitProbes& probes, const WindowSamples& window, const VectorSource& vectors, Figures& f,
+                     HeatSources& heat)
 {
     double peak = 0.0, average = 0.0, rms = 0.0, reverse = 0.0, loss = 0.0;
     for (const DiodeProbe& d : probes.diodes) {
@@ -151,8 +180,12 @@ void AddDiodeFigures(const CircuitProbes& probes, const WindowSamples& window, c
         average = std::max(average, window.Mean(i));
         rms = std::max(rms, window.Rms(i));
         reverse = std::max(reverse, -MinOf(v));
-        loss += window.Mean(Product(v, i));
+        const double own = window.Mean(Product(v, i));
+        heat.worstDiodeLoss = std::max(heat.worstDiodeLoss, own);
+        loss += own;
     }
+    heat.diodes = true;
+    heat.allDiodesLoss = loss;
     f.diodePeak = peak, f.diodeAverage = average, f.diodeRms = rms, f.diodeReverse = reverse;
     f.diodeLoss = loss;
 }
@@ -164,7 +197,7 @@ struct RailSums {
 
 // Each rail: output, capacitor, load.
 RailSums AddRailFigures(const SimModel& model, const FigureContext& context, const CircuitProbes& probes,
-                        const WindowSamples& window, const VectorSource& vectors, Figures& f)
+                        const WindowSamples& window, const VectorSource& vectors, Figures& f, HeatSources& heat)
 {
     RailSums sums;
     for (std::size_t r = 0; r < probes.rails.size(); ++r) {
@@ -187,6 +220,7 @@ RailSums AddRailFigures(const SimModel& model, const FigureContext& context, con
             sums.loadPower += delivered;
             sums.regulatorLoss += drawn - delivered;
             sums.dcCurrent += load.value;
+            heat.regulators.push_back({rf.outputDc, load.value});
         }
         if (context.regulatorOutput)
             rf.headroom = rf.capacitorMin - (*context.regulatorOutput + context.regulatorDropout.value_or(0.0));
@@ -197,7 +231,12 @@ RailSums AddRailFigures(const SimModel& model, const FigureContext& context, con
             const double mean = window.Mean(ic);
             for (double& value : ic)
                 value -= mean;
-            sums.rippleRms = std::max(sums.rippleRms, window.Rms(ic));
+            const double rippleRms = window.Rms(ic);
+            if (rippleRms >= sums.rippleRms) {
+                heat.capacitorRippleRms = rippleRms;
+                heat.capacitorHarmonics = window.HarmonicsRms(ic, model.frequency, HeatHarmonics);
+            }
+            sums.rippleRms = std::max(sums.rippleRms, rippleRms);
         }
         if (model.topology == Topology::Direct)
             f.outputRms = window.Rms(v);
@@ -238,10 +277,11 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
     const CircuitProbes probes = ProbesOf(model);
     const WindowSamples window(vectors("time"), model.windowStart, model.windowEnd);
     Figures f;
-    const double dampingLoss = AddWindingFigures(model, context, probes, window, vectors, f);
+    HeatSources heat;
+    const double dampingLoss = AddWindingFigures(model, context, probes, window, vectors, f, heat);
     if (model.HasDiodes())
-        AddDiodeFigures(probes, window, vectors, f);
-    const RailSums sums = AddRailFigures(model, context, probes, window, vectors, f);
+        AddDiodeFigures(probes, window, vectors, f, heat);
+    const RailSums sums = AddRailFigures(model, context, probes, window, vectors, f, heat);
     if (model.topology != Topology::Direct)
         AddSupplyFigures(model, sums, f);
     if (context.regulatorOutput) {
@@ -257,6 +297,12 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
     }
     if (model.leakageInductance > 0.0)
         f.windingLoss = *f.windingLoss + dampingLoss;
+    if (context.thermal) {
+        heat.regulatorOutput = context.regulatorOutput;
+        heat.frequency = model.frequency;
+        heat.ratedWindingCurrent = context.ratedWindingCurrent;
+        AddHeatFigures(*context.thermal, heat, f);
+    }
     return f;
 }
 

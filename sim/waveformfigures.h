@@ -8,6 +8,7 @@
 
 #include "sim/netlist.h"
 #include "sim/simmodel.h"
+#include "sim/thermal.h"
 
 // What the figures need beyond the model.
 struct FigureContext {
@@ -15,6 +16,8 @@ struct FigureContext {
     double turnsRatio = 0.0;             // secondary (per half) EMF at rated mains / rated primary voltage
     std::optional<double> regulatorOutput;   // Uo of each regulator (regulated page)
     std::optional<double> regulatorDropout;  // V
+    double ratedWindingCurrent = 0.0;        // A per winding on the nameplate; 0: unknown
+    std::optional<ThermalContext> thermal;   // for the heat-and-life figures
 };
 
 struct RailFigures {
@@ -33,6 +36,10 @@ struct Figures {
     std::optional<double> diodePeak, diodeAverage, diodeRms, diodeReverse;
     std::optional<double> capacitorRippleRms, windingLoss, diodeLoss, esrLoss, regulatorLoss, headroom;
     std::optional<double> inductorLoss, inputPower, loadPower;
+    // Heat and life, from the run's dissipations and the thermal context.
+    std::optional<double> regulatorDissipation, heatSinkRequired, regulatorJunction;
+    std::optional<double> capacitorRippleEffective, capacitorCoreTemperature, capacitorLife, capacitorRatingNeeded;
+    std::optional<double> diodeDissipation, diodeJunction, copperLossRatio;
     std::vector<RailFigures> rails;
 };
 
@@ -50,6 +57,8 @@ public:
 
     double Mean(const std::vector<double>& x) const;
     double Rms(const std::vector<double>& x) const;
+    // The rms of the harmonics n = 1 … count of `fundamental` over the window.
+    std::vector<double> HarmonicsRms(const std::vector<double>& x, double fundamental, int count) const;
 
 private:
     std::size_t first_ = 0;  // first sample after the start

@@ -63,6 +63,8 @@ const std::vector<CurveInput>& CurveInputs()
         {SweepInput::MainsVoltage, "mains", "电网电压", "V", 180, 250},
         {SweepInput::WindingResistance, "windingResistance", "绕组电阻", "Ω", 0.1, 3},
         {SweepInput::Regulation, "regulation", "电压调整率", "%", 5, 30},
+        {SweepInput::Ambient, "ambient", "环境温度", "°C", 20, 70},
+        {SweepInput::RippleRating, "rippleRating", "电容额定纹波电流 I0", "A", 0.5, 5},
     };
     return inputs;
 }

@@ -414,9 +414,13 @@ TEST(Size, ChoosesATransformerAndRatesNothing)
     EXPECT_EQ(sizing.at("meets"), true);
     EXPECT_FALSE(doc.contains("ratings"));
     EXPECT_FALSE(doc.contains("switchOn"));
-    // The runs it chose by: the low corner it must hold, and the rated one for the current.
-    ASSERT_EQ(doc.at("corners").size(), 2u);
+    // The runs it chose by: the low corner it must hold, and the rated one
+    // for the current; then the high one that heat and life ask for.
+    ASSERT_EQ(doc.at("corners").size(), 3u);
     EXPECT_EQ(doc.at("corners")[0].at("name"), "low");
+    EXPECT_EQ(doc.at("corners")[2].at("name"), "high");
+    ASSERT_TRUE(doc.contains("heatAndLife"));
+    EXPECT_EQ(doc.at("heatAndLife").at("regulator").at("corner"), "high");
     EXPECT_GE(doc.at("corners")[0].at("figures").at("headroom").get<double>(), 0.0);
     const Json& standard = doc.at("defaults").at("tables").at("standardVA");
     EXPECT_NE(std::find(standard.begin(), standard.end(), sizing.at("va")), standard.end());

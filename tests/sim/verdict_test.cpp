@@ -275,10 +275,16 @@ TEST(FigureTable, RowsAreWholeAndReadersAgree)
     };
     using K = std::vector<std::string_view>;
     EXPECT_EQ(keysOf(CsvFigures(true, false)),
-              (K{"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA"}));
+              (K{"outputDc", "rippleP2P", "capacitorMin", "headroom", "secondaryRms", "transformerVA",
+                 "regulatorDissipation", "heatSinkRequired", "regulatorJunction", "capacitorRippleEffective",
+                 "capacitorCoreTemperature", "capacitorLife", "capacitorRatingNeeded", "diodeDissipation",
+                 "diodeJunction", "copperLossRatio"}));
+    // The power page has no regulator; an AC output no diodes and no capacitor.
     EXPECT_EQ(keysOf(CsvFigures(false, false)),
-              (K{"outputDc", "rippleP2P", "capacitorMin", "secondaryRms", "transformerVA"}));
-    EXPECT_EQ(keysOf(CsvFigures(false, true)), (K{"outputRms", "secondaryRms", "transformerVA"}));
+              (K{"outputDc", "rippleP2P", "capacitorMin", "secondaryRms", "transformerVA", "capacitorRippleEffective",
+                 "capacitorCoreTemperature", "capacitorLife", "capacitorRatingNeeded", "diodeDissipation",
+                 "diodeJunction", "copperLossRatio"}));
+    EXPECT_EQ(keysOf(CsvFigures(false, true)), (K{"outputRms", "secondaryRms", "transformerVA", "copperLossRatio"}));
     for (const FigureRow* row : CurveFigures(false))
         EXPECT_TRUE(row->power && row->key != "headroom") << row->key;
     EXPECT_EQ(TableFigures().front()->key, "outputDc");
