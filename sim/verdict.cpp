@@ -217,7 +217,12 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
         r.diodeAverageLimit = family->averageCurrent;
         r.diodeSurgeLimit = family->surgeCurrent;
     }
-    const ThermalContext thermal = setup.Thermal();
+    SetHeatLimits(r, setup.Thermal(), setup.CircuitTopology() != Topology::Direct);
+    return r;
+}
+
+void SetHeatLimits(Requirements& r, const ThermalContext& thermal, bool diodes)
+{
     r.heatSink = thermal.heatSink;
     if (thermal.capacitorRippleRating)
         r.allowedRipple = *thermal.capacitorRippleRating *
@@ -225,10 +230,9 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
                                                   thermal.capacitorRatedTemperature - thermal.ambient);
     r.targetLife = thermal.targetLife;
     r.lifeRequired = thermal.lifeRequired;
-    r.diodeTjMax = setup.CircuitTopology() != Topology::Direct ? thermal.diodeTjMax : 0.0;
+    r.diodeTjMax = diodes ? thermal.diodeTjMax : 0.0;
     r.regulatorJunctionLimit = thermal.tjMax - thermal.margin;
     r.junctionRequired = thermal.junctionRequired;
-    return r;
 }
 
 bool Verdict::Met() const

@@ -37,6 +37,8 @@ struct Requirements {
     std::optional<double> LevelOf(std::string_view figure) const;
 };
 Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& transformer);
+// The heat-and-life limits of a resolved context; `diodes` where the circuit has them.
+void SetHeatLimits(Requirements& requirements, const ThermalContext& thermal, bool diodes);
 
 enum class RequirementKind {
     Output,

@@ -42,6 +42,15 @@ void CurveModel::Start(const CurveSetup& setup, std::vector<PreparedPoint> prepa
     regulated_ = regulated;
     centreTap_ = centreTap;
     transformer_ = std::move(transformer);
+    // The heat-and-life limits the sweep starts from; an ambient or an I0
+    // swept moves the capacitor's allowed ripple, so that line is left out.
+    thermal_.reset();
+    for (const PreparedPoint& point : prepared_)
+        if (point.design && !thermal_) {
+            const DesignSetup design(*point.design, DefaultSimDefaults());
+            thermal_ = design.Thermal();
+            thermalDiodes_ = design.CircuitTopology() != Topology::Direct;
+        }
 }
 
 void CurveModel::SetTransformer(double va, double secondaryVoltage)
@@ -164,6 +173,10 @@ std::optional<double> CurveModel::RequirementLevel(const QString& key) const
     if (transformer_ && !setup_.resize)
         requirements.ratedCurrent =
             RatedWindingCurrent(transformer_->va, transformer_->secondaryVoltage, centreTap_ ? 2 : 1);
+    if (thermal_) {
+        SetHeatLimits(requirements, *thermal_, thermalDiodes_);
+        requirements.allowedRipple.reset();
+    }
     return requirements.LevelOf(key.toStdString());
 }
 

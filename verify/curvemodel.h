@@ -94,4 +94,6 @@ private:
     int done_ = 0;
     bool regulated_ = false;
     bool centreTap_ = false;
+    std::optional<ThermalContext> thermal_;
+    bool thermalDiodes_ = false;
 };
