@@ -26,6 +26,7 @@ SimDefaults MakeDefaults()
                  {IntegrationMethod::Trap, 1.0, 1e-3}};
     d.capacitorVoltageSeries = {6.3, 10, 16, 25, 35, 50, 63, 80, 100, 160, 200, 250, 350, 400, 450, 500};
     d.diodeReverseSeries = {50, 100, 200, 400, 600, 800, 1000, 1200, 1600, 2000};
+    d.thermal = DefaultThermalDefaults();
     return d;
 }
 
@@ -169,5 +170,6 @@ Json ToJson(const SimDefaults& d)
               {"adjustableAboveOutput", d.adjustableRegulatorDifferential},
               {"source", "three-terminal regulators' data sheets, absolute maximum input voltage (fixed) and "
                          "input-output differential (adjustable)"}}},
+        {"thermal", ToJson(d.thermal)},
     };
 }
