@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,5 +146,44 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"RegulatorsOptionOnThePowerPage", "verify", false, {"--heat-sink", "3"},
                 "--heat-sink is for the regulated page"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Each option given reaches the design: the document's defaults echo the
+// context its figures were computed with. Enabled when the defaults echo the
+// thermal context (under "thermal", as ToJson(ThermalContext) writes it).
+TEST(ThermalOptions, DISABLED_EachGivenValueReachesTheDesignsContext)
+{
+    const CliRun run = RunCli(
+        {"size", "regulated", "--circuit", "0", "--rated-voltage", "220", "--lowest-voltage", "198", "--frequency",
+         "50", "--diode-drop", "0.7", "--regulator-drop", "2", "--output-voltage", "12", "--output-current", "1",
+         "--capacitance", "4700", "--jobs", "2", "--json", "--ambient", "55", "--regulator-package", "entered",
+         "--theta-jc", "3.5", "--theta-ja", "45", "--theta-cs", "0.2", "--tj-max", "150", "--quiescent-current",
+         "0.008", "--junction-margin", "15", "--heat-sink", "7.5", "--capacitor-temperature", "85",
+         "--capacitor-life", "5000", "--ripple-rating", "1.8", "--capacitor-rise", "8", "--ripple-multipliers",
+         "50:0.7,100:1", "--target-life", "1e5", "--diode-mounting", "block", "--diode-theta-ja", "12",
+         "--diode-tj-max", "175", "--require-life", "--require-junction"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json context = Json::parse(run.out).at("defaults").at("thermal");
+    const std::pair<const char*, double> numbers[] = {
+        {"ambient", 55},          {"thetaJC", 3.5},
+        {"thetaJA", 45},          {"thetaCS", 0.2},
+        {"tjMax", 150},           {"quiescentCurrent", 0.008},
+        {"margin", 15},           {"heatSink", 7.5},
+        {"capacitorRatedTemperature", 85}, {"capacitorRatedLife", 5000},
+        {"capacitorRippleRating", 1.8},    {"capacitorRise", 8},
+        {"targetLife", 1e5},      {"diodeThetaJA", 12},
+        {"diodeTjMax", 175}};
+    for (const auto& [key, value] : numbers)
+        EXPECT_EQ(context.at(key).get<double>(), value) << key;
+    EXPECT_EQ(context.at("package"), "entered");
+    EXPECT_EQ(context.at("diodeMounting"), "block");
+    EXPECT_EQ(context.at("regulator"), true);
+    EXPECT_EQ(context.at("lifeRequired"), true);
+    EXPECT_EQ(context.at("junctionRequired"), true);
+    EXPECT_EQ(context.at("rippleMultipliers").size(), 2u);
+}
 
 }  // namespace
