@@ -246,9 +246,10 @@ const ThermalDefaults& Thermal()
 std::string DiodeDefaults(double ThermalDefaults::DiodePackage::*field, std::string_view unit)
 {
     std::string text;
-    for (const ThermalDefaults::DiodePackage& row : Thermal().diodePackages)
-        text += (text.empty() ? "" : ", ") + (row.series.empty() ? std::string("an entered drop") : std::string(row.series)) +
-                " " + Number(row.*field) + " " + std::string(unit);
+    for (const ThermalDefaults::DiodePackage& row : Thermal().diodePackages) {
+        const std::string series = row.series.empty() ? std::string("an entered drop") : std::string(row.series);
+        text += (text.empty() ? "" : ", ") + series + " " + Number(row.*field) + " " + std::string(unit);
+    }
     return text;
 }
 

@@ -62,9 +62,11 @@ std::vector<RippleMultiplier> RippleMultipliers(const CommandLine& line)
         const std::size_t colon = row.find(':');
         if (colon == std::string_view::npos)
             throw UsageError(std::string(option) + ": give HZ:K[,HZ:K…], not '" + Echo(row) + "'");
-        const RippleMultiplier m{OptionNumber(option, row.substr(0, colon)), OptionNumber(option, row.substr(colon + 1))};
+        const RippleMultiplier m{OptionNumber(option, row.substr(0, colon)),
+                                 OptionNumber(option, row.substr(colon + 1))};
         if (m.hertz <= 0.0 || m.factor <= 0.0)
-            throw UsageError(std::string(option) + ": '" + Echo(row) + "' is out of range: the frequency and the factor are above 0");
+            throw UsageError(std::string(option) + ": '" + Echo(row) +
+                             "' is out of range: the frequency and the factor are above 0");
         if (!table.empty() && m.hertz <= table.back().hertz) {
             char after[48];
             std::snprintf(after, sizeof after, "%g Hz", table.back().hertz);
@@ -113,8 +115,8 @@ ThermalInputs ReadThermalInputs(const CommandLine& line, bool regulated)
     in.capacitorRise = NumberIn(line, "--capacitor-rise", CapacitorRise);
     in.rippleMultipliers = RippleMultipliers(line);
     in.targetLife = NumberIn(line, "--target-life", Life);
-    in.diodeMounting =
-        Word<DiodeMounting>(line, "--diode-mounting", DiodeMountingNamed, "discrete or block").value_or(in.diodeMounting);
+    in.diodeMounting = Word<DiodeMounting>(line, "--diode-mounting", DiodeMountingNamed, "discrete or block")
+                           .value_or(in.diodeMounting);
     in.diodeThetaJA = NumberIn(line, "--diode-theta-ja", ThermalResistance);
     in.diodeTjMax = NumberIn(line, "--diode-tj-max", JunctionMaximum);
     in.lifeRequired = line.Has("--require-life");
