@@ -70,7 +70,8 @@ TEST(HeatOutput, GivesEachPartItsLinesUnderTheAmbient)
     heat.diodes = Diodes();
     heat.transformer = TransformerHeat{"rated", 2.1, 2.47, 2.1 / 2.47};
     EXPECT_EQ(Section(heat),
-              "heat and life at 40 °C ambient\n"
+              "heat and life\n"
+              "  ambient      40 °C\n"
               "  regulator    5 W per regulator at high\n"
               "               heat sink θSA at most 9.5 K/W (θJC 5, θCS 0.5 K/W, junction at most 115 °C)\n"
               "               junction 115 °C with a heat sink of the required 9.5 K/W\n"
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                      heat.diodes->junction = 152.5, heat.diodes->overMax = true;
                      return heat;
                  }(),
-                 {"heat and life at 120 °C ambient\n",
+                 {"heat and life\n  ambient      120 °C\n",
                   "               warning: the junction 152.5 °C exceeds the maximum 150 °C\n"},
                  {"regulator", "capacitor", "transformer"}}),
     [](const auto& info) { return std::string(info.param.name); });

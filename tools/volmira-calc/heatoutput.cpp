@@ -96,10 +96,10 @@ void WriteDiodes(HeatLines& lines, const DiodeHeat& d)
 
 void WriteHeatAndLife(OutputBuffer& out, const HeatAndLife& heat)
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "heat and life at %.4g °C ambient\n", heat.ambient);
-    out.Append(line);
+    out.Append("heat and life\n");
     HeatLines lines(out);
+    lines.Part("ambient");
+    lines.Line("%.4g °C", heat.ambient);
     if (heat.regulator)
         WriteRegulator(lines, *heat.regulator);
     if (heat.capacitor)
