@@ -30,3 +30,15 @@ inline constexpr InputLimit CopperRise{0, 120};         // K
 inline constexpr InputLimit Esr{0, 10};                 // Ω
 inline constexpr InputLimit WorkerTime{1, 3600};         // s one simulation worker may take
 }  // namespace SimulationLimits
+
+// The heat-and-life choices.
+namespace ThermalLimits {
+inline constexpr InputLimit Ambient{-40, 150};           // °C inside the enclosure
+inline constexpr InputLimit ThermalResistance{0, 100};   // K/W
+inline constexpr InputLimit JunctionMaximum{50, 250};    // °C
+inline constexpr InputLimit QuiescentCurrent{0, 1};      // A
+inline constexpr InputLimit JunctionMargin{0, 100};      // K
+inline constexpr InputLimit Life{1, 1e7};                // h, rated and target
+inline constexpr InputLimit RippleRating{0, 1000};       // A, above 0
+inline constexpr InputLimit CapacitorRise{0.1, 50};      // K at rated ripple
+}  // namespace ThermalLimits

@@ -278,6 +278,14 @@ void AddMeasures(const SimModel& model, const CircuitProbes& probes, Deck& deck)
     deck.push_back("meas tran outputMax max " + Voltage(rail.output) + from);
     deck.push_back("meas tran outputMin min " + Voltage(rail.output) + from);
     deck.push_back("meas tran secondaryRms rms " + w.current + from);
+    // What the capacitor's life and the diodes' heat are figured from.
+    if (!rail.capacitorCurrent.empty())
+        deck.push_back("meas tran capacitorRms rms " + rail.capacitorCurrent + from);
+    if (!probes.diodes.empty()) {
+        const std::string& diode = probes.diodes.front().current;
+        deck.push_back("meas tran diodeAverage avg " + diode + from);
+        deck.push_back("meas tran diodeRms rms " + diode + from);
+    }
     deck.push_back(".endc");
 }
 

@@ -15,6 +15,7 @@
 #include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
+#include "sim/thermal.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ const std::vector<std::string> SimulationLines = {
     "--esr OHM", Range(SimulationLimits::Esr, "ohm"),
     "--inductor-resistance OHM", "--leakage-inductance H", Range(SimulationLimits::LeakageInductance, "H"), "--jobs N", "--worker PATH",
     "--time-limit S", Range(SimulationLimits::WorkerTime, "s") + "; default " + Number(DefaultSimDefaults().workerSeconds)};
+// Heat and life under a heading of their own, each option with its range
+// and its default (the tables' where a package or a series decides).
+const ThermalDefaults& Thermal = DefaultSimDefaults().thermal;
+const std::vector<std::string> ThermalLines = {
+    "\nheat and life options:\n",
+    "--ambient C", Range(ThermalLimits::Ambient, "°C") + "; default " + Number(Thermal.ambient),
+    "--regulator-package to220|to3|to247|d2pak|entered", "TO-3 2 and 35 K/W", "default to220",
+    "--theta-jc K/W", "--theta-ja K/W", "--theta-cs K/W",
+    Range(ThermalLimits::ThermalResistance, "K/W") + "; default " + Number(Thermal.thetaCS),
+    "--tj-max C", Range(ThermalLimits::JunctionMaximum, "°C") + "; default " + Number(Thermal.regulatorTjMax),
+    "--quiescent-current A",
+    Range(ThermalLimits::QuiescentCurrent, "A") + "; default " + Number(Thermal.quiescentCurrent),
+    "--junction-margin K", "--heat-sink K/W", "--capacitor-temperature 85|105",
+    "default " + Number(Thermal.capacitorRatedTemperature), "--capacitor-life h",
+    Range(ThermalLimits::Life, "h") + "; default " + Number(Thermal.capacitorRatedLife), "--ripple-rating A",
+    "above 0, at most 1000 A", "--capacitor-rise K", "--ripple-multipliers HZ:K[,HZ:K…]", "default 50:0.8,60:0.82,",
+    "--target-life h", "default " + Number(Thermal.targetLife), "--diode-mounting discrete|block",
+    "--diode-theta-ja K/W", "1N5400系列 20 K/W", "--diode-tj-max C", "--require-life", "--require-junction"};
 // size chooses the transformer itself and writes no files.
 const std::vector<std::string> VerifyOnlyOptions = {"--va VA", "--secondary V", "--regulation PCT",
                                                     "--winding-resistance OHM", "--waveforms CORNER:FILE.csv",
@@ -120,12 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"Power", {"power", "--help"}, "usage: volmira-calc power ", PowerLines, {"--lowest-voltage", "--va"}},
         HelpCase{"Regulated", {"regulated", "-h"}, "usage: volmira-calc regulated ", RegulatedLines, {"--va"}},
         HelpCase{"Verify", {"verify", "--help"}, "usage: volmira-calc verify ",
-                 Join(Join(Join(PowerLines, RegulatedLines), SimulationLines), VerifyOnlyLines), {}},
+                 Join(Join(Join(Join(PowerLines, RegulatedLines), SimulationLines), ThermalLines), VerifyOnlyLines),
+                 {}},
         // After the page and inputs too.
         HelpCase{"VerifyOfAPage", {"verify", "regulated", "--circuit", "0", "--help"}, "usage: volmira-calc verify ",
-                 SimulationLines, {}},
+                 Join(SimulationLines, ThermalLines), {}},
         HelpCase{"Size", {"size", "--help"}, "usage: volmira-calc size ",
-                 Join(Join(PowerLines, RegulatedLines), SimulationLines), VerifyOnlyOptions},
+                 Join(Join(Join(PowerLines, RegulatedLines), SimulationLines), ThermalLines), VerifyOnlyOptions},
         HelpCase{"Diode", {"diode", "--help"}, "usage: volmira-calc diode ",
                  {"--series 1N4000|1N5400", "--current-ma X", "the forward current in mA",
                   std::to_string(Maximum1N4000) + " mA (1N4000)", std::to_string(Maximum1N5400) + " mA (1N5400)",

@@ -16,6 +16,7 @@
 
 #include "calc/numbertext.h"
 #include "clirunner.h"
+#include "sim/simdefaults.h"
 #include "sim/simmodel.h"
 #include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
@@ -165,6 +166,22 @@ TEST_P(VerifyCircuit, GivesEveryFigureAndItsDeckRebuildsThem)
     // Negative rails are reported as magnitudes.
     EXPECT_NEAR(std::fabs(plain.at(direct ? "outputrms" : "outputdc")), output, 1e-3 * output);
     EXPECT_NEAR(plain.at("secondaryrms"), f.at("secondaryRms").get<double>(), 2e-3 * f.at("secondaryRms").get<double>());
+    // The capacitor's current (the first rail's) and the first diode's: the
+    // rails and the diodes of a circuit share alike what the figures give for
+    // the worst of them.
+    const auto same = [&](const char* measured, const char* figure) {
+        ASSERT_TRUE(plain.count(measured)) << measured;
+        const double value = f.at(figure).get<double>();
+        EXPECT_NEAR(plain.at(measured), value, 2e-3 * value) << measured;
+    };
+    ASSERT_EQ(plain.count("capacitorrms") == 1, f.contains("capacitorRippleRms"));
+    if (f.contains("capacitorRippleRms"))
+        same("capacitorrms", "capacitorRippleRms");
+    EXPECT_EQ(plain.count("diodeaverage") == 1, !direct);
+    if (!direct) {
+        same("diodeaverage", "diodeAverage");
+        same("dioderms", "diodeRms");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCircuits, VerifyCircuit,
@@ -174,6 +191,41 @@ INSTANTIATE_TEST_SUITE_P(AllCircuits, VerifyCircuit,
                                            CircuitCase{true, 0}, CircuitCase{true, 1}, CircuitCase{true, 2},
                                            CircuitCase{true, 3}, CircuitCase{true, 4}),
                          CaseName);
+
+class HighCornerHeat : public ::testing::TestWithParam<int> {};
+
+// The high corner's heat figures against plain ngspice's own measurements of
+// its deck, not against the program's formula: the regulator's dissipation,
+// (outputdc − Uo)·Io + Iq·outputdc per regulator, within 0.5 %; with every
+// ripple multiplier 1 the capacitor's weighted ripple is the rms of its
+// current, within 1 %. A ± supply's rails are alike: its first speaks for both.
+// Enabled when the thermal figures land.
+TEST_P(HighCornerHeat, DISABLED_FollowsTheDecksOwnMeasurements)
+{
+    TempFolder folder;
+    const std::string deck = folder.File("high.cir");
+    const CliRun run = RunCli(
+        Command("verify", true, GetParam(), {"--json", "--netlist", "high:" + deck, "--ripple-multipliers", "50:1"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json doc = Json::parse(run.out);
+    const auto high = std::find_if(doc.at("corners").begin(), doc.at("corners").end(),
+                                   [](const Json& corner) { return corner.at("name") == "high"; });
+    ASSERT_NE(high, doc.at("corners").end());
+    const Json& f = high->at("figures");
+    const std::vector<std::uint8_t> written = ReadBytes(deck);
+    const std::map<std::string, double> plain = RunPlainNgspice(std::string(written.begin(), written.end()));
+    ASSERT_TRUE(plain.count("outputdc") && plain.count("capacitorrms")) << "plain ngspice printed no measurement";
+    // The regulated inputs' 12 V at 1 A.
+    const double input = std::fabs(plain.at("outputdc"));
+    const double dissipation = (input - 12.0) * 1.0 + DefaultSimDefaults().thermal.quiescentCurrent * input;
+    ASSERT_TRUE(f.contains("regulatorDissipation") && f.contains("capacitorRippleEffective")) << f.dump();
+    EXPECT_NEAR(f.at("regulatorDissipation").get<double>(), dissipation, 5e-3 * dissipation);
+    EXPECT_NEAR(f.at("capacitorRippleEffective").get<double>(), plain.at("capacitorrms"),
+                1e-2 * plain.at("capacitorrms"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SinglePlusMinus, HighCornerHeat, ::testing::Values(0, 2),
+                         [](const auto& info) { return "Regulated" + std::to_string(info.param); });
 
 TEST(Verify, AGivenTransformerIsVerifiedWithoutSizingAndItsWaveformsWritten)
 {

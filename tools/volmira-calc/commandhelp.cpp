@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "sim/diodefit.h"
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
+#include "sim/thermal.h"
+#include "thermaloptions.h"
 #include "verifycommand.h"
 
 namespace {
@@ -234,12 +237,108 @@ const SimulationOption SimulationRows[] = {
      [] { return std::string("write the report the window writes; none for a verification whose runs failed"); }},
 };
 
-void SimulationOptions(std::string& out, VerifyMode mode)
+const ThermalDefaults& Thermal()
 {
-    out += "\nsimulation options:\n";
-    for (const std::string_view name : SimulationOptionNames()) {
+    return DefaultSimDefaults().thermal;
+}
+
+// "1N4000系列 50 K/W, …": a figure of each diode family's row, "" as an entered drop.
+std::string DiodeDefaults(double ThermalDefaults::DiodePackage::*field, std::string_view unit)
+{
+    std::string text;
+    for (const ThermalDefaults::DiodePackage& row : Thermal().diodePackages) {
+        const std::string series = row.series.empty() ? std::string("an entered drop") : std::string(row.series);
+        text += (text.empty() ? "" : ", ") + series + " " + Number(row.*field) + " " + std::string(unit);
+    }
+    return text;
+}
+
+const SimulationOption ThermalRows[] = {
+    {"--ambient C", false,
+     [] { return "the ambient temperature inside the enclosure, " + Range(ThermalLimits::Ambient, "°C") +
+                 "; default " + Number(Thermal().ambient); }},
+    {"--regulator-package to220|to3|to247|d2pak|entered", false,
+     [] {
+         std::string text = "regulated: the regulator's package, for its θJC and free-air θJA (";
+         for (const PackageThermal& p : Thermal().packages)
+             text += std::string(p.name) + " " + Number(p.thetaJC) + " and " + Number(p.thetaJA) + " K/W" +
+                     (&p == &Thermal().packages.back() ? "" : ", ");
+         return text + "); entered takes TO-220's where --theta-jc or --theta-ja is not given; default to220";
+     }},
+    {"--theta-jc K/W", false,
+     [] { return "regulated: junction to case, " + Range(ThermalLimits::ThermalResistance, "K/W") +
+                 "; default the package's"; }},
+    {"--theta-ja K/W", false,
+     [] { return "regulated: junction to free air without a heat sink, " +
+                 Range(ThermalLimits::ThermalResistance, "K/W") + "; default the package's"; }},
+    {"--theta-cs K/W", false,
+     [] { return "regulated: case to heat sink, " + Range(ThermalLimits::ThermalResistance, "K/W") + "; default " +
+                 Number(Thermal().thetaCS) + " (a pad or paste)"; }},
+    {"--tj-max C", false,
+     [] { return "regulated: the regulator's maximum junction temperature, " +
+                 Range(ThermalLimits::JunctionMaximum, "°C") + "; default " + Number(Thermal().regulatorTjMax); }},
+    {"--quiescent-current A", false,
+     [] { return "regulated: the regulator's quiescent (or adjust-pin) current, " +
+                 Range(ThermalLimits::QuiescentCurrent, "A") + "; default " + Number(Thermal().quiescentCurrent); }},
+    {"--junction-margin K", false,
+     [] { return "regulated: kept below the maximum junction temperature, " +
+                 Range(ThermalLimits::JunctionMargin, "K") + "; default " + Number(Thermal().junctionMargin); }},
+    {"--heat-sink K/W", false,
+     [] { return "regulated: the θSA of a chosen heat sink, " + Range(ThermalLimits::ThermalResistance, "K/W") +
+                 "; none by default: the required one is reported"; }},
+    {"--capacitor-temperature 85|105", false,
+     [] { return "the filter capacitor's rated temperature in °C; default " +
+                 Number(Thermal().capacitorRatedTemperature); }},
+    {"--capacitor-life h", false,
+     [] { return "its rated life at that temperature with rated ripple, " + Range(ThermalLimits::Life, "h") +
+                 "; default " + Number(Thermal().capacitorRatedLife); }},
+    {"--ripple-rating A", false,
+     [] { return "its rated ripple current I0 at 100/120 Hz and the rated temperature, from its data sheet, above " +
+                 Number(ThermalLimits::RippleRating.low) + ", at most " + Number(ThermalLimits::RippleRating.high) +
+                 " A; none by default: the smallest I0 for the target life is reported instead of a life"; }},
+    {"--capacitor-rise K", false,
+     [] { return "its core temperature rise at rated ripple, " + Range(ThermalLimits::CapacitorRise, "K") +
+                 "; default " + Number(Thermal().capacitorRise); }},
+    {"--ripple-multipliers HZ:K[,HZ:K…]", false,
+     [] {
+         std::string table;
+         for (const RippleMultiplier& m : Thermal().rippleMultipliers)
+             table += (table.empty() ? "" : ",") + Number(m.hertz) + ":" + Number(m.factor);
+         return "its ripple-current multipliers by frequency, relative to 100/120 Hz, the frequencies rising and "
+                "the factors above 0; default " + table;
+     }},
+    {"--target-life h", false,
+     [] { return "the life the capacitor is to reach, " + Range(ThermalLimits::Life, "h") + "; default " +
+                 Number(Thermal().targetLife); }},
+    {"--diode-mounting discrete|block", false,
+     [] { return std::string("the rectifier's diodes each on its own leads, or a bridge's four in one block (a "
+                             "bridge only); default discrete"); }},
+    {"--diode-theta-ja K/W", false,
+     [] { return "junction to ambient of one diode or of the block, " +
+                 Range(ThermalLimits::ThermalResistance, "K/W") + "; default by the diode series (" +
+                 DiodeDefaults(&ThermalDefaults::DiodePackage::thetaJA, "K/W") + "), a block " +
+                 Number(Thermal().blockThetaJA) + " K/W"; }},
+    {"--diode-tj-max C", false,
+     [] { return "their maximum junction temperature, " + Range(ThermalLimits::JunctionMaximum, "°C") +
+                 "; default by the diode series (" + DiodeDefaults(&ThermalDefaults::DiodePackage::tjMax, "°C") +
+                 "), a block " + Number(Thermal().blockTjMax) + " °C"; }},
+    {"--require-life", false,
+     [] { return std::string("the target life becomes a requirement of the verdict and the sizing; off by "
+                             "default: a shorter life is a warning"); }},
+    {"--require-junction", false,
+     [] { return std::string("the junction limits (the regulator's less its margin, the diodes') become "
+                             "requirements; off by default: warnings"); }},
+};
+
+// The help of a group's rows under its heading, in the order of `names`,
+// each of which must have one.
+void OptionGroup(std::string& out, std::string_view heading, std::span<const std::string_view> names,
+                 std::span<const SimulationOption> rows, VerifyMode mode)
+{
+    out += "\n" + std::string(heading) + ":\n";
+    for (const std::string_view name : names) {
         const SimulationOption* row = nullptr;
-        for (const SimulationOption& candidate : SimulationRows)
+        for (const SimulationOption& candidate : rows)
             if (candidate.option.substr(0, candidate.option.find(' ')) == name)
                 row = &candidate;
         if (!row)
@@ -284,7 +383,10 @@ std::string VerifyHelp(VerifyMode mode)
         PageInputs(out, *page);
     ChoiceOptions(out, PowerPageDescription());
     FormatOptions(out, "point");
-    SimulationOptions(out, mode);
+    OptionGroup(out, "simulation options", SimulationOptionNames(), SimulationRows, mode);
+    std::vector<std::string_view> thermal(ThermalOptionNames().begin(), ThermalOptionNames().end());
+    thermal.insert(thermal.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
+    OptionGroup(out, "heat and life options", thermal, ThermalRows, mode);
     return out;
 }
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "commandline.h"
 #include "exitstatus.h"
 #include "interruption.h"
+#include "optionnumber.h"
 #include "outcomewriter.h"
 #include "outputbuffer.h"
 #include "outputfile.h"
@@ -30,6 +29,7 @@
 #include "sim/sweep.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
+#include "thermaloptions.h"
 #include "usageerror.h"
 #include "utf8text.h"
 #include "verifyoutput.h"
@@ -46,34 +46,6 @@ constexpr std::string_view Flags[] = {"--json", "--csv"};
 constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
 // The options that write a file of one verified design.
 constexpr std::string_view FileOptions[] = {"--waveforms", "--netlist", "--report"};
-
-std::optional<double> Number(const CommandLine& line, std::string_view option, double minimum, bool inclusive)
-{
-    const auto text = line.Value(option);
-    if (!text)
-        return std::nullopt;
-    if (!IsNumericText(*text))
-        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is not a number");
-    // strtod, not stod: a value beyond double's range is out of range here,
-    // never an exception that ends the program.
-    const double value = std::strtod(std::string(*text).c_str(), nullptr);
-    if (!std::isfinite(value) || value < minimum || (!inclusive && value == minimum))
-        throw UsageError(std::string(option) + ": '" + Echo(*text) + "' is out of range");
-    return value;
-}
-
-// A simulation choice within the range the window accepts too; a value
-// outside it is told with the range.
-std::optional<double> NumberIn(const CommandLine& line, std::string_view option, InputLimit limit)
-{
-    const std::optional<double> value = Number(line, option, -HUGE_VAL, true);
-    if (value && (*value < limit.low || *value > limit.high)) {
-        char range[64];
-        std::snprintf(range, sizeof range, " (%g to %g)", limit.low, limit.high);
-        throw UsageError(std::string(option) + ": '" + Echo(*line.Value(option)) + "' is out of range" + range);
-    }
-    return value;
-}
 
 std::string CornerOf(std::string_view option, std::string_view text)
 {
@@ -228,7 +200,10 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     const PageDescription& page = *options.page;
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
-    const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, Flags, 0});
+    valueOptions.insert(valueOptions.end(), ThermalOptionNames().begin(), ThermalOptionNames().end());
+    std::vector<std::string_view> flags(std::begin(Flags), std::end(Flags));
+    flags.insert(flags.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
+    const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, flags, 0});
     options.format = FormatOf(line);
     options.setup = ReadCalculationSetup(page, line);
     options.rows = options.setup.swept ? options.setup.range.rows : 1;
@@ -259,6 +234,7 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.regulator =
         SecondWord(line, "--regulator", "fixed", "adjustable") ? RegulatorType::Adjustable : RegulatorType::Fixed;
     choices.regulatorInputLimit = Number(line, "--regulator-input-limit", 0.0, false);
+    choices.thermal = ReadThermalInputs(line, page.page == Page::Regulated);
     return options;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "calc/numbertext.h"
+#include "heatoutput.h"
 #include "outputbuffer.h"
 #include "sim/ratings.h"
 #include "sim/sizing.h"
@@ -209,6 +210,8 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
         WriteTransformer(out, result.transformer, design.CentreTap(), result.sizing);
     WriteLargerCapacitors(out, result.largerCapacitors, design.CentreTap());
     WriteCornerRows(out, result.corners);
+    if (result.heat)
+        WriteHeatAndLife(out, *result.heat);
     WriteVerdict(out, VerdictOf(design, result));
     WriteRunNotes(out, result, design.Assumptions(result.transformer));
     return out.TakeText();

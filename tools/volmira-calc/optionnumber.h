@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "commandline.h"
+#include "sim/inputlimits.h"
+
+// A number an option's text holds (one of several in a list, too). Throws
+// UsageError naming the option when the text is no number or lies beyond
+// double's range.
+double OptionNumber(std::string_view option, std::string_view text);
+
+// The option's number, none when it is not given; below `minimum` (or at it,
+// unless `inclusive`) it is out of range. Throws UsageError.
+std::optional<double> Number(const CommandLine& line, std::string_view option, double minimum, bool inclusive);
+
+// A choice within the range the window accepts too; a value outside it is
+// told with the range. `aboveLow` leaves the low end itself out.
+std::optional<double> NumberIn(const CommandLine& line, std::string_view option, InputLimit limit,
+                               bool aboveLow = false);
