@@ -154,7 +154,7 @@ namespace {
 // Each option given reaches the design: the document's defaults echo the
 // context its figures were computed with. Enabled when the defaults echo the
 // thermal context (under "thermal", as ToJson(ThermalContext) writes it).
-TEST(ThermalOptions, DISABLED_EachGivenValueReachesTheDesignsContext)
+TEST(ThermalOptions, EachGivenValueReachesTheDesignsContext)
 {
     const CliRun run = RunCli(
         {"size", "regulated", "--circuit", "0", "--rated-voltage", "220", "--lowest-voltage", "198", "--frequency",

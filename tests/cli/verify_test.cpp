@@ -200,7 +200,7 @@ class HighCornerHeat : public ::testing::TestWithParam<int> {};
 // ripple multiplier 1 the capacitor's weighted ripple is the rms of its
 // current, within 1 %. A ± supply's rails are alike: its first speaks for both.
 // Enabled when the thermal figures land.
-TEST_P(HighCornerHeat, DISABLED_FollowsTheDecksOwnMeasurements)
+TEST_P(HighCornerHeat, FollowsTheDecksOwnMeasurements)
 {
     TempFolder folder;
     const std::string deck = folder.File("high.cir");
