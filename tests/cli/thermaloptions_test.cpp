@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Each option given reaches the design: the document's defaults echo the
-// context its figures were computed with. Enabled when the defaults echo the
-// thermal context (under "thermal", as ToJson(ThermalContext) writes it).
+// context its figures were computed with (under "thermal", as
+// ToJson(ThermalContext) writes it).
 TEST(ThermalOptions, EachGivenValueReachesTheDesignsContext)
 {
     const CliRun run = RunCli(

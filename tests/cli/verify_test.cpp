@@ -199,7 +199,6 @@ class HighCornerHeat : public ::testing::TestWithParam<int> {};
 // (outputdc − Uo)·Io + Iq·outputdc per regulator, within 0.5 %; with every
 // ripple multiplier 1 the capacitor's weighted ripple is the rms of its
 // current, within 1 %. A ± supply's rails are alike: its first speaks for both.
-// Enabled when the thermal figures land.
 TEST_P(HighCornerHeat, FollowsTheDecksOwnMeasurements)
 {
     TempFolder folder;
