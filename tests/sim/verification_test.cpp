@@ -248,6 +248,24 @@ TEST(DesignHandOver, SweepPointsAreThePagesDesignsInTurn)
     EXPECT_EQ(page.design->capacitanceMicrofarad, 4700.0);
     EXPECT_EQ(page.design->page, Page::Regulated);
     EXPECT_EQ(page.design->circuit, 3);
+    EXPECT_EQ(page.design->largerCapacitors.size(), 2u) << "the page's own design weighs larger capacitors";
+    EXPECT_TRUE(points[0].design->largerCapacitors.empty()) << "a sweep's points are the alternatives";
+
+    // Heat and life are no page inputs: a swept ambient or I0 moves the
+    // choices of each point and leaves the page's figures alone.
+    base.choices.thermal.capacitorRippleRating = 2.0;
+    for (const SweepInput input : {SweepInput::Ambient, SweepInput::RippleRating}) {
+        const std::vector<PreparedPoint> heat = PrepareSweep(base, input, {25, 50});
+        ASSERT_EQ(heat.size(), 2u);
+        for (std::size_t i = 0; i < heat.size(); ++i) {
+            ASSERT_TRUE(heat[i].design);
+            const ThermalInputs& t = heat[i].design->thermal;
+            EXPECT_EQ(input == SweepInput::Ambient ? t.ambient : t.capacitorRippleRating, i == 0 ? 25.0 : 50.0);
+            EXPECT_EQ(input == SweepInput::Ambient ? t.capacitorRippleRating : t.ambient,
+                      input == SweepInput::Ambient ? std::optional(2.0) : std::nullopt);
+            EXPECT_EQ(heat[i].design->quickSecondaryVoltage, page.design->quickSecondaryVoltage);
+        }
+    }
 }
 
 }  // namespace
