@@ -119,12 +119,14 @@ void JudgeHeat(Verdict& verdict, const Requirements& r, const std::vector<PointR
 {
     if (r.regulated) {
         RequirementCheck check = Check(RequirementKind::RegulatorHeat, "heatSinkRequired", -1, r.heatSink.value_or(0.0));
-        check.warning = r.heatSink && !r.junctionRequired;
         JudgeAt(check, runs, AllCorners, [](const Figures& f) { return f.heatSinkRequired; });
+        // The worst corner asks for the θSA at most: below zero, no heat sink would do.
+        const double worst = check.level + check.margin.value_or(0.0);
+        const bool noneWould = worst < 0.0;
+        check.warning = r.heatSink && !r.junctionRequired && !noneWould;
         if (!check.met)
-            check.reason = r.heatSink ? "所选散热器 θSA " + ThreeSignificantText(check.level) + " K/W 不够：" +
-                                            MainsWords(*check.failedAt) + "时需要不大于 " +
-                                            ThreeSignificantText(check.level + *check.margin) + " K/W"
+            check.reason = !noneWould ? "所选散热器 θSA " + ThreeSignificantText(check.level) +
+                                            " K/W 不够：需要不大于 " + ThreeSignificantText(worst) + " K/W"
                                       : "稳压器耗散太大，封装散热能力不足：即使理想散热器结温也超过 " +
                                             ThreeSignificantText(r.regulatorJunctionLimit) +
                                             " °C；减小压差、换变压器或加预稳压";

@@ -155,7 +155,7 @@ void WriteVerdict(OutputBuffer& out, const Verdict& verdict)
         std::string what(RequirementKindName(check.kind));
         if (check.rail >= 0)
             what += check.rail == 0 ? " +" : " -";
-        std::snprintf(line, sizeof line, "  %-22s%-22s%s %.4g  %s", what.c_str(), std::string(check.figure).c_str(),
+        std::snprintf(line, sizeof line, "  %-22s%-26s%s %.4g  %s", what.c_str(), std::string(check.figure).c_str(),
                       check.atLeast ? ">=" : "<=", check.level,
                       check.met ? "met" : (check.warning ? "warning" : "failed"));
         out.Append(line);
