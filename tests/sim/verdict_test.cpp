@@ -192,6 +192,75 @@ TEST(Verdict, JudgesTheDesignersChecks)
                     check.kind != RequirementKind::DiodeAverage);
 }
 
+// The heat-and-life checks at every corner: no heat sink would do is a
+// failure, even beside a chosen one; a chosen one too small, the ripple and
+// the diodes' junction are warnings unless the junction is made a
+// requirement; the life is judged only when it is one. Runs without the
+// figures judge none of them.
+TEST(Verdict, JudgesHeatAndLife)
+{
+    auto runs = [](double low, double high, double life, double diode) {
+        std::vector<PointResult> r;
+        for (const auto& [name, sink] : {std::pair{"low", low}, std::pair{"rated", (low + high) / 2}, std::pair{"high", high}}) {
+            Figures f = Headroom(1);
+            f.heatSinkRequired = sink;
+            f.capacitorRippleEffective = 1.0;
+            f.capacitorLife = life;
+            f.diodeJunction = diode;
+            r.push_back(At(name, f));
+        }
+        return r;
+    };
+    Requirements base = Regulated();
+    base.allowedRipple = 1.5;
+    base.targetLife = 50000;
+    base.diodeTjMax = 150;
+    base.regulatorJunctionLimit = 115;
+    Requirements chosen = base;
+    chosen.heatSink = 3.0;
+    Requirements strict = chosen;
+    strict.junctionRequired = true;
+    strict.lifeRequired = true;
+    using K = RequirementKind;
+    struct Case {
+        const char* what;
+        Requirements requirements;
+        std::vector<PointResult> runs;
+        std::vector<K> failing, warned;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {"all within", chosen, runs(9, 4, 80000, 90), {}, {}, {}},
+        {"no heat sink would do", chosen, runs(2, -1.38, 80000, 90), {K::RegulatorHeat}, {},
+         {"稳压器耗散太大，封装散热能力不足：即使理想散热器结温也超过 115 °C；减小压差、换变压器或加预稳压"}},
+        {"the chosen heat sink is too small", chosen, runs(9, 2.5, 80000, 90), {}, {K::RegulatorHeat},
+         {"所选散热器 θSA 3.00 K/W 不够：需要不大于 2.50 K/W"}},
+        {"a hot diode warns", base, runs(9, 4, 80000, 160), {}, {K::DiodeJunction},
+         {"整流管结温 160 °C，超过最高结温 150 °C"}},
+        {"made requirements, they fail", strict, runs(9, 2.5, 20000, 160),
+         {K::RegulatorHeat, K::CapacitorLife, K::DiodeJunction}, {},
+         {"所选散热器 θSA 3.00 K/W 不够：需要不大于 2.50 K/W", "电容寿命 20000 h，短于目标寿命 50000 h",
+          "整流管结温 160 °C，超过最高结温 150 °C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Verdict verdict = Judge(c.requirements, c.runs);
+        std::vector<std::string> reasons;
+        for (const RequirementCheck& check : verdict.checks) {
+            const bool fails = std::find(c.failing.begin(), c.failing.end(), check.kind) != c.failing.end();
+            const bool warns = std::find(c.warned.begin(), c.warned.end(), check.kind) != c.warned.end();
+            EXPECT_EQ(!check.met, fails || warns) << RequirementKindName(check.kind);
+            EXPECT_EQ(!check.met && check.warning, warns) << RequirementKindName(check.kind);
+            if (!check.met)
+                reasons.push_back(check.reason);
+        }
+        EXPECT_EQ(reasons, c.reasons);
+        EXPECT_EQ(verdict.Met(), c.failing.empty());
+    }
+    for (const RequirementCheck& check : Judge(strict, {At("low", Headroom(1))}).checks)
+        EXPECT_TRUE(check.kind == K::Headroom) << RequirementKindName(check.kind);
+}
+
 // What a page's setup asks: the regulator's input limit by type and Uo (or
 // given), the diode series' currents (none for an entered drop), the
 // half-wave warning on a toroid only.
