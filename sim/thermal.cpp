@@ -211,7 +211,11 @@ Json ToJson(const ThermalDefaults& d)
               {"source", "three-terminal regulators' data sheets: maximum operating junction temperature; "
                          "case-to-sink with a pad or paste"}}},
         {"quiescentCurrent", d.quiescentCurrent},
+        {"quiescentCurrentSource", "three-terminal regulators' data sheets: a fixed type's quiescent current, a few mA; "
+                                   "an adjustable one's adjust-pin current is far less, so this errs on the warm side"},
         {"junctionMargin", d.junctionMargin},
+        {"junctionMarginSource", "a designer's allowance below the maximum junction temperature for the spread of "
+                                 "θ and ambient, not a data-sheet figure"},
         {"capacitor",
          Json{{"ratedTemperature", d.capacitorRatedTemperature},
               {"ratedLife", d.capacitorRatedLife},
