@@ -255,11 +255,21 @@ std::optional<Variation> VariationNamed(std::string_view name)
     return std::nullopt;
 }
 
+VariationRange TableRange(Variation variation)
+{
+    return VariationRange{true, DefaultOf(variation).low, DefaultOf(variation).high, Distribution::Uniform};
+}
+
+std::string_view VariationSource(Variation variation)
+{
+    return DefaultOf(variation).source;
+}
+
 ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup)
 {
     ToleranceSpec spec;
-    for (const VariationDefault& d : Defaults)
-        spec[d.variation] = VariationRange{true, d.low, d.high, Distribution::Uniform};
+    for (const Variation v : Variations)
+        spec[v] = TableRange(v);
     const double mains = setup.Inputs().mainsTolerancePercent;
     spec[Variation::Mains].low = -mains;
     spec[Variation::Mains].high = mains;
@@ -478,6 +488,7 @@ Json ToJson(const ToleranceResult& result)
         const VariationRange& range = spec[d.variation];
         variations.push_back(Json{{"name", d.name},
                                   {"unit", d.unit},
+                                  {"tableRange", Json::array({d.low, d.high})},
                                   {"on", range.on},
                                   {"low", range.low},
                                   {"high", range.high},

@@ -56,6 +56,10 @@ struct ToleranceSpec {
     const VariationRange& operator[](Variation v) const { return ranges[static_cast<std::size_t>(v)]; }
 };
 
+// A variation's range in the defaults table (the mains' is the default
+// tolerance's) and the table's source for it.
+VariationRange TableRange(Variation variation);
+std::string_view VariationSource(Variation variation);
 // The default ranges for a design: the mains within its tolerance, the
 // capacitor within the corners' −20/+80 %, the rest by the table below; the
 // dropout only on the regulated page, the ambient only with heat and life.
