@@ -31,7 +31,7 @@ std::vector<std::string> With(std::vector<std::string> base, const std::vector<s
 {
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const auto given = std::find(base.begin(), base.end(), extra[i]);
-        if (given != base.end() && given + 1 != base.end() && i + 1 < extra.size())
+        if (extra[i].starts_with("--") && given != base.end() && given + 1 != base.end() && i + 1 < extra.size())
             *(given + 1) = extra[++i];
         else
             base.push_back(extra[i]);
