@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "sim/diodefit.h"
@@ -186,6 +187,42 @@ TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
     ASSERT_NE(headroom, result.figures.end());
     EXPECT_EQ(headroom->standardDeviation, 0.0);
     EXPECT_EQ(headroom->minimum, *corner.front().figures.headroom);
+}
+
+// A cancel at the first sample's end: the samples not run are failed with
+// the cancel's reason, kept and counted, and every sample's end is told.
+TEST(ToleranceSamples, ACancelKeepsTheSamplesNotRunAsFailures)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    ToleranceSpec spec = DefaultToleranceSpec(setup);
+    spec.samples = 8;
+    SweepRunner runner(TestWorkers());
+    std::vector<std::size_t> told;
+    std::mutex mutex;
+    const ToleranceResult result = RunTolerance(setup, t, spec, runner, [&](std::size_t done, std::size_t all) {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(all, 8u);
+        told.push_back(done);
+        runner.Cancel();
+    });
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(result.samples.size(), 8u);
+    // At most one sample on each of the two threads ran on past the cancel.
+    EXPECT_GE(result.failed, 5u);
+    std::size_t failed = 0;
+    for (const ToleranceSample& s : result.samples) {
+        EXPECT_EQ(s.failed, !s.reason.empty());
+        if (s.failed) {
+            ++failed;
+            EXPECT_EQ(s.reason, CancelledMessage);
+            EXPECT_TRUE(s.verdict.checks.empty());
+        }
+    }
+    EXPECT_EQ(failed, result.failed);
+    for (const RequirementYield& y : result.yields)
+        EXPECT_EQ(y.judged, 8u - result.failed);
 }
 
 // Only the mains varies, uniformly: a sample keeps its regulation exactly
