@@ -65,6 +65,12 @@ DesignInputs SampleInputs(const DesignSetup& setup, const PointRequest& nominal,
     return in;
 }
 
+// The design as a sample has it.
+DesignSetup SampleSetup(const DesignSetup& setup, const TransformerChoice& transformer, const DrawnParameters& drawn)
+{
+    return DesignSetup(SampleInputs(setup, setup.CornerRequest(transformer, Corner::Rated), drawn), setup.Defaults());
+}
+
 // The transformer of a sample: its secondary voltage, regulation and leakage.
 TransformerChoice SampleTransformer(const DesignSetup& setup, const TransformerChoice& nominal,
                                     const DrawnParameters& drawn)
@@ -111,7 +117,7 @@ void RunSample(const DesignSetup& setup, const TransformerChoice& transformer, c
     sample.failed = !sample.reason.empty();
     if (sample.failed)
         return;
-    const DesignSetup drawn(SampleInputs(setup, requests.front(), sample.drawn), setup.Defaults());
+    const DesignSetup drawn = SampleSetup(setup, transformer, sample.drawn);
     sample.verdict = JudgeSample(RequirementsOf(drawn, transformer), *sample.OwnMains(), *sample.RatedMains());
 }
 
@@ -306,8 +312,7 @@ std::vector<DrawnParameters> DrawSamples(const ToleranceSpec& spec)
 std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const TransformerChoice& transformer,
                                          const ToleranceSpec& spec, const DrawnParameters& drawn)
 {
-    const PointRequest nominal = setup.CornerRequest(transformer, Corner::Rated);
-    const DesignSetup sample(SampleInputs(setup, nominal, drawn), setup.Defaults());
+    const DesignSetup sample = SampleSetup(setup, transformer, drawn);
     const TransformerChoice t = SampleTransformer(sample, transformer, drawn);
     PointRequest rated = sample.CornerRequest(t, Corner::Rated);
     // One diode model for all diodes: the drop at any current moves by the

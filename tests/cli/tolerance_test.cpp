@@ -15,6 +15,7 @@
 #include "clirunner.h"
 #include "sim/simdefaults.h"
 #include "tests/settings/tempfolder.h"
+#include "tests/sim/simhelpers.h"
 #include "tools/volmira-calc/toleranceoptions.h"
 
 namespace {
@@ -52,16 +53,7 @@ ToleranceChoices Read(std::vector<std::string> arguments, bool regulated)
 // defaults; the others keep theirs.
 TEST(ToleranceOptions, RangesGoOverTheDesignsDefaults)
 {
-    DesignInputs in;
-    in.page = Page::Regulated;
-    in.circuit = 0;
-    in.ratedMains = 220;
-    in.lowestMains = 198;
-    in.frequency = 50;
-    in.diodeSeries = "1N4000系列";
-    in.outputVoltage = 12;
-    in.outputCurrent = 1;
-    in.capacitanceMicrofarad = 4700;
+    DesignInputs in = RegulatedDesign(0, 12.0, 1.0, 4700.0);
     in.mainsTolerancePercent = 8;
     const DesignSetup setup(in, DefaultSimDefaults());
     const ToleranceChoices choices =
