@@ -17,7 +17,7 @@ std::size_t IndexOf(Variation v)
 }
 
 // Each variation's default range and where it comes from; the mains and the
-// capacitor take theirs from the design and the corners.
+// capacitor take theirs from the corners.
 struct VariationDefault {
     Variation variation;
     std::string_view name, unit;
@@ -25,7 +25,7 @@ struct VariationDefault {
     std::string_view source;
 };
 constexpr VariationDefault Defaults[] = {
-    {Variation::Mains, "mains", "%", -10, 10, "the design's mains tolerance, as the corners take it"},
+    {Variation::Mains, "mains", "%", -10, 10, "the corners' low and high mains: the mains tolerance, on the regulated page from the lowest mains"},
     {Variation::Frequency, "frequency", "%", -1, 1, "public supplies: the nominal frequency ±1 % in normal operation"},
     {Variation::Capacitance, "capacitance", "%", -20, 80, "the corners' capacitor tolerance (electrolytics' usual −20/+80 %)"},
     {Variation::Esr, "esr", "%", -50, 50, "the ESR's spread within a series and with age, a broad estimate"},
@@ -276,9 +276,9 @@ ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup)
     ToleranceSpec spec;
     for (const Variation v : Variations)
         spec[v] = TableRange(v);
-    const double mains = setup.Inputs().mainsTolerancePercent;
-    spec[Variation::Mains].low = -mains;
-    spec[Variation::Mains].high = mains;
+    // The corners' span: on the regulated page from the lowest mains.
+    spec[Variation::Mains].low = 100.0 * (setup.MainsScale(Corner::Low) - 1.0);
+    spec[Variation::Mains].high = 100.0 * (setup.MainsScale(Corner::High) - 1.0);
     spec[Variation::Capacitance].low = setup.Defaults().capacitorLowPercent;
     spec[Variation::Capacitance].high = setup.Defaults().capacitorHighPercent;
     const bool filter = setup.Filter() != FilterKind::None;

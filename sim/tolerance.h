@@ -60,8 +60,8 @@ struct ToleranceSpec {
 // tolerance's) and the table's source for it.
 VariationRange TableRange(Variation variation);
 std::string_view VariationSource(Variation variation);
-// The default ranges for a design: the mains within its tolerance, the
-// capacitor within the corners' −20/+80 %, the rest by the table below; the
+// The default ranges for a design: the mains and the capacitor over the
+// corners' span (low to high mains, −20/+80 %), the rest by the table below; the
 // dropout only on the regulated page, the ambient only with heat and life.
 ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup);
 

@@ -71,7 +71,7 @@ TEST(ToleranceOptions, RangesGoOverTheDesignsDefaults)
             EXPECT_DOUBLE_EQ(spec[v].high, high);
         }
     };
-    expect(Variation::Mains, true, -8, 8);
+    expect(Variation::Mains, true, 100.0 * (198.0 / 220.0 - 1.0), 8);  // from the lowest mains
     EXPECT_EQ(spec[Variation::Mains].distribution, Distribution::Normal);
     expect(Variation::Frequency, true, -2, 2);
     expect(Variation::Capacitance, true, -10, 50);

@@ -225,6 +225,33 @@ TEST(ToleranceSamples, ACancelKeepsTheSamplesNotRunAsFailures)
         EXPECT_EQ(y.judged, 8u - result.failed);
 }
 
+// Runs that fail after all their tries fail their samples, which stay in
+// place with ngspice's words, counted, and judge nothing.
+TEST(ToleranceSamples, FailedRunsAreCountedAndKeptWithTheirReason)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    ToleranceSpec spec = DefaultToleranceSpec(setup);
+    spec.samples = 3;
+    SweepRunner runner(FaultyWorkers({"VOLMIRA_TESTWORKER_FAILED_LOADS=99"}));
+    const ToleranceResult result = RunTolerance(setup, t, spec, runner);
+    ASSERT_EQ(result.samples.size(), 3u);
+    EXPECT_EQ(result.failed, 3u);
+    for (std::size_t i = 0; i < result.samples.size(); ++i) {
+        const ToleranceSample& s = result.samples[i];
+        EXPECT_EQ(s.index, i);
+        EXPECT_TRUE(s.failed);
+        EXPECT_FALSE(s.reason.empty());
+        EXPECT_NE(s.reason, CancelledMessage);
+        EXPECT_FALSE(SampleFigure(s, "headroom"));
+    }
+    EXPECT_TRUE(result.yields.empty());
+    EXPECT_TRUE(result.figures.empty());
+    const Json json = ToJson(result);
+    EXPECT_EQ(json.at("failures").size(), 3u);
+    EXPECT_EQ(json.at("failures").at(0).at("reason"), result.samples[0].reason);
+}
+
 // Only the mains varies, uniformly: a sample keeps its regulation exactly
 // when its mains lies above the threshold a bisection finds, and the yield's
 // interval holds the share of the range above it.

@@ -331,7 +331,7 @@ const SimulationOption ThermalRows[] = {
                              "requirements; off by default: warnings"); }},
 };
 
-// "mains ±the mains tolerance, frequency ±1 %, capacitance -20:80 %, …": each variation with its default.
+// "mains the corners' low to high mains, frequency ±1 %, capacitance -20:80 %, …": each variation with its default.
 std::string VariationDefaults()
 {
     std::string text;
@@ -339,7 +339,7 @@ std::string VariationDefaults()
         const VariationRange range = TableRange(v);
         const std::string unit = " " + std::string(VariationUnit(v));
         text += (text.empty() ? "" : ", ") + std::string(VariationName(v)) + " " +
-                (v == Variation::Mains ? std::string("the mains tolerance")
+                (v == Variation::Mains ? std::string("the corners' low to high mains")
                  : range.low == -range.high ? "±" + Number(range.high) + unit
                                             : Number(range.low) + ":" + Number(range.high) + unit);
     }
