@@ -200,18 +200,20 @@ Json ParametersJson(const DrawnParameters& drawn, const ToleranceSpec& spec)
 
 Json YieldJson(const RequirementYield& y, const ToleranceResult& result)
 {
+    const double fraction = static_cast<double>(y.met) / static_cast<double>(std::max<std::size_t>(y.judged, 1));
     Json json{{"kind", RequirementKindName(y.kind)},
               {"figure", y.figure},
               {"severity", y.warning ? "warning" : "requirement"},
               {"judged", y.judged},
               {"met", y.met},
-              {"fraction", y.judged > 0 ? Json(static_cast<double>(y.met) / static_cast<double>(y.judged)) : Json(nullptr)},
+              {"fraction", y.judged > 0 ? Json(fraction) : Json(nullptr)},
               {"interval95", Json::array({y.interval.low, y.interval.high})}};
     if (y.rail >= 0)
         json["rail"] = y.rail;
     if (y.worst) {
         const ToleranceSample& s = result.samples[*y.worst];
-        json["worst"] = Json{{"sample", s.index}, {"margin", *y.worstMargin}, {"parameters", ParametersJson(s.drawn, result.spec)}};
+        json["worst"] =
+            Json{{"sample", s.index}, {"margin", *y.worstMargin}, {"parameters", ParametersJson(s.drawn, result.spec)}};
     }
     Json sensitivity = Json::object();
     for (const Variation v : Variations)

@@ -459,11 +459,11 @@ private:
     {
         SweepRunner runner(workers_);
         const bool terminal = isatty(STDERR_FILENO) != 0;
-        const ToleranceResult tolerance =
-            RunTolerance(*point.design, result.transformer, *tolerance_, runner, [terminal](std::size_t done, std::size_t all) {
-                if (terminal)
-                    std::fprintf(stderr, "\rvolmira-calc: tolerance sample %zu of %zu", done, all);
-            });
+        const auto progress = [terminal](std::size_t done, std::size_t all) {
+            if (terminal)
+                std::fprintf(stderr, "\rvolmira-calc: tolerance sample %zu of %zu", done, all);
+        };
+        const ToleranceResult tolerance = RunTolerance(*point.design, result.transformer, *tolerance_, runner, progress);
         if (terminal)
             std::fputc('\n', stderr);
         if (tolerance.failed > 0) {
@@ -475,7 +475,8 @@ private:
                     break;
                 }
         }
-        if (options_.tolerance->samplesFile)
+        // An interrupted analysis leaves its samples file unwritten, as its output.
+        if (options_.tolerance->samplesFile && !SignalWatch::Caught())
             WriteOutputFile(*options_.tolerance->samplesFile, SamplesCsv(tolerance));
         if (options_.format == OutputFormat::Csv)
             return YieldCsv(tolerance);
