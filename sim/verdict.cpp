@@ -339,3 +339,26 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
     JudgeHeat(verdict, requirements, runs);
     return verdict;
 }
+
+Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated)
+{
+    auto as = [](PointResult run, Corner corner) {
+        run.corner = CornerName(corner);
+        return run;
+    };
+    // The own mains stands for the low and the high corner alike, so that
+    // each check Judge makes at either is made at it.
+    Verdict verdict = Judge(requirements, {as(own, Corner::Low), as(own, Corner::High)});
+    const Verdict atRated = Judge(requirements, {as(rated, Corner::Rated)});
+    const auto ratedMains = [](RequirementKind kind) {
+        return kind == RequirementKind::Output || kind == RequirementKind::SecondaryCurrent ||
+               kind == RequirementKind::CoreMagnetisation;
+    };
+    std::erase_if(verdict.checks, [&](const RequirementCheck& c) { return ratedMains(c.kind); });
+    for (const RequirementCheck& check : atRated.checks)
+        if (ratedMains(check.kind))
+            verdict.checks.push_back(check);
+    std::stable_sort(verdict.checks.begin(), verdict.checks.end(),
+                     [](const RequirementCheck& a, const RequirementCheck& b) { return a.kind < b.kind; });
+    return verdict;
+}

@@ -101,6 +101,12 @@ struct Verdict {
 Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& runs,
               const Ratings* ratings = nullptr);
 
+// Judges a tolerance sample by the same rules: the requirements the corners
+// judge at rated mains (the output, the current at rated mains, a half-wave
+// winding's DC) at `rated`, every other one at `own`, the sample's own mains.
+// `rated` may be `own` when the sample's mains is the rated one.
+Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated);
+
 // The judged checks, each with its kind, figure, rail, level, bound, result,
 // failing corner, margin and reason.
 Json ToJson(const Verdict& verdict);

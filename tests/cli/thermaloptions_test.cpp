@@ -25,7 +25,7 @@ ThermalInputs Read(std::vector<std::string> arguments, bool regulated)
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
-    const CommandLine line(argv, OptionSpec{values, ThermalFlagNames(), 0});
+    const CommandLine line(argv, OptionSpec{values, ThermalFlagNames(), 0, {}});
     return ReadThermalInputs(line, regulated);
 }
 

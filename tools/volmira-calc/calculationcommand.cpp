@@ -185,7 +185,7 @@ CalculationSetup ReadCalculationSetup(const PageDescription& page, const Command
 int RunCalculationCommand(const PageDescription& page, std::span<char* const> arguments)
 {
     const std::vector<std::string_view> valueOptions = CalculationOptions(page);
-    const CommandLine line(arguments, OptionSpec{valueOptions, Flags, 0});
+    const CommandLine line(arguments, OptionSpec{valueOptions, Flags, 0, {}});
     if (line.Has("--json") && line.Has("--csv"))
         throw UsageError("--json and --csv exclude each other");
     const OutputFormat format =

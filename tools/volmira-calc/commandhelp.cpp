@@ -18,6 +18,7 @@
 #include "sim/simdefaults.h"
 #include "sim/thermal.h"
 #include "thermaloptions.h"
+#include "toleranceoptions.h"
 #include "verifycommand.h"
 
 namespace {
@@ -330,6 +331,40 @@ const SimulationOption ThermalRows[] = {
                              "requirements; off by default: warnings"); }},
 };
 
+// "mains the corners' low to high mains, frequency ±1 %, capacitance -20:80 %, …": each variation with its default.
+std::string VariationDefaults()
+{
+    std::string text;
+    for (const Variation v : Variations) {
+        const VariationRange range = TableRange(v);
+        const std::string unit = " " + std::string(VariationUnit(v));
+        text += (text.empty() ? "" : ", ") + std::string(VariationName(v)) + " " +
+                (v == Variation::Mains ? std::string("the corners' low to high mains")
+                 : range.low == -range.high ? "±" + Number(range.high) + unit
+                                            : Number(range.low) + ":" + Number(range.high) + unit);
+    }
+    return text;
+}
+
+const SimulationOption ToleranceRows[] = {
+    {"--monte-carlo N", true,
+     [] { return "a tolerance analysis of N samples of the verified design, 1 to " +
+                 std::to_string(MaxToleranceSamples) + " (" + std::to_string(DefaultToleranceSamples) +
+                 " give the 1/50/99 % quantiles, 1000 the 0.1/99.9 % too); with --json or --csv (the yields)"; }},
+    {"--seed S", true,
+     [] { return "the draws' seed, a whole number; the same seed repeats a run exactly; default " +
+                 std::to_string(DefaultToleranceSeed); }},
+    {"--vary NAME=RANGE", true,
+     [] { return "a variation's range in its unit, ±X or LOW:HIGH (mains=10%, capacitance=-20:80, diode=0.05), "
+                 "or NAME=off; again for each; by default " + VariationDefaults() +
+                 "; dropout on the regulated page, ambient with --ambient"; }},
+    {"--mains-distribution uniform|normal", true,
+     [] { return std::string("the mains uniform over its range or normal with 3 sigma at its ends; default uniform"); }},
+    {"--samples FILE.csv", true,
+     [] { return std::string("write every sample: its parameters, figures, met or failed per requirement and a "
+                             "failed run's reason"); }},
+};
+
 // The help of a group's rows under its heading, in the order of `names`,
 // each of which must have one.
 void OptionGroup(std::string& out, std::string_view heading, std::span<const std::string_view> names,
@@ -387,6 +422,8 @@ std::string VerifyHelp(VerifyMode mode)
     std::vector<std::string_view> thermal(ThermalOptionNames().begin(), ThermalOptionNames().end());
     thermal.insert(thermal.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
     OptionGroup(out, "heat and life options", thermal, ThermalRows, mode);
+    if (verify)
+        OptionGroup(out, "tolerance analysis options", ToleranceOptionNames(), ToleranceRows, mode);
     return out;
 }
 

@@ -40,7 +40,7 @@ CommandLine::CommandLine(std::span<char* const> arguments, const OptionSpec& acc
         }
         if (!Contains(accepted.valueOptions, name))
             throw UsageError("unknown option " + Echo(name));
-        if (Value(name))
+        if (Value(name) && !Contains(accepted.repeatable, name))
             throw UsageError(Echo(name) + " given twice");
         if (inlineValue) {
             values_.emplace_back(name, *inlineValue);
@@ -60,6 +60,15 @@ std::optional<std::string_view> CommandLine::Value(std::string_view option) cons
         if (name == option)
             return value;
     return std::nullopt;
+}
+
+std::vector<std::string_view> CommandLine::Values(std::string_view option) const
+{
+    std::vector<std::string_view> values;
+    for (const auto& [name, value] : values_)
+        if (name == option)
+            values.push_back(value);
+    return values;
 }
 
 bool CommandLine::Has(std::string_view flag) const

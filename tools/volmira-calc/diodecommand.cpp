@@ -35,7 +35,7 @@ std::string_view StatusOf(float drop, bool faulted)
 
 int RunDiodeCommand(std::span<char* const> arguments)
 {
-    const CommandLine line(arguments, OptionSpec{ValueOptions, Flags, 0});
+    const CommandLine line(arguments, OptionSpec{ValueOptions, Flags, 0, {}});
     const auto seriesText = line.Value("--series");
     const auto currentText = line.Value("--current-ma");
     if (!seriesText)

@@ -198,7 +198,7 @@ void WriteTable(OutputBuffer& out, const std::string& path, const SettingsRecord
 
 int RunSettingsCommand(std::span<char* const> arguments)
 {
-    const CommandLine line(arguments, OptionSpec{{}, Flags, 1});
+    const CommandLine line(arguments, OptionSpec{{}, Flags, 1, {}});
     const std::string path = line.Positionals().empty() ? DefaultSettingsFilePath(ProgramFolder())
                                                         : SettingsFilePath(line.Positionals().front());
     const SettingsRecord record = ReadSettingsRecord(path);

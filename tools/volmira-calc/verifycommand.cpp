@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,8 @@
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "thermaloptions.h"
+#include "toleranceoptions.h"
+#include "toleranceoutput.h"
 #include "usageerror.h"
 #include "utf8text.h"
 #include "verifyoutput.h"
@@ -109,6 +112,7 @@ struct VerifyOptions {
     double timeLimit = 0.0;
     std::string workerPath;
     SimulationChoices choices;
+    std::optional<ToleranceChoices> tolerance;  // --monte-carlo
 };
 
 const PageDescription& PageOf(std::span<char* const> arguments)
@@ -190,6 +194,22 @@ void CheckFileTargets(const VerifyOptions& options)
         CheckOutputTarget(options.netlist->second);
     if (options.report)
         CheckOutputTarget(*options.report);
+    if (options.tolerance && options.tolerance->samplesFile)
+        CheckOutputTarget(*options.tolerance->samplesFile);
+}
+
+// A tolerance analysis is of one verified design, written as a document or a table.
+void ReadTolerance(const CommandLine& line, VerifyOptions& options)
+{
+    options.tolerance = ReadToleranceChoices(line, options.page->page == Page::Regulated);
+    if (!options.tolerance)
+        return;
+    if (options.mode == VerifyMode::Size)
+        throw UsageError("--monte-carlo goes with verify");
+    if (options.setup.swept)
+        throw UsageError("--monte-carlo takes single values, not a range");
+    if (options.format == OutputFormat::Table)
+        throw UsageError("--monte-carlo writes --json or --csv");
 }
 
 VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> arguments)
@@ -201,9 +221,10 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
     valueOptions.insert(valueOptions.end(), ThermalOptionNames().begin(), ThermalOptionNames().end());
+    valueOptions.insert(valueOptions.end(), ToleranceOptionNames().begin(), ToleranceOptionNames().end());
     std::vector<std::string_view> flags(std::begin(Flags), std::end(Flags));
     flags.insert(flags.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
-    const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, flags, 0});
+    const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, flags, 0, ToleranceRepeatableNames()});
     options.format = FormatOf(line);
     options.setup = ReadCalculationSetup(page, line);
     options.rows = options.setup.swept ? options.setup.range.rows : 1;
@@ -218,6 +239,7 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     options.jobs = std::min(cores, static_cast<int>(std::min(Number(line, "--jobs", 1.0, true).value_or(cores), 1e6)));
     ReadFileOptions(line, options);
+    ReadTolerance(line, options);
     options.timeLimit =
         NumberIn(line, "--time-limit", SimulationLimits::WorkerTime).value_or(DefaultSimDefaults().workerSeconds);
     CheckFileTargets(options);
@@ -372,8 +394,9 @@ private:
 // once, the verified ones as the sweep hands them over.
 class VerifyRun {
 public:
-    VerifyRun(const VerifyOptions& options, const std::vector<VerifyPoint>& points)
-        : options_(options), points_(points),
+    VerifyRun(const VerifyOptions& options, const std::vector<VerifyPoint>& points,
+              std::optional<ToleranceSpec> tolerance, const WorkerOptions& workers)
+        : options_(options), points_(points), tolerance_(std::move(tolerance)), workers_(workers),
           formatter_(*options.page, options.setup.circuit, options.format, options.setup.swept, options.rows),
           output_(options, points)
     {
@@ -382,13 +405,14 @@ public:
     // The points without a design: they go out before any simulation.
     void SendUnverified()
     {
-        output_.Append(formatter_.Header());
+        if (!ToleranceCsv())
+            output_.Append(formatter_.Header());
         for (std::size_t row = 0; row < points_.size(); ++row)
             if (!points_[row].design) {
                 const int status = ExitStatusOf(points_[row].outcome.end);
                 if (Severity(status) > Severity(worst_))
                     worst_ = status;
-                output_.Put(row, formatter_.Text(row, points_[row], nullptr), nullptr);
+                output_.Put(row, PlainText(row, points_[row], nullptr), nullptr);
             }
         output_.Flush();
     }
@@ -401,7 +425,7 @@ public:
             return;
         const VerifyPoint& point = points_[row];
         WriteFiles(point, result);
-        std::string text = formatter_.Text(row, point, &result);
+        std::string text = tolerance_ && !result.failed ? ToleranceText(point, result) : PlainText(row, point, &result);
         if (options_.netlistToStdout)
             if (const PointResult* run = RunOf(result, options_.netlist->first))
                 text += run->netlist;
@@ -420,6 +444,47 @@ public:
     }
 
 private:
+    // A tolerance analysis's CSV is its yields, with a header of their own.
+    bool ToleranceCsv() const { return options_.tolerance && options_.format == OutputFormat::Csv; }
+    // The point as verify writes it without a tolerance analysis.
+    std::string PlainText(std::size_t row, const VerifyPoint& point, const VerificationResult* result) const
+    {
+        return (ToleranceCsv() ? formatter_.Header() : std::string()) + formatter_.Text(row, point, result);
+    }
+
+    // The tolerance analysis of the verified design: its transformer's
+    // samples, the document with its summary or the yields' CSV, and every
+    // sample in the samples file.
+    std::string ToleranceText(const VerifyPoint& point, const VerificationResult& result)
+    {
+        SweepRunner runner(workers_);
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        const auto progress = [terminal](std::size_t done, std::size_t all) {
+            if (terminal)
+                std::fprintf(stderr, "\rvolmira-calc: tolerance sample %zu of %zu", done, all);
+        };
+        const ToleranceResult tolerance = RunTolerance(*point.design, result.transformer, *tolerance_, runner, progress);
+        if (terminal)
+            std::fputc('\n', stderr);
+        if (tolerance.failed > 0) {
+            anyFailed_ = true;
+            for (const ToleranceSample& s : tolerance.samples)
+                if (s.failed) {
+                    std::fprintf(stderr, "volmira-calc: %zu of %zu tolerance samples failed; sample %zu: %s\n",
+                                 tolerance.failed, tolerance.samples.size(), s.index, s.reason.c_str());
+                    break;
+                }
+        }
+        // An interrupted analysis leaves its samples file unwritten, as its output.
+        if (options_.tolerance->samplesFile && !SignalWatch::Caught())
+            WriteOutputFile(*options_.tolerance->samplesFile, SamplesCsv(tolerance));
+        if (options_.format == OutputFormat::Csv)
+            return YieldCsv(tolerance);
+        Json document = formatter_.Document(point, &result);
+        document["tolerance"] = ToJson(tolerance);
+        return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    }
+
     // Only a single point writes these, so they run on the caller's thread.
     void WriteFiles(const VerifyPoint& point, const VerificationResult& result) const
     {
@@ -450,6 +515,8 @@ private:
 
     const VerifyOptions& options_;
     const std::vector<VerifyPoint>& points_;
+    const std::optional<ToleranceSpec> tolerance_;
+    const WorkerOptions& workers_;
     const VerifyFormatter formatter_;
     OrderedOutput output_;
     int worst_ = ExitResults;
@@ -481,7 +548,11 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
             return ExitSimulationFailed;
         }
 
-    VerifyRun run(options, points);
+    // The ranges need the design; a range it cannot take is refused before any run.
+    std::optional<ToleranceSpec> tolerance;
+    if (options.tolerance && !designs.empty())
+        tolerance = ToleranceSpecOf(*options.tolerance, *designs.front());
+    VerifyRun run(options, points, std::move(tolerance), workers);
     run.SendUnverified();
     VerificationSweepOptions sweepOptions;
     sweepOptions.given = options.given;

@@ -217,8 +217,21 @@ std::string VerifiedTable(const std::string& quickTable, const DesignSetup& desi
     return out.TakeText();
 }
 
-// A text as one CSV field: on one line, quoted when it holds a comma or a
-// quote.
+
+// Why a verification has no complete result: the reason the first failed
+// run ended with.
+std::string FailureReason(const VerificationResult& result)
+{
+    for (const PointResult& c : result.corners)
+        if (!c.completed && !c.messages.empty())
+            return c.messages.back();
+    if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
+        return result.switchOn->messages.back();
+    return "the simulation failed";
+}
+
+}  // namespace
+
 std::string CsvField(std::string_view text)
 {
     std::string line;
@@ -250,20 +263,6 @@ std::string CsvNumber(double value)
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
-
-// Why a verification has no complete result: the reason the first failed
-// run ended with.
-std::string FailureReason(const VerificationResult& result)
-{
-    for (const PointResult& c : result.corners)
-        if (!c.completed && !c.messages.empty())
-            return c.messages.back();
-    if (result.switchOn && !result.switchOn->completed && !result.switchOn->messages.empty())
-        return result.switchOn->messages.back();
-    return "the simulation failed";
-}
-
-}  // namespace
 
 const PointResult* RunOf(const VerificationResult& result, std::string_view corner)
 {

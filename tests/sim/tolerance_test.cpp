@@ -1,0 +1,306 @@
+// The tolerance analysis: its statistics on hand-worked tables, its draws,
+// its samples' runs, and a yield with a known answer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "sim/diodefit.h"
+#include "sim/simdefaults.h"
+#include "sim/tolerance.h"
+#include "simhelpers.h"
+
+namespace {
+
+TEST(ToleranceStatistics, WilsonIntervalsOfHandWorkedCounts)
+{
+    struct Case {
+        std::size_t met, count;
+        double low, high;
+    };
+    const Case cases[] = {
+        {8, 10, 0.4901624715, 0.9433178485},
+        {0, 10, 0.0, 0.2775327999},
+        {10, 10, 0.7224672001, 1.0},
+        {50, 100, 0.4038315304, 0.5961684696},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.met) + " of " + std::to_string(c.count));
+        const Interval i = WilsonInterval(c.met, c.count);
+        EXPECT_NEAR(i.low, c.low, 1e-9);
+        EXPECT_NEAR(i.high, c.high, 1e-9);
+    }
+}
+
+TEST(ToleranceStatistics, QuantilesInterpolateAndTheCountDecidesWhichAreGiven)
+{
+    const std::vector<double> sorted = {1, 2, 3, 4};
+    EXPECT_DOUBLE_EQ(Quantile(sorted, 0.0), 1.0);
+    EXPECT_DOUBLE_EQ(Quantile(sorted, 0.25), 1.75);
+    EXPECT_DOUBLE_EQ(Quantile(sorted, 0.5), 2.5);
+    EXPECT_DOUBLE_EQ(Quantile(sorted, 1.0), 4.0);
+    EXPECT_TRUE(SupportedQuantiles(199).empty());
+    EXPECT_EQ(SupportedQuantiles(200), (std::vector<double>{0.01, 0.5, 0.99}));
+    EXPECT_EQ(SupportedQuantiles(999).size(), 3u);
+    EXPECT_EQ(SupportedQuantiles(1000), (std::vector<double>{0.001, 0.01, 0.5, 0.99, 0.999}));
+
+    // Few values: the minimum and maximum alone, with a histogram over them.
+    const FigureSpread few = SpreadOf("headroom", {3, 1, 2, 2, 7});
+    EXPECT_EQ(few.count, 5u);
+    EXPECT_DOUBLE_EQ(few.mean, 3.0);
+    EXPECT_DOUBLE_EQ(few.standardDeviation, std::sqrt(5.5));
+    EXPECT_DOUBLE_EQ(few.minimum, 1.0);
+    EXPECT_DOUBLE_EQ(few.maximum, 7.0);
+    EXPECT_TRUE(few.quantiles.empty());
+    EXPECT_EQ(few.histogram.counts, (std::vector<std::size_t>{3, 1, 1}));  // bins of 2 from 1 to 7
+}
+
+TEST(ToleranceStatistics, SpearmanGivesTiesTheirMeanRank)
+{
+    // Ranks 1, 2.5, 2.5, 4, 5 against 2, 1, 5, 3.5, 3.5: 3.5 / 9.5.
+    EXPECT_NEAR(*SpearmanCorrelation({1, 2, 2, 3, 5}, {2, 1, 4, 3, 3}), 3.5 / 9.5, 1e-12);
+    // Monotonic, however curved, is ±1.
+    EXPECT_NEAR(*SpearmanCorrelation({1, 2, 3, 4}, {1, 8, 27, 64}), 1.0, 1e-12);
+    EXPECT_NEAR(*SpearmanCorrelation({1, 2, 3, 4}, {9, 4, 1, 0}), -1.0, 1e-12);
+    EXPECT_FALSE(SpearmanCorrelation({1, 2, 3}, {5, 5, 5}));  // a constant side has no ranks
+    EXPECT_FALSE(SpearmanCorrelation({1, 2}, {1, 2}));
+}
+
+DesignInputs Regulated()
+{
+    return RegulatedDesign(0, 12.0, 1.0, 4700.0);
+}
+
+ToleranceSpec AllOff(std::size_t samples)
+{
+    ToleranceSpec spec;
+    for (VariationRange& range : spec.ranges)
+        range.on = false;
+    spec.samples = samples;
+    return spec;
+}
+
+// A seed gives its draws again; a variation switched off leaves the others'
+// draws alone; uniform draws stay in their range and a normal has σ at a
+// third of its half width.
+TEST(ToleranceDraws, RepeatAndStayIndependentOfEachOther)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    ToleranceSpec spec = DefaultToleranceSpec(setup);
+    spec.samples = 5000;
+    const std::vector<DrawnParameters> first = DrawSamples(spec);
+    EXPECT_EQ(DrawSamples(spec), first);
+    ToleranceSpec fewer = spec;
+    fewer[Variation::Capacitance].on = false;
+    const std::vector<DrawnParameters> without = DrawSamples(fewer);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(without[i][static_cast<std::size_t>(Variation::Capacitance)], 0.0);
+        EXPECT_EQ(without[i][static_cast<std::size_t>(Variation::Mains)],
+                  first[i][static_cast<std::size_t>(Variation::Mains)]);
+        EXPECT_EQ(without[i][static_cast<std::size_t>(Variation::Esr)], first[i][static_cast<std::size_t>(Variation::Esr)]);
+        const double c = first[i][static_cast<std::size_t>(Variation::Capacitance)];
+        EXPECT_TRUE(c >= -20.0 && c <= 80.0) << c;
+    }
+    ToleranceSpec other = spec;
+    other.seed += 1;
+    EXPECT_NE(DrawSamples(other), first);
+
+    ToleranceSpec normal = AllOff(5000);
+    normal[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Normal};
+    std::vector<double> mains;
+    for (const DrawnParameters& d : DrawSamples(normal))
+        mains.push_back(d[static_cast<std::size_t>(Variation::Mains)]);
+    const FigureSpread spread = SpreadOf("mains", mains);
+    EXPECT_NEAR(spread.mean, 0.0, 0.15);
+    EXPECT_NEAR(spread.standardDeviation, 10.0 / 3.0, 0.1);
+}
+
+// What a sample's requests carry: its drawn parts on the rated corner's
+// request, its own mains on the first, rated mains on the second.
+TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    const PointRequest nominal = setup.CornerRequest(t, Corner::Rated);
+    const ToleranceSpec spec = DefaultToleranceSpec(setup);
+    DrawnParameters drawn{};
+    auto set = [&drawn](Variation v, double x) { drawn[static_cast<std::size_t>(v)] = x; };
+    set(Variation::Mains, -5.0);
+    set(Variation::Frequency, 1.0);
+    set(Variation::Capacitance, 50.0);
+    set(Variation::Esr, -50.0);
+    set(Variation::Secondary, 3.0);
+    set(Variation::Regulation, 20.0);
+    set(Variation::Leakage, -30.0);
+    set(Variation::Diode, 0.05);
+    const std::vector<PointRequest> requests = SampleRequests(setup, t, spec, drawn);
+    ASSERT_EQ(requests.size(), 2u);  // the output is judged at rated mains
+    const SimModel& own = requests[0].model;
+    const SimModel& rated = requests[1].model;
+    EXPECT_DOUBLE_EQ(own.mainsScale, 0.95);
+    EXPECT_DOUBLE_EQ(rated.mainsScale, 1.0);
+    const double emf = 12.0 * 1.03 * (1.0 + t.regulationPercent * 1.2 / 100.0);
+    EXPECT_NEAR(rated.emfRms, emf, 1e-9);
+    EXPECT_NEAR(own.emfRms, 0.95 * emf, 1e-9);
+    EXPECT_NEAR(own.precharge / rated.precharge, 0.95, 1e-12);
+    for (const SimModel* m : {&own, &rated}) {
+        EXPECT_DOUBLE_EQ(m->frequency, 50.5);
+        EXPECT_DOUBLE_EQ(m->capacitance, 1.5 * nominal.model.capacitance);
+        EXPECT_DOUBLE_EQ(m->esr, 0.5 * nominal.model.esr);
+        EXPECT_DOUBLE_EQ(m->leakageInductance, 0.7 * t.leakageInductance);
+        // The drop at the output current rises by 50 mV.
+        EXPECT_NEAR(ForwardVoltage(m->diode, 1.0) - ForwardVoltage(nominal.model.diode, 1.0), 0.05, 1e-9);
+    }
+    // Without a varied mains one run serves both.
+    ToleranceSpec fixedMains = spec;
+    fixedMains[Variation::Mains].on = false;
+    set(Variation::Mains, 0.0);
+    EXPECT_EQ(SampleRequests(setup, t, fixedMains, drawn).size(), 1u);
+}
+
+TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    SweepRunner runner(TestWorkers());
+    const ToleranceResult result = RunTolerance(setup, t, AllOff(3), runner);
+    WorkerPool pool(TestWorkers());
+    const std::vector<PointResult> corner = pool.Run({setup.CornerRequest(t, Corner::Rated)});
+    ASSERT_TRUE(corner.front().completed);
+    ASSERT_EQ(result.samples.size(), 3u);
+    EXPECT_EQ(result.failed, 0u);
+    for (const ToleranceSample& s : result.samples) {
+        ASSERT_EQ(s.runs.size(), 1u);
+        ASSERT_TRUE(s.runs.front().completed);
+        EXPECT_EQ(ToJson(s.runs.front().figures), ToJson(corner.front().figures));
+    }
+    for (const RequirementYield& y : result.yields) {
+        SCOPED_TRACE(std::string(RequirementKindName(y.kind)));
+        EXPECT_EQ(y.judged, 3u);
+        EXPECT_TRUE(y.met == 0 || y.met == 3);
+    }
+    const auto headroom = std::find_if(result.figures.begin(), result.figures.end(),
+                                       [](const FigureSpread& f) { return f.figure == "headroom"; });
+    ASSERT_NE(headroom, result.figures.end());
+    EXPECT_EQ(headroom->standardDeviation, 0.0);
+    EXPECT_EQ(headroom->minimum, *corner.front().figures.headroom);
+}
+
+// A cancel at the first sample's end: the samples not run are failed with
+// the cancel's reason, kept and counted, and every sample's end is told.
+TEST(ToleranceSamples, ACancelKeepsTheSamplesNotRunAsFailures)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    ToleranceSpec spec = DefaultToleranceSpec(setup);
+    spec.samples = 8;
+    SweepRunner runner(TestWorkers());
+    std::vector<std::size_t> told;
+    std::mutex mutex;
+    const ToleranceResult result = RunTolerance(setup, t, spec, runner, [&](std::size_t done, std::size_t all) {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(all, 8u);
+        told.push_back(done);
+        runner.Cancel();
+    });
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(result.samples.size(), 8u);
+    // At most one sample on each of the two threads ran on past the cancel.
+    EXPECT_GE(result.failed, 5u);
+    std::size_t failed = 0;
+    for (const ToleranceSample& s : result.samples) {
+        EXPECT_EQ(s.failed, !s.reason.empty());
+        if (s.failed) {
+            ++failed;
+            EXPECT_EQ(s.reason, CancelledMessage);
+            EXPECT_TRUE(s.verdict.checks.empty());
+        }
+    }
+    EXPECT_EQ(failed, result.failed);
+    for (const RequirementYield& y : result.yields)
+        EXPECT_EQ(y.judged, 8u - result.failed);
+}
+
+// Runs that fail after all their tries fail their samples, which stay in
+// place with ngspice's words, counted, and judge nothing.
+TEST(ToleranceSamples, FailedRunsAreCountedAndKeptWithTheirReason)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    ToleranceSpec spec = DefaultToleranceSpec(setup);
+    spec.samples = 3;
+    SweepRunner runner(FaultyWorkers({"VOLMIRA_TESTWORKER_FAILED_LOADS=99"}));
+    const ToleranceResult result = RunTolerance(setup, t, spec, runner);
+    ASSERT_EQ(result.samples.size(), 3u);
+    EXPECT_EQ(result.failed, 3u);
+    for (std::size_t i = 0; i < result.samples.size(); ++i) {
+        const ToleranceSample& s = result.samples[i];
+        EXPECT_EQ(s.index, i);
+        EXPECT_TRUE(s.failed);
+        EXPECT_FALSE(s.reason.empty());
+        EXPECT_NE(s.reason, CancelledMessage);
+        EXPECT_FALSE(SampleFigure(s, "headroom"));
+    }
+    EXPECT_TRUE(result.yields.empty());
+    EXPECT_TRUE(result.figures.empty());
+    const Json json = ToJson(result);
+    EXPECT_EQ(json.at("failures").size(), 3u);
+    EXPECT_EQ(json.at("failures").at(0).at("reason"), result.samples[0].reason);
+}
+
+// Only the mains varies, uniformly: a sample keeps its regulation exactly
+// when its mains lies above the threshold a bisection finds, and the yield's
+// interval holds the share of the range above it.
+TEST(ToleranceYield, HeadroomYieldIsTheShareOfTheMainsRangeAboveTheThreshold)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 12.5, std::nullopt, std::nullopt);
+    ToleranceSpec spec = AllOff(100);
+    spec[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Uniform};
+    WorkerPool pool(TestWorkers());
+    auto headroomAt = [&](double percent) {
+        DrawnParameters drawn{};
+        drawn[static_cast<std::size_t>(Variation::Mains)] = percent;
+        const std::vector<PointResult> runs = pool.Run({SampleRequests(setup, t, spec, drawn).front()});
+        EXPECT_TRUE(runs.front().completed);
+        return runs.front().figures.headroom.value_or(0.0);
+    };
+    double low = -10.0, high = 10.0;
+    ASSERT_LT(headroomAt(low), 0.0);
+    ASSERT_GT(headroomAt(high), 0.0);
+    while (high - low > 0.1) {
+        const double middle = 0.5 * (low + high);
+        (headroomAt(middle) >= 0.0 ? high : low) = middle;
+    }
+    SweepRunner runner(TestWorkers());
+    const ToleranceResult result = RunTolerance(setup, t, spec, runner);
+    EXPECT_EQ(result.failed, 0u);
+    const auto yield = std::find_if(result.yields.begin(), result.yields.end(),
+                                    [](const RequirementYield& y) { return y.kind == RequirementKind::Headroom; });
+    ASSERT_NE(yield, result.yields.end());
+    EXPECT_EQ(yield->judged, 100u);
+    const double share = (10.0 - 0.5 * (low + high)) / 20.0;
+    EXPECT_LE(yield->interval.low, share);
+    EXPECT_GE(yield->interval.high, share);
+    for (const ToleranceSample& s : result.samples) {
+        const double mains = s.drawn[static_cast<std::size_t>(Variation::Mains)];
+        const RequirementCheck* check = s.verdict.Of(RequirementKind::Headroom);
+        ASSERT_NE(check, nullptr);
+        if (mains > high || mains < low) {
+            EXPECT_EQ(check->met, mains > high) << mains;
+        }
+    }
+    // The worst sample is the lowest mains, and the mains is all the margin follows.
+    const auto lowest = std::min_element(result.samples.begin(), result.samples.end(), [](const auto& a, const auto& b) {
+        return a.drawn[static_cast<std::size_t>(Variation::Mains)] < b.drawn[static_cast<std::size_t>(Variation::Mains)];
+    });
+    EXPECT_EQ(yield->worst, lowest->index);
+    EXPECT_NEAR(*yield->sensitivity[static_cast<std::size_t>(Variation::Mains)], 1.0, 1e-12);
+    EXPECT_FALSE(yield->sensitivity[static_cast<std::size_t>(Variation::Capacitance)]);
+}
+
+}  // namespace
