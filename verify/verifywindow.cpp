@@ -324,9 +324,10 @@ QWidget* VerifyWindow::BuildThermalTab(QWidget* parent)
     junctionRequired_ = new QCheckBox(QStringLiteral("结温作为要求"), page);
     junctionRequired_->setObjectName(QStringLiteral("chkJunctionRequired"));
     place(8, 1, nullptr, junctionRequired_);
-    // The fields share what the labels leave.
+    // The fields share what the labels leave; the rows keep together at the top.
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    grid->setRowStretch(9, 1);
     for (CheckedField* theta : thetaFields)
         theta->setToolTip(QStringLiteral("稳压器的结到外壳 θJC、结到空气 θJA（无散热器）、外壳到散热器 θCS；"
                                          "空着按封装取典型值"));
