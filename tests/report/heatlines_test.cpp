@@ -14,37 +14,23 @@ namespace {
 // and would reach 40 + 5·50 = 290 °C in free air.
 RegulatorHeat Regulator()
 {
-    RegulatorHeat r;
-    r.corner = "high";
-    r.dissipation = 5;
-    r.thetaJC = 5, r.thetaCS = 0.5, r.thetaJA = 50, r.tjMax = 125, r.margin = 10;
-    r.requiredHeatSink = 9.5;
-    r.junctionFreeAir = 290;
-    r.junctionWithHeatSink = 115;
-    return r;
+    return {.corner = "high", .dissipation = 5, .thetaJC = 5, .thetaCS = 0.5, .thetaJA = 50, .tjMax = 125,
+            .margin = 10, .requiredHeatSink = 9.5, .noHeatSinkNeeded = false, .tooLarge = false,
+            .junctionFreeAir = 290, .heatSink = std::nullopt, .junctionWithHeatSink = 115};
 }
 
 // 1.5 A weighted against I0 = 2 A: the core runs 5·0.75² = 2.8 K above the air.
 CapacitorHeat Capacitor()
 {
-    CapacitorHeat c;
-    c.corner = "rated";
-    c.rippleRms = 1.6, c.rippleEffective = 1.5;
-    c.ratedTemperature = 105, c.ratedLife = 2000, c.rise = 5, c.targetLife = 50000;
-    c.rippleRating = 2;
-    c.coreTemperature = 42.8125;
-    c.lifeHours = 64000;
-    c.allowedRipple = 3.4;
-    return c;
+    return {.corner = "rated", .rippleRms = 1.6, .rippleEffective = 1.5, .ratedTemperature = 105,
+            .ratedLife = 2000, .rise = 5, .targetLife = 50000, .rippleRating = 2, .coreTemperature = 42.8125,
+            .lifeHours = 64000, .allowedRipple = 3.4, .overRipple = false, .smallestRating = std::nullopt};
 }
 
 DiodeHeat Diodes()
 {
-    DiodeHeat d;
-    d.corner = "low";
-    d.average = 0.5, d.rms = 1.3, d.dissipation = 0.8;
-    d.thetaJA = 50, d.tjMax = 150, d.junction = 80;
-    return d;
+    return {.corner = "low", .average = 0.5, .rms = 1.3, .dissipation = 0.8, .thetaJA = 50, .tjMax = 150,
+            .junction = 80, .overMax = false};
 }
 
 struct Expected {
@@ -179,8 +165,9 @@ TEST(HeatLines, SayWhatEachPartNeedsAndAreRedWhereALimitFails)
         std::size_t failed = 0;
         for (const HeatLine& line : lines) {
             failed += line.failed;
-            if (c.absent)
+            if (c.absent) {
                 EXPECT_FALSE(line.text.contains(QString::fromUtf8(c.absent))) << line.text.toStdString();
+            }
         }
         std::set<const HeatLine*> red;  // the lines expected red
         for (const Expected& expected : c.lines) {

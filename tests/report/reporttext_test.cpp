@@ -151,7 +151,7 @@ HeatAndLife HotDesign()
     HeatAndLife heat;
     heat.ambient = 40;
     // 15 W in a TO-220 at 40 °C: (125 − 10 − 40)/15 − 5 − 0.5 < 0.
-    heat.regulator = RegulatorHeat{"high", 15, 5, 0.5, 50, 125, 10, -0.5, false, true, 790};
+    heat.regulator = RegulatorHeat{"high", 15, 5, 0.5, 50, 125, 10, -0.5, false, true, 790, std::nullopt, std::nullopt};
     heat.capacitor = CapacitorHeat{};
     heat.capacitor->corner = "rated";
     heat.capacitor->rippleRms = 2.2, heat.capacitor->rippleEffective = 2.1;
