@@ -194,8 +194,10 @@ void AddCapacitor(const CapacitorHeat& c, double ambient, std::vector<HeatLine>&
                          belowTarget});
     }
     if (c.overRipple)
-        lines.push_back({QStringLiteral("纹波电流 %1 A 超过允许值 %2 A（I0 乘环境温度下的系数）")
-                             .arg(ThreeSignificant(c.rippleEffective), ThreeSignificant(c.allowedRipple)),
+        lines.push_back({c.allowedRipple ? QStringLiteral("纹波电流 %1 A 超过允许值 %2 A（I0 乘环境温度下的系数）")
+                                               .arg(ThreeSignificant(c.rippleEffective), ThreeSignificant(c.allowedRipple))
+                                         : QStringLiteral("纹波电流 %1 A 超过 I0 在这一环境温度下允许的值")
+                                               .arg(ThreeSignificant(c.rippleEffective)),
                          true});
 }
 

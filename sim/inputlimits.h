@@ -29,16 +29,16 @@ inline constexpr InputLimit MainsTolerance{0, 30};      // %
 inline constexpr InputLimit CopperRise{0, 120};         // K
 inline constexpr InputLimit Esr{0, 10};                 // Ω
 inline constexpr InputLimit WorkerTime{1, 3600};         // s one simulation worker may take
-// Heat and life: an enclosure's air, a package's or heat sink's thermal
-// resistance, a junction's limit, a regulator's own current, the capacitor's
-// endurance, ripple rating and core rise.
-inline constexpr InputLimit Ambient{-40, 150};            // °C
-inline constexpr InputLimit ThermalResistance{0, 100};    // K/W
-inline constexpr InputLimit JunctionMax{50, 250};         // °C
-inline constexpr InputLimit QuiescentCurrent{0, 1};       // A
-inline constexpr InputLimit QuiescentMilliampere{0, 1000 * QuiescentCurrent.high};  // the same in mA
-inline constexpr InputLimit JunctionMargin{0, 100};       // K
-inline constexpr InputLimit Life{1, 1e7};                 // h, rated or target
-inline constexpr InputLimit RippleRating{0.001, 1000};    // A
-inline constexpr InputLimit CapacitorRise{0.1, 50};       // K
 }  // namespace SimulationLimits
+
+// The heat-and-life choices.
+namespace ThermalLimits {
+inline constexpr InputLimit Ambient{-40, 150};           // °C inside the enclosure
+inline constexpr InputLimit ThermalResistance{0, 100};   // K/W
+inline constexpr InputLimit JunctionMaximum{50, 250};    // °C
+inline constexpr InputLimit QuiescentCurrent{0, 1};      // A
+inline constexpr InputLimit JunctionMargin{0, 100};      // K
+inline constexpr InputLimit Life{1, 1e7};                // h, rated and target
+inline constexpr InputLimit RippleRating{0, 1000};       // A, above 0
+inline constexpr InputLimit CapacitorRise{0.1, 50};      // K at rated ripple
+}  // namespace ThermalLimits

@@ -109,6 +109,15 @@ TEST(HeatLines, SayWhatEachPartNeedsAndAreRedWhereALimitFails)
          {{"预期寿命 20000 h，约 2.28 年连续工作（目标 50000 h，达不到）", true},
           {"纹波电流 1.50 A 超过允许值 1.20 A", true}},
          nullptr},
+        {"too much ripple, its allowance not known",
+         [](HeatAndLife& h) {
+             h.capacitor = Capacitor();
+             h.capacitor->allowedRipple.reset();
+             h.capacitor->overRipple = true;
+         },
+         DiodeMounting::Discrete,
+         {{"纹波电流 1.50 A 超过 I0 在这一环境温度下允许的值", true}},
+         "允许值"},
         {"no rating given: the smallest that lives long enough",
          [](HeatAndLife& h) {
              h.capacitor = Capacitor();
