@@ -409,7 +409,7 @@ void VerifyWindow::BuildResultGroups(QVBoxLayout* column)
 QVBoxLayout* VerifyWindow::BuildResultsSide()
 {
     auto* right = new QVBoxLayout;
-    outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值和波形是上一次运行的，"
+    outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值、热设计与寿命和波形是上一次运行的，"
                                                "不是页面现在的输入。请重新运行（F5）。"),
                                 this);
     outOfDateMark_->setObjectName(QStringLiteral("lblOutOfDate"));
