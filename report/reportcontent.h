@@ -32,8 +32,10 @@ struct ReportPlot {
 struct ReportSection {
     QString heading;
     std::vector<QString> paragraphs;
+    std::vector<bool> flaggedParagraphs;  // per paragraph: drawn in red (a limit fails); none: all black
     ReportTable table;
     std::vector<ReportPlot> plots;
+    bool newPage = false;  // starts a page of its own
 };
 
 struct ReportContent {

@@ -35,6 +35,9 @@ public:
     double Y() const { return y_; }
     void Advance(double by) { y_ += by; }
 
+    // Starts a new page unless this one is still empty.
+    void NewPage() { Reserve(height_); }
+
     // Starts a new page unless the next `needed` points still fit.
     bool Reserve(double needed)
     {
@@ -181,10 +184,14 @@ bool WriteReportPdf(const ReportContent& content, const QString& path, QString& 
         flow.Text(content.title, 16, true, Qt::black, 2);
         flow.Text(content.subtitle, 8.5, false, QColor(0x50, 0x50, 0x50), 10);
         for (const ReportSection& section : content.sections) {
+            if (section.newPage)
+                flow.NewPage();
             flow.Reserve(60);
             flow.Text(section.heading, 11.5, true, QColor(0x1c, 0x3c, 0x78), 4);
-            for (const QString& paragraph : section.paragraphs)
-                flow.Text(paragraph, 9, false, Qt::black, 4);
+            for (std::size_t i = 0; i < section.paragraphs.size(); ++i) {
+                const bool flagged = i < section.flaggedParagraphs.size() && section.flaggedParagraphs[i];
+                flow.Text(section.paragraphs[i], 9, false, flagged ? QColor(0xc0, 0x00, 0x00) : QColor(Qt::black), 4);
+            }
             flow.Table(section.table);
             for (const ReportPlot& plot : section.plots)
                 flow.Plot(plot);

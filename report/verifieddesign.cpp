@@ -46,6 +46,7 @@ VerifiedDesign VerifiedDesignOf(const DesignSetup& setup, const QuickRun& quick,
         design.conditions[static_cast<std::size_t>(corner)] = setup.Conditions(corner);
     design.currentCorner = setup.CurrentCorner();
     design.regulatorInputLimit = setup.RegulatorInputLimit();
+    design.thermal = setup.Thermal();
     design.verdict = VerdictOf(setup, result);
     design.result = std::move(result);
     return design;

@@ -51,6 +51,7 @@ struct VerifiedDesign {
     std::array<CornerConditions, 3> conditions;  // low, rated, high
     Corner currentCorner = Corner::Rated;          // where I2 is held to the nameplate
     std::optional<double> regulatorInputLimit;     // V, on the regulated page
+    ThermalContext thermal;                        // the heat-and-life inputs as the runs used them
     VerificationResult result;
     Verdict verdict;
 

@@ -265,6 +265,85 @@ ReportSection DefaultsSection(const Json& usedDefaults)
     return section;
 }
 
+QString Number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// A multiplier table in a line: "50 Hz ×0.8，…".
+template <typename Row>
+QString Factors(const std::vector<Row>& rows, double Row::*at, const char* unit)
+{
+    QStringList parts;
+    for (const Row& row : rows)
+        parts << QStringLiteral("%1 %2 ×%3").arg(Number(row.*at), QString::fromUtf8(unit), Number(row.factor));
+    return parts.join(QStringLiteral("，"));
+}
+
+// The inputs the heat and life were computed with, as resolved for the
+// design: the regulator's on the regulated page, the capacitor's and the
+// diodes' where the design has them.
+ReportTable ThermalInputTable(const ThermalContext& c, const HeatAndLife& heat)
+{
+    ReportTable table;
+    table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
+    auto row = [&table](const char* label, const QString& value) { AddRow(table, QString::fromUtf8(label), value); };
+    auto unit = [](double value, const char* unit) { return Number(value) + QStringLiteral(" ") + QString::fromUtf8(unit); };
+    auto yes = [](bool on) { return on ? QStringLiteral("是") : QStringLiteral("否"); };
+    row("环境温度", unit(c.ambient, "°C"));
+    if (c.regulator) {
+        row("稳压器封装", PackageWords(c.package));
+        row("稳压器 θJC", unit(c.thetaJC, "K/W"));
+        row("稳压器 θCS", unit(c.thetaCS, "K/W"));
+        row("稳压器 θJA（无散热器）", unit(c.thetaJA, "K/W"));
+        row("稳压器最高结温", unit(c.tjMax, "°C"));
+        row("结温余量", unit(c.margin, "K"));
+        row("静态电流", unit(c.quiescentCurrent * 1e3, "mA"));
+        row("散热器 θSA", c.heatSink ? unit(*c.heatSink, "K/W") : QStringLiteral("未选（结果给出所需值）"));
+    }
+    if (heat.capacitor) {
+        row("电容额定温度", unit(c.capacitorRatedTemperature, "°C"));
+        row("电容额定寿命", unit(c.capacitorRatedLife, "h"));
+        row("额定纹波电流 I0", c.capacitorRippleRating ? unit(*c.capacitorRippleRating, "A")
+                                                     : QStringLiteral("未给出（结果给出所需的最小值）"));
+        row("芯温升 ΔT0", unit(c.capacitorRise, "K"));
+        row("目标寿命", unit(c.targetLife, "h"));
+        row("寿命作为要求", yes(c.lifeRequired));
+    }
+    if (heat.diodes) {
+        row("整流管", MountingWords(c.diodeMounting));
+        row("整流管 θJA", unit(c.diodeThetaJA, "K/W"));
+        row("整流管最高结温", unit(c.diodeTjMax, "°C"));
+    }
+    if (c.regulator || heat.diodes)
+        row("结温作为要求", yes(c.junctionRequired));
+    return table;
+}
+
+// The heat-and-life page: the worst corner's lines, red where a limit
+// fails, then the inputs they were computed with.
+ReportSection HeatSection(const VerifiedDesign& design)
+{
+    ReportSection section;
+    section.heading = QStringLiteral("热设计与寿命");
+    section.newPage = true;
+    for (const HeatLine& line : HeatLines(design)) {
+        section.paragraphs.push_back(line.text);
+        section.flaggedParagraphs.push_back(line.failed);
+    }
+    const ThermalContext& c = design.thermal;
+    if (design.result.heat->capacitor && !c.rippleMultipliers.empty())
+        section.paragraphs.push_back(QStringLiteral("纹波电流的频率系数（相对 100/120 Hz）：%1。")
+                                         .arg(Factors(c.rippleMultipliers, &RippleMultiplier::hertz, "Hz")));
+    if (design.result.heat->capacitor && !c.temperatureMultipliers.empty())
+        section.paragraphs.push_back(
+            QStringLiteral("环境温度低于额定温度时允许的纹波电流系数（按低于额定温度的 K 数）：%1。")
+                .arg(Factors(c.temperatureMultipliers, &TemperatureMultiplier::belowRated, "K")));
+    section.paragraphs.push_back(QStringLiteral("所用输入（未填的已按默认值或封装取值补全）："));
+    section.table = ThermalInputTable(c, *design.result.heat);
+    return section;
+}
+
 }  // namespace
 
 ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReportParts& parts)
@@ -281,6 +360,11 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
     const QStringList ratings = PartRatingLines(design.result.ratings);
     if (!ratings.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("元件额定值"), ratings));
+    // The heat and life have a page of their own; what follows starts the next.
+    const bool heat = design.result.heat.has_value();
+    if (heat)
+        content.sections.push_back(HeatSection(design));
+    const std::size_t afterHeat = content.sections.size();
     if (!parts.plots.empty()) {
         ReportSection waves;
         waves.heading = QStringLiteral("波形");
@@ -296,6 +380,8 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
         assumptions << QString::fromStdString(line);
     if (!assumptions.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("假设"), assumptions));
+    if (heat)
+        content.sections[afterHeat].newPage = true;
     return content;
 }
 

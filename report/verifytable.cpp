@@ -157,6 +157,14 @@ QString ThreeSignificant(std::optional<double> value)
     return value ? QString::fromStdString(ThreeSignificantText(*value)) : QString();
 }
 
+QString CornerWord(const std::string& corner)
+{
+    for (const Corner named : Corners)
+        if (corner == CornerName(named))
+            return QString::fromUtf8(CornerWords[static_cast<std::size_t>(named)]);
+    return QString::fromStdString(corner);
+}
+
 VerifyTable BuildVerifyTable(const VerifiedDesign& design)
 {
     return TableBuilder(design).Build();

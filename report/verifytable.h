@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -22,6 +23,10 @@ struct VerifyTable {
 // The rows come from the figure table, the flags and reasons from the
 // design's verdict.
 VerifyTable BuildVerifyTable(const VerifiedDesign& design);
+
+// A corner by its name ("low", "rated", "high") as the table heads it:
+// "最低电网", "额定", "最高电网"; another name as it is.
+QString CornerWord(const std::string& corner);
 
 // A value with three significant digits, in the style of the page's patterns
 // (12.3, 1.23, 0.123, 123); "" for a missing value.

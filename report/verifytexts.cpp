@@ -130,3 +130,125 @@ QStringList FailedRunLines(const VerificationResult& result)
     }
     return lines;
 }
+
+namespace {
+
+constexpr double HoursPerYear = 8760;
+
+void AddRegulator(const RegulatorHeat& r, std::vector<HeatLine>& lines)
+{
+    const double limit = r.tjMax - r.margin;
+    lines.push_back({QStringLiteral("稳压器（%1）：耗散 %2 W（每只，含静态电流）")
+                         .arg(CornerWord(r.corner), ThreeSignificant(r.dissipation))});
+    const QString kept = QStringLiteral("结温不超过 %1 °C（最高结温 %2 °C 减余量 %3 K）")
+                             .arg(ThreeSignificant(limit), ThreeSignificant(r.tjMax), ThreeSignificant(r.margin));
+    if (r.tooLarge)
+        lines.push_back({QStringLiteral("封装散热能力不足：即使散热器 θSA 为 0（θJC %1 K/W，θCS %2 K/W），也不能使%3；"
+                                        "减小压差、换变压器或加预稳压")
+                             .arg(ThreeSignificant(r.thetaJC), ThreeSignificant(r.thetaCS), kept),
+                         true});
+    else if (r.noHeatSinkNeeded)
+        lines.push_back({QStringLiteral("无需散热器：自由空气中结温 %1 °C（θJA %2 K/W），%3")
+                             .arg(ThreeSignificant(r.junctionFreeAir), ThreeSignificant(r.thetaJA), kept)});
+    else
+        lines.push_back({QStringLiteral("需散热器 θSA ≤ %1 K/W（θJC %2 K/W，θCS %3 K/W），使%4；无散热器时结温将达 %5 °C")
+                             .arg(ThreeSignificant(r.requiredHeatSink), ThreeSignificant(r.thetaJC),
+                                  ThreeSignificant(r.thetaCS), kept, ThreeSignificant(r.junctionFreeAir))});
+    if (!r.junctionWithHeatSink)
+        return;
+    if (r.heatSink) {
+        const bool hot = *r.junctionWithHeatSink > limit;
+        lines.push_back({QStringLiteral("用所选散热器 θSA %1 K/W：结温 %2 °C%3")
+                             .arg(ThreeSignificant(r.heatSink), ThreeSignificant(*r.junctionWithHeatSink),
+                                  hot ? QStringLiteral("，超过 %1 °C").arg(ThreeSignificant(limit)) : QString()),
+                         hot});
+    } else if (!r.noHeatSinkNeeded && !r.tooLarge) {
+        lines.push_back({QStringLiteral("用所需的散热器：结温 %1 °C").arg(ThreeSignificant(*r.junctionWithHeatSink))});
+    }
+}
+
+void AddCapacitor(const CapacitorHeat& c, double ambient, std::vector<HeatLine>& lines)
+{
+    lines.push_back({QStringLiteral("滤波电容（%1）：纹波电流 %2 A，按频率系数折算为 %3 A")
+                         .arg(CornerWord(c.corner), ThreeSignificant(c.rippleRms), ThreeSignificant(c.rippleEffective))});
+    const QString rated = QStringLiteral("额定 %1 °C、%2 h").arg(ThreeSignificant(c.ratedTemperature), ThreeSignificant(c.ratedLife));
+    if (!c.rippleRating) {
+        if (c.smallestRating)
+            lines.push_back({QStringLiteral("未给出额定纹波电流 I0：达到目标寿命 %1 h 需要 I0 ≥ %2 A（100/120 Hz，%3，ΔT0 %4 K）")
+                                 .arg(ThreeSignificant(c.targetLife), ThreeSignificant(c.smallestRating), rated,
+                                      ThreeSignificant(c.rise))});
+        else
+            lines.push_back({QStringLiteral("未给出额定纹波电流 I0；环境温度 %1 °C 下，%2的电容即使没有纹波也达不到目标寿命 %3 h")
+                                 .arg(ThreeSignificant(ambient), rated, ThreeSignificant(c.targetLife)),
+                             true});
+        return;
+    }
+    if (c.coreTemperature)
+        lines.push_back({QStringLiteral("芯温 %1 °C（I0 %2 A，%3，ΔT0 %4 K）")
+                             .arg(ThreeSignificant(*c.coreTemperature), ThreeSignificant(c.rippleRating), rated, ThreeSignificant(c.rise))});
+    if (c.lifeHours) {
+        const bool belowTarget = *c.lifeHours < c.targetLife;
+        lines.push_back({QStringLiteral("预期寿命 %1 h，约 %2 年连续工作（目标 %3 h%4）")
+                             .arg(ThreeSignificant(c.lifeHours), ThreeSignificant(*c.lifeHours / HoursPerYear),
+                                  ThreeSignificant(c.targetLife), belowTarget ? QStringLiteral("，达不到") : QString()),
+                         belowTarget});
+    }
+    if (c.overRipple)
+        lines.push_back({c.allowedRipple ? QStringLiteral("纹波电流 %1 A 超过允许值 %2 A（I0 乘环境温度下的系数）")
+                                               .arg(ThreeSignificant(c.rippleEffective), ThreeSignificant(c.allowedRipple))
+                                         : QStringLiteral("纹波电流 %1 A 超过 I0 在这一环境温度下允许的值")
+                                               .arg(ThreeSignificant(c.rippleEffective)),
+                         true});
+}
+
+void AddDiodes(const DiodeHeat& d, DiodeMounting mounting, std::vector<HeatLine>& lines)
+{
+    const bool block = mounting == DiodeMounting::Block;
+    lines.push_back({QStringLiteral("%1（%2）：每只管子平均电流 %3 A，有效值 %4 A；耗散 %5 W%6")
+                         .arg(block ? QStringLiteral("整流桥堆") : QStringLiteral("整流管"), CornerWord(d.corner),
+                              ThreeSignificant(d.average), ThreeSignificant(d.rms), ThreeSignificant(d.dissipation),
+                              block ? QStringLiteral("（整个桥堆）") : QStringLiteral("（每只）"))});
+    lines.push_back({QStringLiteral("结温 %1 °C（θJA %2 K/W，最高结温 %3 °C%4）")
+                         .arg(ThreeSignificant(d.junction), ThreeSignificant(d.thetaJA), ThreeSignificant(d.tjMax),
+                              d.overMax ? QStringLiteral("，已超过") : QString()),
+                     d.overMax});
+}
+
+}  // namespace
+
+std::vector<HeatLine> HeatLines(const VerifiedDesign& design)
+{
+    std::vector<HeatLine> lines;
+    const std::optional<HeatAndLife>& heat = design.result.heat;
+    if (!heat)
+        return lines;
+    lines.push_back({QStringLiteral("环境温度 %1 °C；每项取最不利的工况。").arg(ThreeSignificant(heat->ambient))});
+    if (heat->regulator)
+        AddRegulator(*heat->regulator, lines);
+    if (heat->capacitor)
+        AddCapacitor(*heat->capacitor, heat->ambient, lines);
+    if (heat->diodes)
+        AddDiodes(*heat->diodes, design.thermal.diodeMounting, lines);
+    if (const std::optional<TransformerHeat>& t = heat->transformer)
+        lines.push_back({QStringLiteral("变压器（%1）：铜损 %2 W，额定电流时 %3 W（%4 %）")
+                             .arg(CornerWord(t->corner), ThreeSignificant(t->copperLoss), ThreeSignificant(t->ratedLoss),
+                                  ThreeSignificant(t->lossRatio * 100))});
+    return lines;
+}
+
+QString PackageWords(RegulatorPackage package)
+{
+    switch (package) {
+    case RegulatorPackage::To220: return QStringLiteral("TO-220");
+    case RegulatorPackage::To3: return QStringLiteral("TO-3");
+    case RegulatorPackage::To247: return QStringLiteral("TO-247");
+    case RegulatorPackage::D2pak: return QStringLiteral("D²PAK");
+    case RegulatorPackage::Entered: return QStringLiteral("自定义");
+    }
+    return {};
+}
+
+QString MountingWords(DiodeMounting mounting)
+{
+    return mounting == DiodeMounting::Block ? QStringLiteral("桥堆") : QStringLiteral("分立");
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <span>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,20 @@ QStringList PartRatingLines(const std::optional<Ratings>& ratings);
 // switch-on run), one line each with the run's messages; empty when every
 // run completed.
 QStringList FailedRunLines(const VerificationResult& result);
+
+// A line of the heat-and-life block; a failed one (a limit not kept) is
+// shown in red.
+struct HeatLine {
+    QString text;
+    bool failed = false;
+};
+// The worst corner's heat and life: the ambient, then the regulator, the
+// filter capacitor, the diodes and the transformer, as far as the design
+// has them; empty without a result.
+std::vector<HeatLine> HeatLines(const VerifiedDesign& design);
+// A regulator package and a diodes' mounting as the window lists them.
+QString PackageWords(RegulatorPackage package);
+QString MountingWords(DiodeMounting mounting);
 
 // A page input in words: its key in a verification's "inputs", its name and
 // unit, and where each page's inputs hold it (null: not on that page).

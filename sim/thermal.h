@@ -33,6 +33,7 @@ std::optional<DiodeMounting> DiodeMountingNamed(std::string_view name);
 struct RippleMultiplier {
     double hertz;
     double factor;
+    bool operator==(const RippleMultiplier&) const = default;
 };
 // The ripple a capacitor carries at an ambient, as a multiple of its rating
 // at its rated temperature.
@@ -90,6 +91,8 @@ struct ThermalInputs {
     // their limits (off: only warnings).
     bool lifeRequired = false;
     bool junctionRequired = false;
+    // The window tells a changed choice from an unchanged one.
+    bool operator==(const ThermalInputs&) const = default;
 };
 
 // The choices resolved against the defaults for one design: what a run's

@@ -123,6 +123,7 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
     choices.currentAtHighMains = setup.currentAtHighMains;
     choices.regulator = setup.adjustableRegulator ? RegulatorType::Adjustable : RegulatorType::Fixed;
     choices.regulatorInputLimit = setup.regulatorInputLimit;
+    choices.thermal = setup.thermal;
     return choices;
 }
 

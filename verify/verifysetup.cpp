@@ -1,5 +1,6 @@
 #include "verify/verifysetup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -32,7 +33,77 @@ const FieldLimits Limits[] = {
     {"txtLeakage", SimulationLimits::LeakageMillihenry.low, SimulationLimits::LeakageMillihenry.high, true,
      "漏感应在 0 mH 到 3000000 mH 之间；不填则按铁芯类型取典型值，0 表示不计漏感。"},
     {"txtRegulatorLimit", 1, 1000, true, "稳压器输入电压上限应在 1 V 到 1000 V 之间；不填则按稳压器类型和输出电压取值。"},
+    {"txtAmbient", ThermalLimits::Ambient.low, ThermalLimits::Ambient.high, true,
+     "环境温度应在 -40 °C 到 150 °C 之间；不填则取默认值。"},
+    {"txtThetaJc", ThermalLimits::ThermalResistance.low, ThermalLimits::ThermalResistance.high, true,
+     "稳压器 θJC 应在 0 K/W 到 100 K/W 之间；不填则按封装取典型值。"},
+    {"txtThetaJa", ThermalLimits::ThermalResistance.low, ThermalLimits::ThermalResistance.high, true,
+     "稳压器 θJA 应在 0 K/W 到 100 K/W 之间；不填则按封装取典型值。"},
+    {"txtThetaCs", ThermalLimits::ThermalResistance.low, ThermalLimits::ThermalResistance.high, true,
+     "θCS 应在 0 K/W 到 100 K/W 之间；不填则取默认值（加垫片或导热硅脂）。"},
+    {"txtTjMax", ThermalLimits::JunctionMaximum.low, ThermalLimits::JunctionMaximum.high, true,
+     "稳压器最高结温应在 50 °C 到 250 °C 之间；不填则取默认值。"},
+    // The quiescent current in mA, the ripple rating from the field's smallest step above 0.
+    {"txtQuiescent", 1000 * ThermalLimits::QuiescentCurrent.low, 1000 * ThermalLimits::QuiescentCurrent.high, true,
+     "静态电流应在 0 mA 到 1000 mA 之间；不填则取默认值。"},
+    {"txtJunctionMargin", ThermalLimits::JunctionMargin.low, ThermalLimits::JunctionMargin.high, true,
+     "结温余量应在 0 K 到 100 K 之间；不填则取默认值。"},
+    {"txtHeatSink", ThermalLimits::ThermalResistance.low, ThermalLimits::ThermalResistance.high, true,
+     "散热器 θSA 应在 0 K/W 到 100 K/W 之间；不填表示未选散热器，结果给出所需的 θSA。"},
+    {"txtCapacitorLife", ThermalLimits::Life.low, ThermalLimits::Life.high, true,
+     "电容额定寿命应在 1 h 到 10000000 h 之间；不填则取默认值。"},
+    {"txtRippleRating", 0.001, ThermalLimits::RippleRating.high, true,
+     "额定纹波电流 I0 应在 0.001 A 到 1000 A 之间；不填则给出达到目标寿命所需的最小 I0。"},
+    {"txtCapacitorRise", ThermalLimits::CapacitorRise.low, ThermalLimits::CapacitorRise.high, true,
+     "芯温升 ΔT0 应在 0.1 K 到 50 K 之间；不填则取默认值。"},
+    {"txtTargetLife", ThermalLimits::Life.low, ThermalLimits::Life.high, true,
+     "目标寿命应在 1 h 到 10000000 h 之间；不填则取默认值。"},
+    {"txtDiodeThetaJa", ThermalLimits::ThermalResistance.low, ThermalLimits::ThermalResistance.high, true,
+     "整流管 θJA 应在 0 K/W 到 100 K/W 之间；不填则按整流管系列或桥堆取典型值。"},
+    {"txtDiodeTjMax", ThermalLimits::JunctionMaximum.low, ThermalLimits::JunctionMaximum.high, true,
+     "整流管最高结温应在 50 °C 到 250 °C 之间；不填则按整流管系列或桥堆取典型值。"},
 };
+
+using T = ThermalInputs;
+const ThermalField Thermal[] = {
+    {"ambient", "txtAmbient", &T::ambient, 1},
+    {"thetaJC", "txtThetaJc", &T::thetaJC, 1},
+    {"thetaJA", "txtThetaJa", &T::thetaJA, 1},
+    {"thetaCS", "txtThetaCs", &T::thetaCS, 1},
+    {"tjMax", "txtTjMax", &T::tjMax, 1},
+    {"quiescentCurrent", "txtQuiescent", &T::quiescentCurrent, 1000},
+    {"junctionMargin", "txtJunctionMargin", &T::junctionMargin, 1},
+    {"heatSink", "txtHeatSink", &T::heatSink, 1},
+    {"capacitorRatedLife", "txtCapacitorLife", &T::capacitorRatedLife, 1},
+    {"capacitorRippleRating", "txtRippleRating", &T::capacitorRippleRating, 1},
+    {"capacitorRise", "txtCapacitorRise", &T::capacitorRise, 1},
+    {"targetLife", "txtTargetLife", &T::targetLife, 1},
+    {"diodeThetaJA", "txtDiodeThetaJa", &T::diodeThetaJA, 1},
+    {"diodeTjMax", "txtDiodeTjMax", &T::diodeTjMax, 1},
+};
+
+const ListChoice<RegulatorPackage> Packages[] = {
+    {RegulatorPackage::To220, "to220"}, {RegulatorPackage::To3, "to3"},         {RegulatorPackage::To247, "to247"},
+    {RegulatorPackage::D2pak, "d2pak"}, {RegulatorPackage::Entered, "entered"},
+};
+const ListChoice<DiodeMounting> Mountings[] = {{DiodeMounting::Discrete, "discrete"}, {DiodeMounting::Block, "block"}};
+
+// The choice kept under a key; the first for none or an unknown one.
+template <typename Value>
+Value ChoiceKept(const QSettings& store, const char* key, std::span<const ListChoice<Value>> choices)
+{
+    const QString kept = store.value(QString::fromLatin1(key)).toString();
+    for (const ListChoice<Value>& choice : choices)
+        if (kept == QLatin1String(choice.key))
+            return choice.value;
+    return choices.front().value;
+}
+
+template <typename Value>
+QString KeyOf(Value value, std::span<const ListChoice<Value>> choices)
+{
+    return QString::fromLatin1(choices[static_cast<std::size_t>(ChoiceIndex(value, choices))].key);
+}
 
 }  // namespace
 
@@ -54,6 +125,21 @@ std::optional<double> OptionalNumber(const QVariant& value)
 }
 
 }  // namespace
+
+std::span<const ThermalField> ThermalFields()
+{
+    return Thermal;
+}
+
+std::span<const ListChoice<RegulatorPackage>> PackageChoices()
+{
+    return Packages;
+}
+
+std::span<const ListChoice<DiodeMounting>> MountingChoices()
+{
+    return Mountings;
+}
 
 const FieldLimits& LimitsOf(const char* name)
 {
@@ -79,10 +165,11 @@ void VerifySetup::Load()
         const FieldLimits& limits = LimitsOf(field);
         return ok && value >= limits.low && value <= limits.high ? value : fallback;
     };
-    auto optional = [&](const char* key, const char* field) -> std::optional<double> {
+    // `scale`: the field's unit per the value's.
+    auto optional = [&](const char* key, const char* field, double scale = 1) -> std::optional<double> {
         const std::optional<double> value = OptionalNumber(store.value(QString::fromLatin1(key)));
         const FieldLimits& limits = LimitsOf(field);
-        if (value && *value >= limits.low && *value <= limits.high)
+        if (value && *value * scale >= limits.low && *value * scale <= limits.high)
             return value;
         return std::nullopt;
     };
@@ -102,11 +189,25 @@ void VerifySetup::Load()
     currentAtHighMains = store.value(QStringLiteral("currentCorner")).toString() == QLatin1String("high");
     adjustableRegulator = store.value(QStringLiteral("regulator")).toString() == QLatin1String("adjustable");
     regulatorInputLimit = optional("regulatorInputLimit", "txtRegulatorLimit");
+    thermal = ThermalInputs{};
+    for (const ThermalField& field : Thermal)
+        thermal.*field.member = optional(field.key, field.field, field.scale);
+    thermal.package = ChoiceKept(store, "regulatorPackage", PackageChoices());
+    thermal.diodeMounting = ChoiceKept(store, "diodeMounting", MountingChoices());
+    const std::optional<double> rated = OptionalNumber(store.value(QStringLiteral("capacitorRatedTemperature")));
+    if (rated && std::ranges::find(CapacitorTemperatures, *rated) != std::end(CapacitorTemperatures))
+        thermal.capacitorRatedTemperature = rated;
+    thermal.lifeRequired = store.value(QStringLiteral("lifeRequired"), false).toBool();
+    thermal.junctionRequired = store.value(QStringLiteral("junctionRequired"), false).toBool();
 }
 
 void VerifySetup::Save() const
 {
     QSettings store = VerifyStore();
+    // An empty text stands for none.
+    auto keep = [&store](const char* key, std::optional<double> value) {
+        store.setValue(QString::fromLatin1(key), value ? QVariant(*value) : QVariant(QString()));
+    };
     store.setValue(QStringLiteral("core"), core == Core::Laminated ? QStringLiteral("ei") : QStringLiteral("toroidal"));
     store.setValue(QStringLiteral("autoSize"), autoSize);
     store.setValue(QStringLiteral("secondaryVoltage"), secondaryVoltage);
@@ -117,13 +218,17 @@ void VerifySetup::Save() const
     store.setValue(QStringLiteral("windingResistance"), windingResistance);
     store.setValue(QStringLiteral("mainsTolerancePercent"), mainsTolerancePercent);
     store.setValue(QStringLiteral("copperRise"), copperRise);
-    store.setValue(QStringLiteral("esr"), esr ? QVariant(*esr) : QVariant(QString()));
-    store.setValue(QStringLiteral("inductorResistance"),
-                   inductorResistance ? QVariant(*inductorResistance) : QVariant(QString()));
-    store.setValue(QStringLiteral("leakageMillihenry"),
-                   leakageMillihenry ? QVariant(*leakageMillihenry) : QVariant(QString()));
+    keep("esr", esr);
+    keep("inductorResistance", inductorResistance);
+    keep("leakageMillihenry", leakageMillihenry);
     store.setValue(QStringLiteral("currentCorner"), currentAtHighMains ? QStringLiteral("high") : QStringLiteral("rated"));
     store.setValue(QStringLiteral("regulator"), adjustableRegulator ? QStringLiteral("adjustable") : QStringLiteral("fixed"));
-    store.setValue(QStringLiteral("regulatorInputLimit"),
-                   regulatorInputLimit ? QVariant(*regulatorInputLimit) : QVariant(QString()));
+    keep("regulatorInputLimit", regulatorInputLimit);
+    for (const ThermalField& field : Thermal)
+        keep(field.key, thermal.*field.member);
+    store.setValue(QStringLiteral("regulatorPackage"), KeyOf(thermal.package, PackageChoices()));
+    store.setValue(QStringLiteral("diodeMounting"), KeyOf(thermal.diodeMounting, MountingChoices()));
+    keep("capacitorRatedTemperature", thermal.capacitorRatedTemperature);
+    store.setValue(QStringLiteral("lifeRequired"), thermal.lifeRequired);
+    store.setValue(QStringLiteral("junctionRequired"), thermal.junctionRequired);
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <optional>
+#include <span>
 
 #include <QSettings>
 #include <QString>
+
+#include "sim/thermal.h"
 
 // What the verification window adds to a page's inputs. Kept per user in the
 // window's own settings, never in Cini.dat, whose layout is fixed.
@@ -25,6 +28,8 @@ struct VerifySetup {
     bool currentAtHighMains = false;           // the sizing's current corner: high mains, not rated
     bool adjustableRegulator = false;          // regulated page: fixed or adjustable
     std::optional<double> regulatorInputLimit;  // V; none: by type and Uo
+    // Heat and life; the ripple's frequency multipliers stay the defaults'.
+    ThermalInputs thermal;
 
     void Load();
     void Save() const;
@@ -45,3 +50,34 @@ struct FieldLimits {
     const char* message;
 };
 const FieldLimits& LimitsOf(const char* name);
+
+// A choice of a list in the window, with the word it is kept under.
+template <typename Value>
+struct ListChoice {
+    Value value;
+    const char* key;
+};
+// A choice's place in its list; the first for one not listed.
+template <typename Value>
+int ChoiceIndex(Value value, std::span<const ListChoice<Value>> choices)
+{
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].value == value)
+            return static_cast<int>(i);
+    return 0;
+}
+// The regulator packages and the diodes' mountings, in their lists' order.
+std::span<const ListChoice<RegulatorPackage>> PackageChoices();
+std::span<const ListChoice<DiodeMounting>> MountingChoices();
+// The capacitor's rated temperatures the window offers, °C.
+inline constexpr double CapacitorTemperatures[] = {85, 105};
+
+// A number of the heat-and-life inputs: its settings key, the window's field
+// and what the field shows of it (the quiescent current in mA, kept in A).
+struct ThermalField {
+    const char* key;
+    const char* field;
+    std::optional<double> ThermalInputs::*member;
+    double scale;  // the field's unit per the member's
+};
+std::span<const ThermalField> ThermalFields();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -68,13 +69,20 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
     auto setup = [](const VerifySetup& v) {
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
-                        v.leakageMillihenry, v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit);
+                        v.leakageMillihenry, v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit,
+                        v.thermal);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
            (a.quick.page == Page::Regulated ? regulated(a.quick.regulated) == regulated(b.quick.regulated)
                                            : power(a.quick.power) == power(b.quick.power)) &&
            setup(a.setup) == setup(b.setup);
+}
+
+// A line of rich text in a colour.
+QString Coloured(const QString& text, const char* colour)
+{
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(colour), text.toHtmlEscaped());
 }
 
 // The circuit a verification is of.
@@ -141,13 +149,25 @@ void VerifyWindow::BuildControls()
     auto* left = new QVBoxLayout(leftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(leftScroll, 0);
-    left->addWidget(BuildTransformerGroup());
-    left->addWidget(BuildConditionsGroup());
+    // The circuit's conditions and the heat-and-life inputs take turns: the
+    // column has no room for both at once.
+    conditionTabs_ = new QTabWidget(leftPanel);
+    conditionTabs_->setObjectName(QStringLiteral("tabsConditions"));
+    auto* circuit = new QWidget(conditionTabs_);
+    auto* circuitColumn = new QVBoxLayout(circuit);
+    circuitColumn->setContentsMargins(0, 0, 0, 0);
+    circuitColumn->addWidget(BuildTransformerGroup());
+    circuitColumn->addWidget(BuildConditionsGroup());
+    circuitColumn->addStretch(1);
+    conditionTabs_->addTab(circuit, QStringLiteral("电路"));
+    conditionTabs_->addTab(BuildThermalTab(conditionTabs_), QStringLiteral("热设计"));
+    left->addWidget(conditionTabs_);
     BuildRunRow(left);
     BuildResultGroups(left);
-    left->addStretch(1);
     leftScroll->setWidget(leftPanel);
-    leftScroll->setFixedWidth(330 + leftScroll->verticalScrollBar()->sizeHint().width());
+    // As wide as the tabs' groups need, never cut at the right.
+    leftScroll->setFixedWidth(std::max(330, leftPanel->minimumSizeHint().width()) +
+                              leftScroll->verticalScrollBar()->sizeHint().width());
     outer->addLayout(BuildResultsSide(), 1);
     ConnectControls();
     AddActions();
@@ -238,6 +258,89 @@ QGroupBox* VerifyWindow::BuildConditionsGroup()
     return conditions;
 }
 
+QWidget* VerifyWindow::BuildThermalTab(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    auto field = [&](const char* name) { return new CheckedField(name, context_.messages, page); };
+    auto list = [&](const char* name, const QStringList& items) {
+        auto* box = new QComboBox(page);
+        box->setObjectName(QLatin1String(name));
+        box->addItems(items);
+        return box;
+    };
+    // Label and control, two to a row; a null label lets the control span both cells.
+    auto place = [&](int row, int column, const char* label, QWidget* control) {
+        if (label)
+            grid->addWidget(new QLabel(QString::fromUtf8(label), page), row, column * 2);
+        grid->addWidget(control, row, column * 2 + (label ? 1 : 0), 1, label ? 1 : 2);
+    };
+    QStringList packages, mountings, temperatures;
+    for (const auto& choice : PackageChoices())
+        packages << PackageWords(choice.value);
+    for (const auto& choice : MountingChoices())
+        mountings << MountingWords(choice.value);
+    for (const double temperature : CapacitorTemperatures)
+        temperatures << QStringLiteral("%1 °C").arg(temperature);
+    package_ = list("cboRegulatorPackage", packages);
+    capacitorTemperature_ = list("cboCapacitorTemperature", temperatures);
+    mounting_ = list("cboDiodeMounting", mountings);
+
+    // Regulator, capacitor, diodes, each requirement beside its own inputs;
+    // the long labels on the left, the lists on the right, so the column
+    // keeps its width.
+    place(0, 0, "环境温度 (°C)", field("txtAmbient"));
+    place(0, 1, "稳压器封装", package_);
+    // The package's three resistances on one row, in K/W.
+    auto* thetas = new QHBoxLayout;
+    CheckedField* thetaFields[] = {field("txtThetaJc"), field("txtThetaJa"), field("txtThetaCs")};
+    for (const auto& [label, theta] : {std::pair{"θJC", thetaFields[0]}, std::pair{"θJA", thetaFields[1]},
+                                       std::pair{"θCS", thetaFields[2]}}) {
+        thetas->addWidget(new QLabel(QString::fromUtf8(label), page));
+        thetas->addWidget(theta, 1);
+    }
+    thetas->addWidget(new QLabel(QStringLiteral("(K/W)"), page));
+    grid->addLayout(thetas, 1, 0, 1, 4);
+    CheckedField* tjMax = field("txtTjMax");
+    CheckedField* quiescent = field("txtQuiescent");
+    CheckedField* margin = field("txtJunctionMargin");
+    CheckedField* heatSink = field("txtHeatSink");
+    place(2, 0, "最高结温 (°C)", tjMax);
+    place(2, 1, "结温余量 (K)", margin);
+    place(3, 0, "散热器 θSA (K/W)", heatSink);
+    place(3, 1, "静态电流 (mA)", quiescent);
+    place(4, 0, "额定寿命 (h)", field("txtCapacitorLife"));
+    place(4, 1, "电容额定温度", capacitorTemperature_);
+    place(5, 0, "额定纹波电流 I0 (A)", field("txtRippleRating"));
+    place(5, 1, "芯温升 ΔT0 (K)", field("txtCapacitorRise"));
+    place(6, 0, "目标寿命 (h)", field("txtTargetLife"));
+    lifeRequired_ = new QCheckBox(QStringLiteral("寿命作为要求"), page);
+    lifeRequired_->setObjectName(QStringLiteral("chkLifeRequired"));
+    place(6, 1, nullptr, lifeRequired_);
+    place(7, 0, "整流管 θJA (K/W)", field("txtDiodeThetaJa"));
+    place(7, 1, "整流管", mounting_);
+    place(8, 0, "整流管最高结温 (°C)", field("txtDiodeTjMax"));
+    junctionRequired_ = new QCheckBox(QStringLiteral("结温作为要求"), page);
+    junctionRequired_->setObjectName(QStringLiteral("chkJunctionRequired"));
+    place(8, 1, nullptr, junctionRequired_);
+    // The fields share what the labels leave; the rows keep together at the top.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(9, 1);
+    for (CheckedField* theta : thetaFields)
+        theta->setToolTip(QStringLiteral("稳压器的结到外壳 θJC、结到空气 θJA（无散热器）、外壳到散热器 θCS；"
+                                         "空着按封装取典型值"));
+    heatSink->setToolTip(QStringLiteral("所选散热器的热阻 θSA；空着不选散热器，结果给出所需的 θSA"));
+    quiescent->setToolTip(QStringLiteral("稳压器的静态电流，可调稳压器为调整端电流"));
+    findChild<CheckedField*>(QStringLiteral("txtRippleRating"))
+        ->setToolTip(QStringLiteral("数据手册中额定温度、100/120 Hz 下的额定纹波电流；空着给出达到目标寿命所需的最小 I0"));
+    mounting_->setToolTip(QStringLiteral("分立：每只整流管各自散热；桥堆：四只管子在一个封装中（只用于桥式电路）"));
+    package_->setToolTip(QStringLiteral("自定义：θJC、θJA 按填入的值，空着时按 TO-220"));
+    regulatorHeat_ = {tjMax, thetaFields[0], thetaFields[1], thetaFields[2], quiescent, margin, heatSink};
+    return page;
+}
+
 void VerifyWindow::BuildRunRow(QVBoxLayout* column)
 {
     auto* runRow = new QHBoxLayout;
@@ -272,22 +375,41 @@ void VerifyWindow::BuildResultGroups(QVBoxLayout* column)
     transformer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     buyLayout->addWidget(transformer_);
     column->addWidget(buy);
-    auto* parts = new QGroupBox(QStringLiteral("元件额定值"), this);
-    auto* partsLayout = new QVBoxLayout(parts);
-    ratings_ = new QLabel(parts);
-    ratings_->setObjectName(QStringLiteral("lblRatings"));
-    ratings_->setWordWrap(true);
-    ratings_->setTextFormat(Qt::PlainText);
-    ratings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    partsLayout->addWidget(ratings_);
-    column->addWidget(parts);
-
+    // The parts' ratings and their heat share one place: each is a few lines.
+    resultTabs_ = new QTabWidget(this);
+    resultTabs_->setObjectName(QStringLiteral("tabsParts"));
+    auto lines = [this](const char* name, Qt::TextFormat format) {
+        auto* label = new QLabel(resultTabs_);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        label->setTextFormat(format);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setMargin(6);
+        return label;
+    };
+    ratings_ = lines("lblRatings", Qt::PlainText);
+    heat_ = lines("lblHeat", Qt::RichText);
+    resultTabs_->addTab(ratings_, QStringLiteral("元件额定值"));
+    // The heat lines outnumber the ratings: they scroll within the tab the
+    // ratings size, and the column keeps to the screen.
+    auto* heatScroll = new QScrollArea(resultTabs_);
+    heatScroll->setObjectName(QStringLiteral("scrHeat"));
+    heatScroll->setFrameShape(QFrame::NoFrame);
+    heatScroll->setWidgetResizable(true);
+    heatScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    heatScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    heatScroll->setMinimumHeight(6 * fontMetrics().lineSpacing());
+    heatScroll->setWidget(heat_);
+    resultTabs_->addTab(heatScroll, QStringLiteral("热设计与寿命"));
+    // A taller screen shows more of them.
+    column->addWidget(resultTabs_, 1);
 }
 
 QVBoxLayout* VerifyWindow::BuildResultsSide()
 {
     auto* right = new QVBoxLayout;
-    outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值和波形是上一次运行的，"
+    outOfDateMark_ = new QLabel(QStringLiteral("结果已过时：表格、应购变压器、元件额定值、热设计与寿命和波形是上一次运行的，"
                                                "不是页面现在的输入。请重新运行（F5）。"),
                                 this);
     outOfDateMark_->setObjectName(QStringLiteral("lblOutOfDate"));
@@ -386,6 +508,17 @@ void VerifyWindow::ConnectControls()
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
                                 inductorResistance_, leakage_, regulatorLimit_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+    for (const ThermalField& thermal : ThermalFields())
+        connect(ThermalFieldOf(thermal), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+    for (QComboBox* box : {package_, capacitorTemperature_, mounting_})
+        connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
+    for (QCheckBox* box : {lifeRequired_, junctionRequired_})
+        connect(box, &QCheckBox::toggled, this, &VerifyWindow::TakeSetup);
+}
+
+CheckedField* VerifyWindow::ThermalFieldOf(const ThermalField& thermal) const
+{
+    return findChild<CheckedField*>(QLatin1String(thermal.field));
 }
 
 void VerifyWindow::AddActions()
@@ -435,6 +568,21 @@ void VerifyWindow::ShowSetup()
     currentCorner_->setCurrentIndex(shown.currentAtHighMains ? 1 : 0);
     regulatorType_->setCurrentIndex(shown.adjustableRegulator ? 1 : 0);
     regulatorLimit_->SetValue(shown.regulatorInputLimit);
+    for (const ThermalField& thermal : ThermalFields()) {
+        // As typed: mA kept as A read back without the product's last digit.
+        const std::optional<double> value = shown.thermal.*thermal.member;
+        ThermalFieldOf(thermal)->SetValue(
+            value ? std::optional(QString::number(*value * thermal.scale, 'g', 12).toDouble()) : std::nullopt);
+    }
+    package_->setCurrentIndex(ChoiceIndex(shown.thermal.package, PackageChoices()));
+    mounting_->setCurrentIndex(ChoiceIndex(shown.thermal.diodeMounting, MountingChoices()));
+    const double rated =
+        shown.thermal.capacitorRatedTemperature.value_or(DefaultSimDefaults().thermal.capacitorRatedTemperature);
+    capacitorTemperature_->setCurrentIndex(
+        static_cast<int>(std::ranges::find(CapacitorTemperatures, rated) - std::begin(CapacitorTemperatures)) %
+        static_cast<int>(std::size(CapacitorTemperatures)));
+    lifeRequired_->setChecked(shown.thermal.lifeRequired);
+    junctionRequired_->setChecked(shown.thermal.junctionRequired);
     TakeSetup();
 }
 
@@ -457,6 +605,16 @@ void VerifyWindow::TakeSetup()
     setup_.currentAtHighMains = currentCorner_->currentIndex() == 1;
     setup_.adjustableRegulator = regulatorType_->currentIndex() == 1;
     setup_.regulatorInputLimit = regulatorLimit_->Value();
+    ThermalInputs& thermal = setup_.thermal;
+    for (const ThermalField& field : ThermalFields()) {
+        const std::optional<double> value = ThermalFieldOf(field)->Value();
+        thermal.*field.member = value ? std::optional(*value / field.scale) : std::nullopt;
+    }
+    thermal.package = PackageChoices()[static_cast<std::size_t>(package_->currentIndex())].value;
+    thermal.diodeMounting = MountingChoices()[static_cast<std::size_t>(mounting_->currentIndex())].value;
+    thermal.capacitorRatedTemperature = CapacitorTemperatures[capacitorTemperature_->currentIndex()];
+    thermal.lifeRequired = lifeRequired_->isChecked();
+    thermal.junctionRequired = junctionRequired_->isChecked();
 
     const bool given = !setup_.autoSize;
     secondary_->setEnabled(given);
@@ -471,9 +629,14 @@ void VerifyWindow::TakeSetup()
     const int circuit = page == Page::Regulated ? regulated_.CircuitIndex() : power_.CircuitIndex();
     secondaryPrefix_->setVisible(CircuitOf(page, circuit).CentreTap());
     curves_->ShowPage(page == Page::Regulated);
-    // The regulator's limit is the regulated page's alone.
-    for (QWidget* regulatorOnly : std::initializer_list<QWidget*>{regulatorType_, regulatorLimit_})
+    // The regulator's limit and heat are the regulated page's alone; a
+    // bridge block only a bridge's.
+    for (QWidget* regulatorOnly : std::initializer_list<QWidget*>{regulatorType_, regulatorLimit_, package_})
         regulatorOnly->setEnabled(page == Page::Regulated);
+    for (CheckedField* field : regulatorHeat_)
+        field->setEnabled(page == Page::Regulated);
+    const CircuitTopology topology = CircuitOf(page, circuit).topology;
+    mounting_->setEnabled(topology == CircuitTopology::Bridge || topology == CircuitTopology::BridgeOnCentreTap);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const
@@ -618,6 +781,10 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     largerCapacitors_->setText(larger.join(QLatin1Char('\n')));
     largerCapacitors_->setVisible(!larger.isEmpty());
     ratings_->setText(PartRatingLines(output.design.result.ratings).join(QLatin1Char('\n')));
+    QStringList heat;
+    for (const HeatLine& line : HeatLines(output.design))
+        heat << (line.failed ? Coloured(line.text, "#c00000") : line.text.toHtmlEscaped());
+    heat_->setText(heat.isEmpty() ? QStringLiteral("（没有热设计与寿命的结果）") : heat.join(QStringLiteral("<br>")));
     if (ratings_->text().isEmpty())
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
                                                               : QStringLiteral("（有仿真没有完成，没有额定值）"));
@@ -636,9 +803,9 @@ void VerifyWindow::ShowFindings(const QStringList& failures, const QStringList& 
 {
     QStringList lines;
     for (const QString& failure : failures)
-        lines << QStringLiteral("<span style=\"color:#c00000\">未满足：%1</span>").arg(failure.toHtmlEscaped());
+        lines << Coloured(QStringLiteral("未满足：") + failure, "#c00000");
     for (const QString& warning : warnings)
-        lines << QStringLiteral("<span style=\"color:#a05a00\">警告：%1</span>").arg(warning.toHtmlEscaped());
+        lines << Coloured(QStringLiteral("警告：") + warning, "#a05a00");
     findings_->setText(lines.join(QStringLiteral("<br>")));
     findings_->setVisible(!lines.isEmpty());
 }
@@ -678,7 +845,7 @@ void VerifyWindow::SetOutOfDate(bool outOfDate)
     if (outOfDate)
         for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
             palette.setColor(role, palette.color(QPalette::Disabled, role));
-    for (QWidget* shown : std::initializer_list<QWidget*>{table_, transformer_, ratings_, largerCapacitors_})
+    for (QWidget* shown : std::initializer_list<QWidget*>{table_, transformer_, ratings_, heat_, largerCapacitors_})
         shown->setPalette(palette);
 }
 

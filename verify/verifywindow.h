@@ -12,6 +12,7 @@ class CheckedField;
 class CurvesPanel;
 class QTabWidget;
 class PowerPage;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -68,6 +69,8 @@ private:
     void BuildControls();
     QGroupBox* BuildTransformerGroup();
     QGroupBox* BuildConditionsGroup();
+    QWidget* BuildThermalTab(QWidget* parent);
+    CheckedField* ThermalFieldOf(const ThermalField& thermal) const;
     void BuildRunRow(QVBoxLayout* column);
     void BuildResultGroups(QVBoxLayout* column);
     QVBoxLayout* BuildResultsSide();
@@ -125,6 +128,13 @@ private:
     CheckedField* esr_ = nullptr;
     CheckedField* leakage_ = nullptr;
     CheckedField* inductorResistance_ = nullptr;
+    QTabWidget* conditionTabs_ = nullptr;
+    QComboBox* package_ = nullptr;
+    QComboBox* capacitorTemperature_ = nullptr;
+    QComboBox* mounting_ = nullptr;
+    QCheckBox* lifeRequired_ = nullptr;
+    QCheckBox* junctionRequired_ = nullptr;
+    std::vector<CheckedField*> regulatorHeat_;  // the regulated page's alone
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* report_ = nullptr;
@@ -136,6 +146,8 @@ private:
     QTableWidget* table_ = nullptr;
     QLabel* transformer_ = nullptr;
     QLabel* ratings_ = nullptr;
+    QLabel* heat_ = nullptr;
+    QTabWidget* resultTabs_ = nullptr;
     QLabel* findings_ = nullptr;
     QLabel* largerCapacitors_ = nullptr;
     QComboBox* corner_ = nullptr;

@@ -2,6 +2,7 @@
 // text of a whole verification report, character for character, and never a
 // radical that shares its glyph with the character drawn.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -140,7 +141,26 @@ struct ReportCase {
     std::optional<GivenTransformer> given;
     std::optional<double> leakage;  // H; 0 leaves it out, none takes the core type's
     const char* diodeSeries;  // the diode tables' series the drop came from
+    bool heat = false;        // with the worst corner's heat and life
 };
+
+// Heat and life as the worst corner gives them: a regulator too hot for its
+// package, a capacitor without its rating.
+HeatAndLife HotDesign()
+{
+    HeatAndLife heat;
+    heat.ambient = 40;
+    // 15 W in a TO-220 at 40 °C: (125 − 10 − 40)/15 − 5 − 0.5 < 0.
+    heat.regulator = RegulatorHeat{"high", 15, 5, 0.5, 50, 125, 10, -0.5, false, true, 790, std::nullopt, std::nullopt};
+    heat.capacitor = CapacitorHeat{};
+    heat.capacitor->corner = "rated";
+    heat.capacitor->rippleRms = 2.2, heat.capacitor->rippleEffective = 2.1;
+    heat.capacitor->ratedTemperature = 105, heat.capacitor->ratedLife = 2000, heat.capacitor->rise = 5;
+    heat.capacitor->targetLife = 50000, heat.capacitor->smallestRating = 2.6;
+    heat.diodes = DiodeHeat{"high", 0.9, 2.1, 1.6, 50, 150, 130, false};
+    heat.transformer = TransformerHeat{"high", 1.1, 0.9, 1.22};
+    return heat;
+}
 
 // Everything the report builds from one verification: the inputs, the table
 // with its failed requirements, the transformer, the ratings, the waveforms,
@@ -158,7 +178,9 @@ ReportContent WholeReport(const ReportCase& c)
     inputs.leakageInductance = c.leakage;
     const DesignSetup setup(inputs, DefaultSimDefaults());
     FixedRunner runner;
-    const VerificationResult verified = RunVerification(setup, c.given, runner, true);
+    VerificationResult verified = RunVerification(setup, c.given, runner, true);
+    if (c.heat)
+        verified.heat = HotDesign();
 
     QuickRun quick;
     quick.power = RectifierInputs{220, 50, 0.7f, 12, 1, 4700};
@@ -195,6 +217,7 @@ TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
         {"bridge with capacitor, entered diode drop", Page::Power, 4, std::nullopt, 0, ""},
         {"bridge with capacitor, given EI transformer, its core's leakage", Page::Power, 4, given, std::nullopt,
          "1N4000系列"},
+        {"regulated bridge with its heat and life", Page::Regulated, 0, std::nullopt, std::nullopt, "1N5400系列", true},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,6 +226,34 @@ TEST_F(ReportText, EveryTextOfAVerificationReportReadsBackAsDrawn)
         ASSERT_GT(DrawnTexts(content).size(), 60);
         ExpectEveryTextReadsBack(content);
     }
+}
+
+// The heat and life stand on a page of their own, red lines included, with
+// the inputs used; the sections before and after keep to other pages.
+TEST_F(ReportText, TheHeatAndLifeHaveAPageOfTheirOwn)
+{
+    const ReportContent content =
+        WholeReport({"regulated bridge", Page::Regulated, 0, std::nullopt, std::nullopt, "1N5400系列", true});
+    const QStringList pages = WithoutSpaces(TextOf(content).replace(QLatin1Char('\f'), QStringLiteral("<page>")))
+                                  .split(QStringLiteral("<page>"));
+    const auto page = std::find_if(pages.begin(), pages.end(),
+                                   [](const QString& text) { return text.startsWith(QStringLiteral("热设计与寿命")); });
+    ASSERT_NE(page, pages.end()) << "the heading opens its page";
+    for (const char* text : {"封装散热能力不足", "减小压差、换变压器或加预稳压", "需要I0≥2.60A", "所用输入", "环境温度"})
+        EXPECT_TRUE(page->contains(QString::fromUtf8(text))) << text;
+    for (const char* text : {"元件额定值", "波形", "仿真模型和默认值"})
+        EXPECT_FALSE(page->contains(QString::fromUtf8(text))) << text;
+    const auto heat = std::find_if(content.sections.begin(), content.sections.end(),
+                                   [](const ReportSection& s) { return s.heading == QStringLiteral("热设计与寿命"); });
+    ASSERT_NE(heat, content.sections.end());
+    EXPECT_EQ(std::count(heat->flaggedParagraphs.begin(), heat->flaggedParagraphs.end(), true), 1)
+        << "the package's failure";
+
+    // Without a result of heat and life there is no such page.
+    const ReportContent without =
+        WholeReport({"regulated bridge", Page::Regulated, 0, std::nullopt, std::nullopt, "1N5400系列", false});
+    EXPECT_TRUE(std::none_of(without.sections.begin(), without.sections.end(),
+                             [](const ReportSection& s) { return s.newPage; }));
 }
 
 // Not only the report's own texts: every ideograph to which the installed

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QComboBox>
@@ -397,6 +401,104 @@ TEST_F(VerifyWindowTest, TheCurrentsCornerAndTheRegulatorAreRemembered)
     EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboRegulator"))->currentText(), QStringLiteral("可调"));
     EXPECT_EQ(Find<CheckedField>(&reopened, QStringLiteral("txtRegulatorLimit"))->Value(), 30.0);
     EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The heat-and-life inputs, typed key by key on their tab: a value out of
+// range is refused with its message, the rest reach the simulation's choices
+// (the quiescent current typed in mA, taken in A) and come back when the
+// window opens again.
+TEST_F(VerifyWindowTest, TheHeatAndLifeInputsAreCheckedAndRemembered)
+{
+    OpenOn(0);
+    ThermalInputs typed;
+    {
+        VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+        ShowActive(&verify);
+        QTabBar* bar = Find<QTabWidget>(&verify, QStringLiteral("tabsConditions"))->tabBar();
+        ASSERT_EQ(bar->tabText(1), QStringLiteral("热设计"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        auto type = [&verify](const char* name, const char* text) {
+            auto* field = Find<CheckedField>(&verify, QString::fromLatin1(name));
+            EXPECT_TRUE(field->isVisible()) << name;
+            EXPECT_EQ(field->placeholderText(), QStringLiteral("自动")) << name;
+            field->setFocus(Qt::TabFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Tab);
+        };
+        type("txtTjMax", "300");
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        EXPECT_EQ(test.messages.shown[0].text, "稳压器最高结温应在 50 °C 到 250 °C 之间；不填则取默认值。");
+        EXPECT_TRUE(Find<CheckedField>(&verify, QStringLiteral("txtTjMax"))->text().isEmpty());
+        for (const auto& [name, text] : {std::pair{"txtAmbient", "55"}, std::pair{"txtQuiescent", "7.5"},
+                                         std::pair{"txtHeatSink", "4.5"}, std::pair{"txtRippleRating", "1.2"},
+                                         std::pair{"txtTargetLife", "60000"}, std::pair{"txtTjMax", "150"}})
+            type(name, text);
+        for (const auto& [name, key, presses] : {std::tuple{"cboRegulatorPackage", Qt::Key_Down, 2},
+                                                 std::tuple{"cboCapacitorTemperature", Qt::Key_Up, 1}}) {
+            auto* box = Find<QComboBox>(&verify, QString::fromLatin1(name));
+            box->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < presses; ++i)
+                QTest::keyClick(box, key);
+        }
+        QTest::mouseClick(Find<QCheckBox>(&verify, QStringLiteral("chkLifeRequired")), Qt::LeftButton);
+        EXPECT_EQ(test.messages.shown.size(), 1u);
+
+        typed = verify.CurrentInputs().setup.thermal;
+        EXPECT_EQ(typed.ambient, 55.0);
+        EXPECT_DOUBLE_EQ(typed.quiescentCurrent.value_or(0), 0.0075);
+        EXPECT_EQ(typed.heatSink, 4.5);
+        EXPECT_EQ(typed.capacitorRippleRating, 1.2);
+        EXPECT_EQ(typed.targetLife, 60000.0);
+        EXPECT_EQ(typed.tjMax, 150.0);
+        EXPECT_EQ(typed.package, RegulatorPackage::To247);
+        EXPECT_EQ(typed.capacitorRatedTemperature, 85.0);
+        EXPECT_TRUE(typed.lifeRequired);
+        EXPECT_FALSE(typed.junctionRequired);
+        EXPECT_FALSE(typed.thetaJC || typed.capacitorRise || typed.diodeThetaJA) << "untouched fields stay automatic";
+        EXPECT_TRUE(typed.rippleMultipliers.empty()) << "the defaults' multipliers";
+        EXPECT_TRUE(ChoicesOf(verify.CurrentInputs().setup).thermal == typed);
+        verify.close();
+    }
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    ShowActive(&reopened);
+    EXPECT_TRUE(reopened.CurrentInputs().setup.thermal == typed);
+    for (const auto& [name, text] : {std::pair{"txtAmbient", "55"}, std::pair{"txtQuiescent", "7.5"},
+                                     std::pair{"txtHeatSink", "4.5"}, std::pair{"txtThetaJc", ""}})
+        EXPECT_EQ(Find<CheckedField>(&reopened, QString::fromLatin1(name))->text(), QString::fromLatin1(text)) << name;
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboRegulatorPackage"))->currentText(), QStringLiteral("TO-247"));
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboCapacitorTemperature"))->currentText(),
+              QStringLiteral("85 °C"));
+    EXPECT_TRUE(Find<QCheckBox>(&reopened, QStringLiteral("chkLifeRequired"))->isChecked());
+    EXPECT_EQ(test.messages.shown.size(), 1u);
+}
+
+// The regulator's heat is the regulated page's; a bridge block, a bridge's.
+TEST_F(VerifyWindowTest, TheHeatInputsOpenForWhatTheCircuitHas)
+{
+    struct Case {
+        std::int16_t applicationType;
+        const char* circuit;  // on the power page
+        bool regulator;
+        bool block;
+    };
+    for (const Case& c : {Case{0, nullptr, true, true}, Case{1, "半波整流_电容滤波", false, false},
+                          Case{1, "桥式整流_电容滤波", false, true}}) {
+        SCOPED_TRACE(c.circuit ? c.circuit : "regulated");
+        if (c.circuit)
+            test.state.Settings.RectifierCircuitName = c.circuit;
+        OpenOn(c.applicationType);
+        VerifyWindow verify(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+        for (const char* name : {"cboRegulatorPackage", "txtThetaJc", "txtThetaJa", "txtThetaCs", "txtTjMax",
+                                 "txtQuiescent", "txtJunctionMargin", "txtHeatSink"})
+            EXPECT_EQ(Find<QWidget>(&verify, QString::fromLatin1(name))->isEnabled(), c.regulator) << name;
+        for (const char* name : {"txtAmbient", "txtRippleRating", "txtDiodeTjMax", "chkLifeRequired"})
+            EXPECT_TRUE(Find<QWidget>(&verify, QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_EQ(Find<QWidget>(&verify, QStringLiteral("cboDiodeMounting"))->isEnabled(), c.block);
+        test.state.DataUnsaved = 0;
+        window->close();
+        window.reset();
+    }
 }
 
 // After a sized run, choosing a given transformer starts from the one sized.
