@@ -156,6 +156,10 @@ TEST_F(VerifyWindowTest, OpensFromMenuAndF5AndAgreesWithTheCommandLine)
         EXPECT_EQ(Column(shown, 3), expectedRated);
         EXPECT_FALSE(Control<QLabel>("lblRatings")->text().isEmpty());
         EXPECT_FALSE(Control<QLabel>("lblTransformer")->text().isEmpty());
+        // Heat and life of the same run: the capacitor's ripple on both pages, the regulator's on its own.
+        const QString heat = Control<QLabel>("lblHeat")->text();
+        EXPECT_TRUE(heat.contains(QStringLiteral("滤波电容"))) << heat.toStdString();
+        EXPECT_EQ(heat.contains(QStringLiteral("稳压器")), quick.page == Page::Regulated) << heat.toStdString();
         EXPECT_TRUE(test.messages.shown.empty());
 
         Verify()->close();
