@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -185,6 +186,27 @@ TEST(ToleranceRun, TheSeedRepeatsTheRunExactly)
     ASSERT_GE(yields.size(), 2u);
     EXPECT_EQ(yields[0], "requirement,severity,judged,met,fraction,low95,high95,worstSample,worstMargin");
     EXPECT_THAT(yields[1], HasSubstr("headroom,requirement,4,"));
+}
+
+// The report of a verification with a tolerance analysis has its page, of
+// the samples just run; without --monte-carlo it has none.
+TEST(ToleranceRun, TheReportGetsTheToleranceAnalysisPage)
+{
+    TempFolder folder;
+    for (const bool tolerance : {true, false}) {
+        SCOPED_TRACE(tolerance);
+        const std::string pdf = folder.File(tolerance ? "with.pdf" : "without.pdf");
+        std::vector<std::string> extra = {"--json", "--report", pdf};
+        if (tolerance)
+            extra = With(extra, {"--monte-carlo", "3", "--seed", "11", "--vary", "ambient=off"});
+        const CliRun run = RunCli(With(Regulated, extra));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string text = folder.File("report.txt");
+        ASSERT_EQ(std::system(("pdftotext " + pdf + " " + text).c_str()), 0);
+        const std::string read = Read(text);
+        EXPECT_EQ(read.find("容差分析") != std::string::npos, tolerance);
+        EXPECT_EQ(read.find("样本数 N = 3，随机种子 11") != std::string::npos, tolerance);
+    }
 }
 
 }  // namespace

@@ -424,8 +424,12 @@ public:
         if (SignalWatch::Caught())
             return;
         const VerifyPoint& point = points_[row];
-        WriteFiles(point, result);
-        std::string text = tolerance_ && !result.failed ? ToleranceText(point, result) : PlainText(row, point, &result);
+        WriteRunFiles(result);
+        const bool tolerance = tolerance_ && !result.failed;
+        // With a tolerance analysis the report waits for its page.
+        if (!tolerance)
+            WriteReport(point, result, nullptr);
+        std::string text = tolerance ? ToleranceText(point, result) : PlainText(row, point, &result);
         if (options_.netlistToStdout)
             if (const PointResult* run = RunOf(result, options_.netlist->first))
                 text += run->netlist;
@@ -476,8 +480,11 @@ private:
                 }
         }
         // An interrupted analysis leaves its samples file unwritten, as its output.
-        if (options_.tolerance->samplesFile && !SignalWatch::Caught())
+        if (SignalWatch::Caught())
+            return {};
+        if (options_.tolerance->samplesFile)
             WriteOutputFile(*options_.tolerance->samplesFile, SamplesCsv(tolerance));
+        WriteReport(point, result, &tolerance);
         if (options_.format == OutputFormat::Csv)
             return YieldCsv(tolerance);
         Json document = formatter_.Document(point, &result);
@@ -486,7 +493,7 @@ private:
     }
 
     // Only a single point writes these, so they run on the caller's thread.
-    void WriteFiles(const VerifyPoint& point, const VerificationResult& result) const
+    void WriteRunFiles(const VerificationResult& result) const
     {
         if (const auto& waveforms = options_.waveforms) {
             const PointResult* r = RunOf(result, waveforms->first);
@@ -502,15 +509,21 @@ private:
             else if (!options_.netlistToStdout)
                 WriteOutputFile(netlist->second, run->netlist);
         }
-        if (const auto& report = options_.report) {
-            if (result.failed) {
-                // Its table would stand empty: the reasons go to stderr.
-                TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
-                return;
-            }
-            WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
-                                  result);
+    }
+
+    void WriteReport(const VerifyPoint& point, const VerificationResult& result,
+                     const ToleranceResult* tolerance) const
+    {
+        const auto& report = options_.report;
+        if (!report)
+            return;
+        if (result.failed) {
+            // Its table would stand empty: the reasons go to stderr.
+            TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
+            return;
         }
+        WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
+                              result, tolerance);
     }
 
     const VerifyOptions& options_;
