@@ -195,19 +195,21 @@ ReportSection WorstSection(const ToleranceResult& result)
     ReportSection section;
     section.heading = QStringLiteral("最差样本");
     section.paragraphs.push_back(
-        QStringLiteral("每项要求裕量最小的样本及其抽到的参数（相对标称值）。"));
+        QStringLiteral("每项要求裕量最小的样本及其抽到的参数（相对标称值）；volmira-calc verify … --worst-samples "
+                       "写出的样本文件可用 --sample 按原参数单独重算。"));
     section.table.header = {QStringLiteral("要求"), QStringLiteral("样本"), QStringLiteral("裕量")};
     // The parameters are too long for a cell: a line per sample under the table.
     std::vector<std::size_t> listed;
     for (const RequirementYield& y : result.yields) {
         if (!y.worst)
             continue;
-        AddRow(section.table, {YieldName(y), QString::number(*y.worst), Number(*y.worstMargin)}, *y.worstMargin < 0);
+        AddRow(section.table, {YieldName(y), QString::number(result.samples[*y.worst].index), Number(*y.worstMargin)},
+               *y.worstMargin < 0);
         if (std::find(listed.begin(), listed.end(), *y.worst) == listed.end())
             listed.push_back(*y.worst);
     }
     for (const std::size_t index : listed)
-        section.paragraphs.push_back(QStringLiteral("样本 %1：%2。").arg(index).arg(
+        section.paragraphs.push_back(QStringLiteral("样本 %1：%2。").arg(result.samples[index].index).arg(
             ParametersText(result.samples[index], result.spec)));
     return section;
 }
