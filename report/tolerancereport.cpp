@@ -195,8 +195,9 @@ ReportSection WorstSection(const ToleranceResult& result)
     ReportSection section;
     section.heading = QStringLiteral("最差样本");
     section.paragraphs.push_back(
-        QStringLiteral("每项要求裕量最小的样本及其抽到的参数（相对标称值）；volmira-calc verify … --worst-samples "
-                       "写出的样本文件可用 --sample 按原参数单独重算。"));
+        QStringLiteral("每项要求裕量最小的样本及其抽到的参数（相对标称值）。"));
+    section.paragraphs.push_back(
+        QStringLiteral("volmira-calc verify --worst-samples 写出这些样本，--sample 按原参数单独重算其一。"));
     section.table.header = {QStringLiteral("要求"), QStringLiteral("样本"), QStringLiteral("裕量")};
     // The parameters are too long for a cell: a line per sample under the table.
     std::vector<std::size_t> listed;
