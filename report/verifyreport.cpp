@@ -8,6 +8,7 @@
 #include "calc/numbertext.h"
 #include "report/plotpainter.h"
 #include "report/reportwriter.h"
+#include "report/tolerancereport.h"
 #include "report/verifytexts.h"
 
 namespace {
@@ -360,11 +361,15 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
     const QStringList ratings = PartRatingLines(design.result.ratings);
     if (!ratings.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("元件额定值"), ratings));
-    // The heat and life have a page of their own; what follows starts the next.
+    // The heat and life and the tolerance analysis have a page each; what
+    // follows starts the next.
     const bool heat = design.result.heat.has_value();
     if (heat)
         content.sections.push_back(HeatSection(design));
-    const std::size_t afterHeat = content.sections.size();
+    if (parts.tolerance)
+        for (ReportSection& section : ToleranceSections(*parts.tolerance, design.page == Page::Regulated))
+            content.sections.push_back(std::move(section));
+    const std::size_t afterOwnPages = content.sections.size();
     if (!parts.plots.empty()) {
         ReportSection waves;
         waves.heading = QStringLiteral("波形");
@@ -380,13 +385,14 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
         assumptions << QString::fromStdString(line);
     if (!assumptions.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("假设"), assumptions));
-    if (heat)
-        content.sections[afterHeat].newPage = true;
+    if (heat || parts.tolerance)
+        content.sections[afterOwnPages].newPage = true;
     return content;
 }
 
 bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, WaveformData>& waveforms,
-                       const QString& path, QString& error, const ReportCurves& curves)
+                       const QString& path, QString& error, const ReportCurves& curves,
+                       const ToleranceResult* tolerance)
 {
     VerifyReportParts parts;
     parts.table = BuildVerifyTable(design);
@@ -397,6 +403,7 @@ bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, Wav
                 parts.plots.push_back(std::move(plot));
     }
     parts.curves = curves;
+    parts.tolerance = tolerance;
     parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
     parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return WriteReportPdf(BuildVerifyReport(design, parts), path, error);

@@ -8,6 +8,7 @@
 #include "report/verifieddesign.h"
 #include "report/verifytable.h"
 #include "report/waveformdata.h"
+#include "sim/tolerance.h"
 
 // Design curves of the same design as the report's results, with the words
 // that say which transformer and conditions they were drawn for.
@@ -23,14 +24,18 @@ struct VerifyReportParts {
     ReportCurves curves;             // when drawn
     QString programVersion;
     QString date;                // yyyy-MM-dd hh:mm
+    const ToleranceResult* tolerance = nullptr;  // none: no tolerance page
 };
 
 // The whole report of a verification: its table, the rated and switch-on
-// waveforms as plots, today's date and this program's version. False, with
-// the reason, when the file cannot be written.
+// waveforms as plots, today's date and this program's version, and the
+// tolerance analysis's page when one is given. False, with the reason, when
+// the file cannot be written.
 bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, WaveformData>& waveforms,
-                       const QString& path, QString& error, const ReportCurves& curves = {});
+                       const QString& path, QString& error, const ReportCurves& curves = {},
+                       const ToleranceResult* tolerance = nullptr);
 
 // The report: inputs, the result table, the transformer to buy, the part
-// ratings, the waveforms, the model and defaults used, the assumptions.
+// ratings, the heat and life and the tolerance analysis (each on a page of
+// its own), the waveforms, the model and defaults used, the assumptions.
 ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReportParts& parts);

@@ -107,9 +107,11 @@ std::string FailureOf(const std::vector<PointResult>& runs)
 
 // Runs and judges one sample on a thread's workers.
 void RunSample(const DesignSetup& setup, const TransformerChoice& transformer, const ToleranceSpec& spec,
-               ToleranceSample& sample, PointRunner& runner)
+               ToleranceSample& sample, PointRunner& runner, std::string_view netlistRun = {})
 {
-    const std::vector<PointRequest> requests = SampleRequests(setup, transformer, spec, sample.drawn);
+    std::vector<PointRequest> requests = SampleRequests(setup, transformer, spec, sample.drawn);
+    for (PointRequest& request : requests)
+        request.netlist = !netlistRun.empty() && request.corner == netlistRun;
     sample.runs = runner.Run(requests);
     if (sample.runs.size() != requests.size())
         throw std::logic_error("the runner lost a sample's runs");
@@ -416,7 +418,10 @@ void Summarise(ToleranceResult& result)
     result.failed = 0;
     result.yields.clear();
     result.figures.clear();
-    for (const ToleranceSample& s : result.samples) {
+    // The worst by its place among the samples, which a single sample run
+    // again keeps apart from its index.
+    for (std::size_t place = 0; place < result.samples.size(); ++place) {
+        const ToleranceSample& s = result.samples[place];
         if (s.failed) {
             ++result.failed;
             continue;
@@ -429,7 +434,7 @@ void Summarise(ToleranceResult& result)
             y.met += c.met ? 1 : 0;
             if (c.margin && (!y.worstMargin || *c.margin < *y.worstMargin)) {
                 y.worstMargin = c.margin;
-                y.worst = s.index;
+                y.worst = place;
             }
         }
     }
@@ -483,6 +488,56 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
             fail(result.samples[i], std::string(CancelledMessage));
             ended();
         });
+    Summarise(result);
+    return result;
+}
+
+Json SampleFileJson(const ToleranceResult& result, std::size_t index)
+{
+    const ToleranceSample& sample = result.samples.at(index);
+    Json parameters = Json::object();
+    for (const Variation v : Variations)
+        parameters[std::string(VariationName(v))] =
+            Json{{"on", result.spec[v].on}, {"value", sample.drawn[IndexOf(v)]}};
+    return Json{{"sample", sample.index}, {"seed", result.spec.seed}, {"parameters", parameters}};
+}
+
+SampleFile SampleFileOf(const Json& json)
+{
+    const auto need = [](const Json& object, const char* key, const std::string& what) -> const Json& {
+        if (!object.is_object() || !object.contains(key))
+            throw std::invalid_argument("the sample file gives no " + what);
+        return object.at(key);
+    };
+    SampleFile file;
+    const Json& index = need(json, "sample", "sample number");
+    if (!index.is_number_unsigned())
+        throw std::invalid_argument("the sample file's sample number is not a whole number");
+    file.index = index.get<std::size_t>();
+    file.spec.samples = 1;
+    const Json& parameters = need(json, "parameters", "parameters");
+    for (const Variation v : Variations) {
+        const std::string name(VariationName(v));
+        const Json& on = need(need(parameters, name.c_str(), name), "on", name + " on or off");
+        const Json& value = need(parameters.at(name), "value", name + " value");
+        if (!on.is_boolean() || !value.is_number() || !std::isfinite(value.get<double>()))
+            throw std::invalid_argument("the sample file's " + name + " is not on or off with a number");
+        file.spec[v].on = on.get<bool>();
+        file.drawn[IndexOf(v)] = file.spec[v].on ? value.get<double>() : 0.0;
+    }
+    return file;
+}
+
+ToleranceResult RunSingleSample(const DesignSetup& setup, const TransformerChoice& transformer,
+                                const SampleFile& sample, PointRunner& runner, std::string_view netlistRun)
+{
+    ToleranceResult result;
+    result.spec = sample.spec;
+    result.transformer = transformer;
+    ToleranceSample& s = result.samples.emplace_back();
+    s.index = sample.index;
+    s.drawn = sample.drawn;
+    RunSample(setup, transformer, sample.spec, s, runner, netlistRun);
     Summarise(result);
     return result;
 }

@@ -129,7 +129,7 @@ struct RequirementYield {
     bool warning = false;
     std::size_t judged = 0, met = 0;
     Interval interval;  // of met / judged
-    std::optional<std::size_t> worst;  // the sample with the smallest margin
+    std::optional<std::size_t> worst;  // the sample with the smallest margin, by its place in `samples`
     std::optional<double> worstMargin;
     // Spearman's correlation of the margin with each variation; none where
     // the variation is off or the margins are constant.
@@ -160,6 +160,25 @@ void Summarise(ToleranceResult& result);
 // threads as each sample ends. A cancelled runner fails the samples not run.
 ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& transformer, const ToleranceSpec& spec,
                              SweepRunner& runner, const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+// --- one sample again ---------------------------------------------------------
+
+// One sample as a file holds it, to be run again alone: its index, the
+// run's seed and every variation, on or off, with its value as drawn.
+Json SampleFileJson(const ToleranceResult& result, std::size_t index);
+struct SampleFile {
+    ToleranceSpec spec;  // which variations were on; one sample
+    DrawnParameters drawn{};
+    std::size_t index = 0;
+};
+// Throws std::invalid_argument naming what the file lacks.
+SampleFile SampleFileOf(const Json& json);
+
+// One sample's runs and verdict exactly as RunTolerance makes them, summarised
+// as a result of that one sample; the run named `netlistRun` ("sample" at the
+// sample's own mains, "sampleRated") returns its plain-ngspice deck.
+ToleranceResult RunSingleSample(const DesignSetup& setup, const TransformerChoice& transformer,
+                                const SampleFile& sample, PointRunner& runner, std::string_view netlistRun = {});
 
 // The summary: the ranges with their defaults and sources, the counts, the
 // yields with their intervals, the worst samples with their parameters, the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -121,7 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "--mains-distribution: 'gauss' is not uniform or normal"},
         UsageCase{"Table", {"--monte-carlo", "5"}, "--monte-carlo writes --json or --csv"},
         UsageCase{"Range", {"--monte-carlo", "5", "--output-current", "0.5:1:0.5", "--json"},
-                  "--monte-carlo takes single values, not a range"}),
+                  "--monte-carlo takes single values, not a range"},
+        UsageCase{"SampleAndMonteCarlo", {"--monte-carlo", "5", "--sample", "s.json", "--json"},
+                  "--sample and --monte-carlo exclude each other"},
+        UsageCase{"SampleNotThere", {"--sample", "/nonexistent/s.json", "--json"},
+                  "--sample: cannot read /nonexistent/s.json"},
+        UsageCase{"SampleAsTable", {"--sample", "/dev/null"}, "is not JSON"},
+        UsageCase{"SampleDeckWithoutSample", {"--netlist", "sample:x.cir", "--json"},
+                  "--netlist sample:FILE goes with --sample"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToleranceUsageOfOtherCommands, SizeAndThePowerPageRefuseWhatTheyCannotVary)
@@ -185,6 +193,103 @@ TEST(ToleranceRun, TheSeedRepeatsTheRunExactly)
     ASSERT_GE(yields.size(), 2u);
     EXPECT_EQ(yields[0], "requirement,severity,judged,met,fraction,low95,high95,worstSample,worstMargin");
     EXPECT_THAT(yields[1], HasSubstr("headroom,requirement,4,"));
+}
+
+// The report of a verification with a tolerance analysis has its page, of
+// the samples just run; without --monte-carlo it has none.
+TEST(ToleranceRun, TheReportGetsTheToleranceAnalysisPage)
+{
+    TempFolder folder;
+    for (const bool tolerance : {true, false}) {
+        SCOPED_TRACE(tolerance);
+        const std::string pdf = folder.File(tolerance ? "with.pdf" : "without.pdf");
+        std::vector<std::string> extra = {"--json", "--report", pdf};
+        if (tolerance)
+            extra = With(extra, {"--monte-carlo", "3", "--seed", "11", "--vary", "ambient=off"});
+        const CliRun run = RunCli(With(Regulated, extra));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string text = folder.File("report.txt");
+        ASSERT_EQ(std::system(("pdftotext " + pdf + " " + text).c_str()), 0);
+        const std::string read = Read(text);
+        EXPECT_EQ(read.find("容差分析") != std::string::npos, tolerance);
+        EXPECT_EQ(read.find("样本数 N = 3，随机种子 11") != std::string::npos, tolerance);
+    }
+}
+
+// Each requirement's worst sample, written by the tolerance run and run
+// again alone, gives the same figures and margins to the last bit: the same
+// requests go to the same worker, both start from the same state.
+TEST(ToleranceRun, TheWorstSamplesRunAgainGiveTheSameFigures)
+{
+    TempFolder folder;
+    const std::string worst = folder.File("worst");
+    const CliRun run = RunCli(With(Regulated, {"--monte-carlo", "6", "--seed", "3", "--json", "--vary", "ambient=off",
+                                               "--worst-samples", worst, "--samples", folder.File("all.csv")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> all = Lines(Read(folder.File("all.csv")));
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    const nlohmann::json& yields = document.at("tolerance").at("yields");
+    // The parameters, the status and the figures: before the met and margin per requirement.
+    const std::size_t figureColumns = CsvFields(all[0]).size() - 2 * yields.size();
+    for (const auto& yield : yields) {
+        const std::string kind = yield.at("kind");
+        SCOPED_TRACE(kind);
+        const std::string file = worst + "/worst-" + kind + ".json";
+        const nlohmann::json written = nlohmann::json::parse(Read(file));
+        ASSERT_EQ(written.at("sample"), yield.at("worst").at("sample"));
+
+        const CliRun again = RunCli(With(Regulated, {"--sample", file, "--json"}));
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        const nlohmann::json document = nlohmann::json::parse(again.out);
+        const nlohmann::json& sample = document.at("sample");
+        EXPECT_EQ(sample.at("sample"), written.at("sample"));
+        bool found = false;
+        for (const auto& check : sample.at("verdict"))
+            if (check.at("kind") == kind) {
+                found = true;
+                EXPECT_EQ(check.at("margin").get<double>(), yield.at("worst").at("margin").get<double>());
+            }
+        EXPECT_TRUE(found);
+
+        // Its parameters and figures as the samples file has them.
+        const CliRun row = RunCli(With(Regulated, {"--sample", file, "--csv"}));
+        ASSERT_EQ(row.exitCode, 0) << row.err;
+        const std::vector<std::string> lines = Lines(row.out);
+        ASSERT_EQ(lines.size(), 2u) << row.out;
+        std::vector<std::string> rerun = CsvFields(lines[1]);
+        std::vector<std::string> drawn = CsvFields(all.at(written.at("sample").get<std::size_t>() + 1));
+        rerun.resize(figureColumns);
+        drawn.resize(figureColumns);
+        EXPECT_EQ(rerun, drawn);
+    }
+}
+
+// A sample's deck is that of the run asked for, the sample's own mains or
+// rated mains: plain ngspice reads it (the re-run deck of verify_test's kind).
+TEST(ToleranceRun, ASampleWritesTheDeckOfItsRun)
+{
+    TempFolder folder;
+    const std::string worst = folder.File("worst");
+    ASSERT_EQ(RunCli(With(Regulated, {"--monte-carlo", "2", "--json", "--vary", "ambient=off", "--worst-samples", worst}))
+                  .exitCode,
+              0);
+    const std::string file = worst + "/worst-headroom.json";
+    for (const char* run : {"sample", "sampleRated"}) {
+        SCOPED_TRACE(run);
+        const std::string deck = folder.File(std::string(run) + ".cir");
+        const CliRun again = RunCli(With(Regulated, {"--sample", file, "--json", "--netlist", std::string(run) + ":" + deck}));
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        const std::string text = Read(deck);
+        EXPECT_THAT(text, HasSubstr(".end"));
+        const nlohmann::json document = nlohmann::json::parse(again.out);
+        const nlohmann::json& sample = document.at("sample");
+        // The rated run's deck drives the rated mains' EMF, the own one the sample's.
+        const double mains = nlohmann::json::parse(Read(file)).at("parameters").at("mains").at("value");
+        const bool rated = std::string(run) == "sampleRated";
+        for (const auto& r : sample.at("runs"))
+            if (r.at("name") == run)
+                EXPECT_NEAR(r.at("model").at("mainsScale").get<double>(), rated ? 1.0 : 1.0 + mains / 100.0, 1e-12);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "report/verifyreport.h"
 #include "report/waveformdata.h"
 #include "sim/simdefaults.h"
+#include "sim/tolerance.h"
 #include "sim/verification.h"
 #include "tests/report/runtool.h"
 
@@ -165,7 +166,7 @@ HeatAndLife HotDesign()
 // Everything the report builds from one verification: the inputs, the table
 // with its failed requirements, the transformer, the ratings, the waveforms,
 // the models, the defaults and the assumptions.
-ReportContent WholeReport(const ReportCase& c)
+ReportContent WholeReport(const ReportCase& c, const ToleranceResult* tolerance = nullptr)
 {
     DesignInputs inputs;
     inputs.page = c.page;
@@ -200,6 +201,7 @@ ReportContent WholeReport(const ReportCase& c)
     parts.curves.plots = WaveformPlots(QStringLiteral("switchOn"), WaveformDataOf(*verified.switchOn), 800);
     parts.programVersion = QStringLiteral("1.0");
     parts.date = QStringLiteral("2026-12-25 11:00");
+    parts.tolerance = tolerance;
     return BuildVerifyReport(design, parts);
 }
 
@@ -254,6 +256,87 @@ TEST_F(ReportText, TheHeatAndLifeHaveAPageOfTheirOwn)
         WholeReport({"regulated bridge", Page::Regulated, 0, std::nullopt, std::nullopt, "1N5400系列", false});
     EXPECT_TRUE(std::none_of(without.sections.begin(), without.sections.end(),
                              [](const ReportSection& s) { return s.newPage; }));
+}
+
+// A tolerance analysis whose headroom follows the drawn mains, 0.1 V per %
+// above −3 %: about a third of the samples fail it, the worst is the one
+// with the lowest mains, and the mains' rank correlation with it is 1.
+ToleranceResult MainsBoundTolerance(std::size_t samples)
+{
+    ToleranceResult result;
+    for (const Variation v : Variations)
+        result.spec[v].on = false;
+    result.spec[Variation::Mains] = VariationRange{true, -10, 10, Distribution::Uniform};
+    result.spec[Variation::Diode] = VariationRange{true, -0.05, 0.05, Distribution::Normal};
+    result.spec.samples = samples;
+    result.spec.seed = 5;
+    const std::vector<DrawnParameters> drawn = DrawSamples(result.spec);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        ToleranceSample& s = result.samples.emplace_back();
+        s.index = i;
+        s.drawn = drawn[i];
+        const double headroom = 0.1 * drawn[i][static_cast<std::size_t>(Variation::Mains)] + 0.3;
+        PointResult run;
+        run.completed = true;
+        run.figures.headroom = headroom;
+        s.runs.push_back(run);
+        RequirementCheck check;
+        check.kind = RequirementKind::Headroom;
+        check.figure = "headroom";
+        check.judged = true;
+        check.met = headroom >= 0;
+        check.margin = headroom;
+        s.verdict.checks.push_back(check);
+    }
+    Summarise(result);
+    return result;
+}
+
+// The tolerance analysis has a page of its own: the set-up, the yield in
+// red below 100 %, the spread with the quantiles its count supports (or
+// the minimum and maximum, said so), the worst sample with its parameters
+// and the largest sensitivity; the waveforms start the next page.
+TEST_F(ReportText, TheToleranceAnalysisHasAPageOfItsOwn)
+{
+    for (const std::size_t count : {std::size_t{250}, std::size_t{20}}) {
+        SCOPED_TRACE(count);
+        const ToleranceResult tolerance = MainsBoundTolerance(count);
+        ASSERT_EQ(tolerance.yields.size(), 1u);
+        const RequirementYield& yield = tolerance.yields.front();
+        ASSERT_GT(yield.met, 0u);
+        ASSERT_LT(yield.met, count);
+        // The worst sample is the one with the lowest mains.
+        const auto lowest = std::min_element(tolerance.samples.begin(), tolerance.samples.end(), [](const auto& a, const auto& b) {
+            return a.drawn[0] < b.drawn[0];
+        });
+        ASSERT_EQ(yield.worst, lowest->index);
+
+        const ReportCase c{"regulated bridge", Page::Regulated, 0, std::nullopt, std::nullopt, "1N5400系列"};
+        ReportContent content = WholeReport(c, &tolerance);
+        ExpectEveryTextReadsBack(content);
+        const QStringList pages = WithoutSpaces(TextOf(content).replace(QLatin1Char('\f'), QStringLiteral("<page>")))
+                                      .split(QStringLiteral("<page>"));
+        const auto page = std::find_if(pages.begin(), pages.end(),
+                                       [](const QString& text) { return text.startsWith(QStringLiteral("容差分析")); });
+        ASSERT_NE(page, pages.end()) << "the heading opens its page";
+        const QString met = QStringLiteral("%1/%2").arg(yield.met).arg(count);
+        const QString worst = QStringLiteral("样本%1：电网电压").arg(lowest->index);
+        const QStringList expected = {QStringLiteral("N=%1").arg(count), QStringLiteral("±10%"),
+                                      QStringLiteral("正态（±3σ在范围两端）"), QStringLiteral("不变化：电网频率、滤波电容"),
+                                      QStringLiteral("稳压余量≥0"), met, QStringLiteral("95%区间"),
+                                      QStringLiteral("稳压余量(V)"), worst, QStringLiteral("电网电压1.00")};
+        for (const QString& text : expected)
+            EXPECT_TRUE(page->contains(text)) << text.toStdString();
+        const bool quantiles = count >= 200;
+        EXPECT_EQ(page->contains(QStringLiteral("99%")), quantiles);
+        EXPECT_EQ(page->contains(QStringLiteral("以最小值和最大值代之")), !quantiles);
+        for (const char* text : {"波形", "仿真模型和默认值"})
+            EXPECT_FALSE(page->contains(QString::fromUtf8(text))) << text;
+        const auto yields = std::find_if(content.sections.begin(), content.sections.end(),
+                                         [](const ReportSection& s) { return s.heading == QStringLiteral("合格率"); });
+        ASSERT_NE(yields, content.sections.end());
+        EXPECT_EQ(yields->table.flagged, std::vector<bool>{true}) << "below 100 %";
+    }
 }
 
 // Not only the report's own texts: every ideograph to which the installed

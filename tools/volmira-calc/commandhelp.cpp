@@ -363,6 +363,12 @@ const SimulationOption ToleranceRows[] = {
     {"--samples FILE.csv", true,
      [] { return std::string("write every sample: its parameters, figures, met or failed per requirement and a "
                              "failed run's reason"); }},
+    {"--worst-samples FOLDER", true,
+     [] { return std::string("write each requirement's worst sample as worst-REQUIREMENT.json, for --sample"); }},
+    {"--sample FILE.json", true,
+     [] { return std::string("instead of --monte-carlo: run that one sample again exactly as drawn and write its "
+                             "figures and verdict (--json or --csv); --netlist sample:FILE or sampleRated:FILE "
+                             "writes its deck"); }},
 };
 
 // The help of a group's rows under its heading, in the order of `names`,

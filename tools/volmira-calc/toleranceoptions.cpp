@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 
 #include "optionnumber.h"
 #include "usageerror.h"
@@ -11,8 +13,9 @@
 
 namespace {
 
-constexpr std::string_view ToleranceOptions[] = {"--monte-carlo", "--seed", "--vary", "--mains-distribution",
-                                                 "--samples"};
+constexpr std::string_view SampleOption = "--sample";
+constexpr std::string_view ToleranceOptions[] = {"--monte-carlo", "--seed",          "--vary",      "--mains-distribution",
+                                                 "--samples",     "--worst-samples", SampleOption};
 constexpr std::string_view Repeatable[] = {"--vary"};
 
 // How far a range may reach in its unit: a share may not take the whole
@@ -111,10 +114,12 @@ std::optional<ToleranceChoices> ReadToleranceChoices(const CommandLine& line, bo
 {
     if (!line.Value("--monte-carlo")) {
         for (const std::string_view option : ToleranceOptions)
-            if (line.Value(option))
+            if (option != SampleOption && line.Value(option))
                 throw UsageError(std::string(option) + " goes with --monte-carlo");
         return std::nullopt;
     }
+    if (line.Value(SampleOption))
+        throw UsageError("--sample and --monte-carlo exclude each other");
     ToleranceChoices choices;
     std::uint64_t samples = 0;
     WholeNumber(line, "--monte-carlo", 1, MaxToleranceSamples, samples);
@@ -129,7 +134,26 @@ std::optional<ToleranceChoices> ReadToleranceChoices(const CommandLine& line, bo
     }
     if (const auto text = line.Value("--samples"))
         choices.samplesFile = std::string(*text);
+    if (const auto text = line.Value("--worst-samples"))
+        choices.worstSamplesFolder = std::string(*text);
     return choices;
+}
+
+std::optional<SampleFile> ReadSampleFile(const CommandLine& line)
+{
+    const auto path = line.Value(SampleOption);
+    if (!path)
+        return std::nullopt;
+    std::ifstream file{std::string(*path)};
+    if (!file)
+        throw UsageError("--sample: cannot read " + Echo(*path));
+    try {
+        return SampleFileOf(Json::parse(file));
+    } catch (const Json::exception& error) {
+        throw UsageError("--sample: " + Echo(*path) + " is not JSON: " + error.what());
+    } catch (const std::invalid_argument& error) {
+        throw UsageError("--sample: " + Echo(*path) + ": " + error.what());
+    }
 }
 
 ToleranceSpec ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup)

@@ -22,11 +22,16 @@ struct ToleranceChoices {
     std::vector<std::pair<Variation, std::optional<VariationRange>>> ranges;  // none: switched off
     std::optional<Distribution> mainsDistribution;
     std::optional<std::string> samplesFile;
+    std::optional<std::string> worstSamplesFolder;  // a sample file per requirement's worst sample
 };
 
 // None without --monte-carlo. Throws UsageError naming the option and what
 // it takes.
 std::optional<ToleranceChoices> ReadToleranceChoices(const CommandLine& line, bool regulated);
+
+// The sample of --sample FILE.json, none without it. Throws UsageError
+// when the file cannot be read or lacks a parameter.
+std::optional<SampleFile> ReadSampleFile(const CommandLine& line);
 
 // The design's default ranges with the choices over them.
 ToleranceSpec ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup);

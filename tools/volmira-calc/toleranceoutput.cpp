@@ -1,5 +1,9 @@
 #include "toleranceoutput.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "outputfile.h"
 #include "verifyoutput.h"
 
 namespace {
@@ -26,7 +30,7 @@ std::string YieldCsv(const ToleranceResult& result)
             text += CsvNumber(static_cast<double>(y.met) / static_cast<double>(y.judged));
         text += "," + CsvNumber(y.interval.low) + "," + CsvNumber(y.interval.high) + ",";
         if (y.worst)
-            text += std::to_string(*y.worst);
+            text += std::to_string(result.samples[*y.worst].index);
         text += "," + Optional(y.worstMargin) + "\n";
     }
     return text;
@@ -62,4 +66,18 @@ std::string SamplesCsv(const ToleranceResult& result)
         text += "\n";
     }
     return text;
+}
+
+void WriteWorstSamples(const std::string& folder, const ToleranceResult& result)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const RequirementYield& y : result.yields) {
+        if (!y.worst)
+            continue;
+        Json json = SampleFileJson(result, *y.worst);
+        json["requirement"] = YieldName(y);
+        json["margin"] = *y.worstMargin;
+        WriteOutputFile(folder + "/worst-" + YieldName(y) + ".json", json.dump(2) + "\n");
+    }
 }

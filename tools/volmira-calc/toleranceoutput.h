@@ -12,3 +12,7 @@ std::string YieldCsv(const ToleranceResult& result);
 // run's reason, the spread figures, and met (1) or failed (0) with the
 // margin per requirement.
 std::string SamplesCsv(const ToleranceResult& result);
+
+// Each requirement's worst sample as a sample file for --sample, named
+// worst-REQUIREMENT.json in `folder` (made when missing). Throws OutputError.
+void WriteWorstSamples(const std::string& folder, const ToleranceResult& result);

@@ -46,7 +46,12 @@ constexpr std::string_view SimulationOptions[] = {
     "--time-limit", "--current-corner", "--regulator", "--regulator-input-limit",
 };
 constexpr std::string_view Flags[] = {"--json", "--csv"};
-constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn"};
+constexpr std::string_view CornerNames[] = {"low", "rated", "high", "switchOn", "sample", "sampleRated"};
+// The runs of a sample run again (--sample): at its own mains, at rated mains.
+bool IsSampleRun(std::string_view run)
+{
+    return run == "sample" || run == "sampleRated";
+}
 // The options that write a file of one verified design.
 constexpr std::string_view FileOptions[] = {"--waveforms", "--netlist", "--report"};
 
@@ -55,7 +60,8 @@ std::string CornerOf(std::string_view option, std::string_view text)
     for (const std::string_view corner : CornerNames)
         if (text == corner)
             return std::string(corner);
-    throw UsageError(std::string(option) + ": '" + Echo(text) + "' is not low, rated, high or switchOn");
+    throw UsageError(std::string(option) + ": '" + Echo(text) +
+                     "' is not low, rated, high, switchOn, sample or sampleRated");
 }
 
 // A file of one run: the run's corner and the file's path.
@@ -113,6 +119,7 @@ struct VerifyOptions {
     std::string workerPath;
     SimulationChoices choices;
     std::optional<ToleranceChoices> tolerance;  // --monte-carlo
+    std::optional<SampleFile> sample;           // --sample
 };
 
 const PageDescription& PageOf(std::span<char* const> arguments)
@@ -198,18 +205,30 @@ void CheckFileTargets(const VerifyOptions& options)
         CheckOutputTarget(*options.tolerance->samplesFile);
 }
 
+// The checks a tolerance analysis and a sample run again share.
+void CheckOneDesignDocument(const VerifyOptions& options, const std::string& option)
+{
+    if (options.mode == VerifyMode::Size)
+        throw UsageError(option + " goes with verify");
+    if (options.setup.swept)
+        throw UsageError(option + " takes single values, not a range");
+    if (options.format == OutputFormat::Table)
+        throw UsageError(option + " writes --json or --csv");
+}
+
 // A tolerance analysis is of one verified design, written as a document or a table.
 void ReadTolerance(const CommandLine& line, VerifyOptions& options)
 {
     options.tolerance = ReadToleranceChoices(line, options.page->page == Page::Regulated);
-    if (!options.tolerance)
-        return;
-    if (options.mode == VerifyMode::Size)
-        throw UsageError("--monte-carlo goes with verify");
-    if (options.setup.swept)
-        throw UsageError("--monte-carlo takes single values, not a range");
-    if (options.format == OutputFormat::Table)
-        throw UsageError("--monte-carlo writes --json or --csv");
+    if (options.tolerance)
+        CheckOneDesignDocument(options, "--monte-carlo");
+    options.sample = ReadSampleFile(line);
+    if (options.sample)
+        CheckOneDesignDocument(options, "--sample");
+    // A sample's deck is of its own runs, and only of them.
+    if (options.netlist && IsSampleRun(options.netlist->first) != options.sample.has_value())
+        throw UsageError(options.sample ? "--netlist with --sample: give sample:FILE or sampleRated:FILE"
+                                        : "--netlist " + options.netlist->first + ":FILE goes with --sample");
 }
 
 VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> arguments)
@@ -424,9 +443,16 @@ public:
         if (SignalWatch::Caught())
             return;
         const VerifyPoint& point = points_[row];
-        WriteFiles(point, result);
-        std::string text = tolerance_ && !result.failed ? ToleranceText(point, result) : PlainText(row, point, &result);
-        if (options_.netlistToStdout)
+        WriteRunFiles(result);
+        const bool tolerance = tolerance_ && !result.failed;
+        // With a tolerance analysis the report waits for its page.
+        if (!tolerance)
+            WriteReport(point, result, nullptr);
+        const bool sample = options_.sample && !result.failed;
+        std::string text = tolerance ? ToleranceText(point, result)
+                           : sample  ? SampleText(point, result)
+                                     : PlainText(row, point, &result);
+        if (options_.netlistToStdout && !sample)
             if (const PointResult* run = RunOf(result, options_.netlist->first))
                 text += run->netlist;
         if (result.failed)
@@ -444,8 +470,11 @@ public:
     }
 
 private:
-    // A tolerance analysis's CSV is its yields, with a header of their own.
-    bool ToleranceCsv() const { return options_.tolerance && options_.format == OutputFormat::Csv; }
+    // A tolerance analysis's CSV is its yields, a sample's its row, with a header of their own.
+    bool ToleranceCsv() const
+    {
+        return (options_.tolerance || options_.sample) && options_.format == OutputFormat::Csv;
+    }
     // The point as verify writes it without a tolerance analysis.
     std::string PlainText(std::size_t row, const VerifyPoint& point, const VerificationResult* result) const
     {
@@ -476,8 +505,13 @@ private:
                 }
         }
         // An interrupted analysis leaves its samples file unwritten, as its output.
-        if (options_.tolerance->samplesFile && !SignalWatch::Caught())
+        if (SignalWatch::Caught())
+            return {};
+        if (options_.tolerance->samplesFile)
             WriteOutputFile(*options_.tolerance->samplesFile, SamplesCsv(tolerance));
+        if (options_.tolerance->worstSamplesFolder)
+            WriteWorstSamples(*options_.tolerance->worstSamplesFolder, tolerance);
+        WriteReport(point, result, &tolerance);
         if (options_.format == OutputFormat::Csv)
             return YieldCsv(tolerance);
         Json document = formatter_.Document(point, &result);
@@ -485,8 +519,49 @@ private:
         return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     }
 
+    // One sample run again with the verified design's transformer: its runs,
+    // figures and verdict beside the verification, or its row of the samples'
+    // CSV; its deck where --netlist asks for one of its runs.
+    std::string SampleText(const VerifyPoint& point, const VerificationResult& result)
+    {
+        WorkerPool pool(workers_);
+        const std::string netlistRun = options_.netlist ? options_.netlist->first : std::string();
+        const ToleranceResult single =
+            RunSingleSample(*point.design, result.transformer, *options_.sample, pool, netlistRun);
+        const ToleranceSample& s = single.samples.front();
+        if (s.failed) {
+            anyFailed_ = true;
+            std::fprintf(stderr, "volmira-calc: sample %zu failed: %s\n", s.index, s.reason.c_str());
+        }
+        std::string deck;
+        for (const PointResult& run : s.runs)
+            if (run.corner == netlistRun)
+                deck = run.netlist;
+        if (options_.netlist && deck.empty())
+            TellNotWritten("netlist", options_.netlist->second, "the " + netlistRun + " run has none");
+        else if (options_.netlist && !options_.netlistToStdout)
+            WriteOutputFile(options_.netlist->second, deck);
+        std::string text;
+        if (options_.format == OutputFormat::Csv) {
+            text = SamplesCsv(single);
+        } else {
+            Json document = formatter_.Document(point, &result);
+            Json runs = Json::array();
+            for (const PointResult& run : s.runs)
+                runs.push_back(CornerJson(run));
+            Json json = SampleFileJson(single, 0);
+            json["failed"] = s.failed;
+            json["reason"] = s.reason;
+            json["runs"] = runs;
+            json["verdict"] = ToJson(s.verdict);
+            document["sample"] = json;
+            text = document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        }
+        return options_.netlistToStdout ? text + deck : text;
+    }
+
     // Only a single point writes these, so they run on the caller's thread.
-    void WriteFiles(const VerifyPoint& point, const VerificationResult& result) const
+    void WriteRunFiles(const VerificationResult& result) const
     {
         if (const auto& waveforms = options_.waveforms) {
             const PointResult* r = RunOf(result, waveforms->first);
@@ -495,22 +570,28 @@ private:
             else
                 TellNotWritten("waveforms", waveforms->second, "the " + waveforms->first + " run has none");
         }
-        if (const auto& netlist = options_.netlist) {
+        if (const auto& netlist = options_.netlist; netlist && !options_.sample) {
             const PointResult* run = RunOf(result, netlist->first);
             if (!run || run->netlist.empty())
                 TellNotWritten("netlist", netlist->second, "the " + netlist->first + " run has none");
             else if (!options_.netlistToStdout)
                 WriteOutputFile(netlist->second, run->netlist);
         }
-        if (const auto& report = options_.report) {
-            if (result.failed) {
-                // Its table would stand empty: the reasons go to stderr.
-                TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
-                return;
-            }
-            WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
-                                  result);
+    }
+
+    void WriteReport(const VerifyPoint& point, const VerificationResult& result,
+                     const ToleranceResult* tolerance) const
+    {
+        const auto& report = options_.report;
+        if (!report)
+            return;
+        if (result.failed) {
+            // Its table would stand empty: the reasons go to stderr.
+            TellNotWritten("report", *report, "the simulation failed, so there are no figures to report");
+            return;
         }
+        WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
+                              result, tolerance);
     }
 
     const VerifyOptions& options_;

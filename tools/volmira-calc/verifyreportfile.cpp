@@ -61,7 +61,7 @@ void EnsureGuiApplication()
 
 void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, const InputValues& values,
                            std::optional<float> tableDiodeDrop, const QuickFigures& quick,
-                           const VerificationResult& result)
+                           const VerificationResult& result, const ToleranceResult* tolerance)
 {
     EnsureGuiApplication();
     QuickRun run;
@@ -78,6 +78,7 @@ void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, co
     if (result.switchOn && result.switchOn->waveforms)
         waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
-    if (!WriteVerifyReport(VerifiedDesignOf(setup, run, result), waveforms, QString::fromStdString(path), error))
+    if (!WriteVerifyReport(VerifiedDesignOf(setup, run, result), waveforms, QString::fromStdString(path), error, {},
+                           tolerance))
         ThrowNotWritten(path, error.toStdString());
 }

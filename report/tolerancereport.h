@@ -1,0 +1,11 @@
+#pragma once
+#include <vector>
+
+#include "report/reportcontent.h"
+#include "sim/tolerance.h"
+
+// The tolerance analysis's page of the report, "容差分析": its set-up, the
+// yields with their 95 % intervals (red below 100 %), the figures' spread,
+// the worst sample per requirement with its parameters and the largest
+// sensitivities. The first section starts the page.
+std::vector<ReportSection> ToleranceSections(const ToleranceResult& result, bool regulatedPage);
