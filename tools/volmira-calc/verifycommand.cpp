@@ -32,7 +32,7 @@
 #include "sim/workerpool.h"
 #include "thermaloptions.h"
 #include "toleranceoptions.h"
-#include "toleranceoutput.h"
+#include "sim/tolerancecsv.h"
 #include "usageerror.h"
 #include "utf8text.h"
 #include "verifyoutput.h"

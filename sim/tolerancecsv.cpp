@@ -1,6 +1,6 @@
-#include "toleranceoutput.h"
+#include "sim/tolerancecsv.h"
 
-#include "verifyoutput.h"
+#include "sim/csvtext.h"
 
 namespace {
 
