@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,6 +93,10 @@ QChartView* ChartView(const char* name, QWidget* parent)
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
     view->chart()->legend()->hide();
+    // A narrow tab leaves the plot every pixel the frame would take.
+    view->chart()->setMargins(QMargins(2, 2, 2, 2));
+    view->chart()->layout()->setContentsMargins(0, 0, 0, 0);
+    view->chart()->setBackgroundRoundness(0);
     view->setMinimumHeight(180);
     return view;
 }
@@ -405,9 +410,7 @@ void TolerancePanel::ShowOutcome()
         histogramFigure_->clear();
         for (const FigureSpread& spread : outcome_->result.figures)
             if (const FigureRow* row = FigureRowOf(spread.figure); row && spread.count > 0)
-                histogramFigure_->addItem(QStringLiteral("%1 (%2)").arg(U(row->Caption(outcome_->regulated)),
-                                                                      U(row->unit)),
-                                          U(spread.figure));
+                histogramFigure_->addItem(U(row->Caption(outcome_->regulated)), U(spread.figure));
         histogramFigure_->setCurrentIndex(std::max(0, histogramFigure_->findData(figure)));
         sensitivityRequirement_->clear();
         for (const RequirementYield& y : outcome_->result.yields)
@@ -527,7 +530,8 @@ void TolerancePanel::DrawHistogram()
         line->append(*level, 0);
         line->append(*level, static_cast<double>(most) * 1.05);
         chart->addSeries(line);
-        legend.push_back({QStringLiteral("要求：%1").arg(ThreeSignificant(level)), pen});
+        const FigureRow* row = FigureRowOf(key.toStdString());
+        legend.push_back({QStringLiteral("要求：%1 %2").arg(ThreeSignificant(level), row ? U(row->unit) : QString()), pen});
     }
     auto* x = new QValueAxis;
     ApplyScale(*x, xScale);
@@ -574,6 +578,10 @@ void TolerancePanel::DrawSensitivity()
     chart->addSeries(series);
     auto* names = new QBarCategoryAxis;
     names->append(categories);
+    // The parameters' names are long for a narrow tab; a smaller face keeps them whole.
+    QFont small = names->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    names->setLabelsFont(small);
     auto* value = new QValueAxis;
     ApplyScale(*value, ScaleAxis(-1, 1, false, AxisFit::Data, 5));
     chart->addAxis(names, Qt::AlignLeft);
