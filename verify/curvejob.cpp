@@ -8,49 +8,13 @@
 
 #include "verify/jobrunner.h"
 
-struct CurveJob::Run {
-    std::unique_ptr<SweepRunner> runner;  // the sizing first, if any, then the points
-    std::thread thread;
-    std::atomic<bool> running{false};
-    std::atomic<bool> cancelled{false};
-};
-
-CurveJob::CurveJob(QString workerPath, QObject* parent) : QObject(parent), workerPath_(std::move(workerPath)) {}
-
-CurveJob::~CurveJob()
-{
-    Cancel();
-    if (run_ && run_->thread.joinable())
-        run_->thread.join();
-}
-
-bool CurveJob::Running() const
-{
-    return run_ && run_->running.load();
-}
-
-void CurveJob::Cancel()
-{
-    if (!Running())
-        return;
-    run_->cancelled = true;
-    run_->runner->Cancel();
-}
+CurveJob::CurveJob(QString workerPath, QObject* parent) : WorkerJob(std::move(workerPath), parent) {}
 
 void CurveJob::Start(std::vector<PreparedPoint> points, SweepOptions options, std::optional<DesignInputs> sizingDesign)
 {
-    if (Running())
+    const std::shared_ptr<BackgroundRun> run = BeginRun();
+    if (!run)
         return;
-    if (run_ && run_->thread.joinable())
-        run_->thread.join();
-    auto run = std::make_shared<Run>();
-    run->runner = JobRunner(workerPath_, jobs_);
-    if (const std::string missing = run->runner->Unavailable(); !missing.empty()) {
-        emit failed(QString::fromStdString(missing));
-        return;
-    }
-    run_ = run;
-    run->running = true;
     const QPointer<CurveJob> self(this);
     run->thread = std::thread([run, self, points = std::move(points), options, sizingDesign]() mutable {
         auto post = [self](auto call) { QMetaObject::invokeMethod(self.data(), call, Qt::QueuedConnection); };

@@ -42,3 +42,42 @@ SizedOnce SizeOnce(SweepRunner& runner, const std::optional<DesignInputs>& desig
         sized = {std::nullopt, QStringLiteral("仿真已取消。")};
     return sized;
 }
+
+WorkerJob::WorkerJob(QString workerPath, QObject* parent) : QObject(parent), workerPath_(std::move(workerPath)) {}
+
+WorkerJob::~WorkerJob()
+{
+    Cancel();
+    if (run_ && run_->thread.joinable())
+        run_->thread.join();
+}
+
+bool WorkerJob::Running() const
+{
+    return run_ && run_->running.load();
+}
+
+void WorkerJob::Cancel()
+{
+    if (!Running())
+        return;
+    run_->cancelled = true;
+    run_->runner->Cancel();
+}
+
+std::shared_ptr<BackgroundRun> WorkerJob::BeginRun()
+{
+    if (Running())
+        return nullptr;
+    if (run_ && run_->thread.joinable())
+        run_->thread.join();
+    auto run = std::make_shared<BackgroundRun>();
+    run->runner = JobRunner(workerPath_, jobs_);
+    if (const std::string missing = run->runner->Unavailable(); !missing.empty()) {
+        emit failed(QString::fromStdString(missing));
+        return nullptr;
+    }
+    run_ = run;
+    run->running = true;
+    return run;
+}

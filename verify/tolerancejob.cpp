@@ -8,51 +8,13 @@
 #include "sim/simdefaults.h"
 #include "verify/jobrunner.h"
 
-struct ToleranceJob::Run {
-    std::unique_ptr<SweepRunner> runner;
-    std::thread thread;
-    std::atomic<bool> running{false};
-    std::atomic<bool> cancelled{false};
-};
-
-ToleranceJob::ToleranceJob(QString workerPath, QObject* parent) : QObject(parent), workerPath_(std::move(workerPath))
-{
-}
-
-ToleranceJob::~ToleranceJob()
-{
-    Cancel();
-    if (run_ && run_->thread.joinable())
-        run_->thread.join();
-}
-
-bool ToleranceJob::Running() const
-{
-    return run_ && run_->running.load();
-}
-
-void ToleranceJob::Cancel()
-{
-    if (!Running())
-        return;
-    run_->cancelled = true;
-    run_->runner->Cancel();
-}
+ToleranceJob::ToleranceJob(QString workerPath, QObject* parent) : WorkerJob(std::move(workerPath), parent) {}
 
 void ToleranceJob::Start(DesignInputs design, std::optional<GivenTransformer> held, ToleranceSpec spec)
 {
-    if (Running())
+    const std::shared_ptr<BackgroundRun> run = BeginRun();
+    if (!run)
         return;
-    if (run_ && run_->thread.joinable())
-        run_->thread.join();
-    auto run = std::make_shared<Run>();
-    run->runner = JobRunner(workerPath_, jobs_);
-    if (const std::string missing = run->runner->Unavailable(); !missing.empty()) {
-        emit failed(QString::fromStdString(missing));
-        return;
-    }
-    run_ = run;
-    run->running = true;
     const QPointer<ToleranceJob> self(this);
     run->thread = std::thread([run, self, design = std::move(design), held, spec]() mutable {
         auto post = [self](auto call) { QMetaObject::invokeMethod(self.data(), call, Qt::QueuedConnection); };
