@@ -101,6 +101,18 @@ QChartView* ChartView(const char* name, QWidget* parent)
     return view;
 }
 
+// A chart in the grid's right column under the list that chooses what it shows.
+QComboBox* ChartWithChoice(QGridLayout& grid, int row, const char* boxName, QChartView* view)
+{
+    auto* column = new QVBoxLayout;
+    auto* box = new QComboBox(view->parentWidget());
+    box->setObjectName(QString::fromLatin1(boxName));
+    column->addWidget(box);
+    column->addWidget(view, 1);
+    grid.addLayout(column, row, 1);
+    return box;
+}
+
 void ClearChart(QChart* chart)
 {
     chart->removeAllSeries();
@@ -240,22 +252,11 @@ QWidget* TolerancePanel::BuildResults()
                          results);
     grid->addWidget(worst_, 1, 0);
 
-    auto* histogramColumn = new QVBoxLayout;
-    histogramFigure_ = new QComboBox(results);
-    histogramFigure_->setObjectName(QStringLiteral("cboHistogramFigure"));
-    histogramColumn->addWidget(histogramFigure_);
     histogram_ = ChartView("chtHistogram", results);
     histogramLegend_ = new ChartLegend(histogram_, 8);
-    histogramColumn->addWidget(histogram_, 1);
-    grid->addLayout(histogramColumn, 0, 1);
-
-    auto* sensitivityColumn = new QVBoxLayout;
-    sensitivityRequirement_ = new QComboBox(results);
-    sensitivityRequirement_->setObjectName(QStringLiteral("cboSensitivityRequirement"));
-    sensitivityColumn->addWidget(sensitivityRequirement_);
+    histogramFigure_ = ChartWithChoice(*grid, 0, "cboHistogramFigure", histogram_);
     sensitivity_ = ChartView("chtSensitivity", results);
-    sensitivityColumn->addWidget(sensitivity_, 1);
-    grid->addLayout(sensitivityColumn, 1, 1);
+    sensitivityRequirement_ = ChartWithChoice(*grid, 1, "cboSensitivityRequirement", sensitivity_);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     return results;
