@@ -145,7 +145,7 @@ protected:
 // Twelve samples of the mains and the capacitor: every requirement has its
 // row with the counts of the run, red where some sample fails it, and the
 // histogram of the headroom holds every completed sample with the line of
-// its requirement at 0 V.
+// its requirement at 0 V; a page input typed afterwards marks them out of date.
 TEST_F(ToleranceTabTest, ASmallRunFillsTheYieldsAndTheHistogram)
 {
     GiveTransformer();
@@ -194,7 +194,16 @@ TEST_F(ToleranceTabTest, ASmallRunFillsTheYieldsAndTheHistogram)
     EXPECT_EQ(counted, 12.0);
     ASSERT_NE(requirement, nullptr);
     EXPECT_EQ(requirement->at(0).x(), 0.0);
-    EXPECT_EQ(Control<QTableWidget>("tblWorstSamples")->rowCount() > 0, true);
+    EXPECT_GT(Control<QTableWidget>("tblWorstSamples")->rowCount(), 0);
+
+    // A page input typed afterwards leaves the results shown, marked as of the old design.
+    window->activateWindow();
+    NumericInputBox* current = Box(6);
+    current->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(current, QStringLiteral("5"));
+    EXPECT_EQ(Control<QLabel>("lblToleranceStatus")->text(),
+              QStringLiteral("页面输入已改变，容差分析的结果已过时；请重新运行。"));
+    EXPECT_EQ(yields->rowCount(), static_cast<int>(result->yields.size()));
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
