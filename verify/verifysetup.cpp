@@ -8,6 +8,7 @@
 
 #include "report/wholefile.h"
 #include "sim/inputlimits.h"
+#include "sim/tolerance.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const FieldLimits Limits[] = {
     {"txtCurveStart", 0, 1000000, false, "起点应在 0 到 1000000 之间。"},
     {"txtCurveStop", 0, 1000000, false, "终点应在 0 到 1000000 之间。"},
     {"txtCurvePoints", 2, 200, false, "点数应在 2 到 200 之间。"},
+    {"txtSamples", 1, MaxToleranceSamples, false, "样本数应在 1 到 5000 之间。"},
+    {"txtSeed", 0, 999999999, false, "随机种子应为 0 到 999999999 之间的整数。"},
     {"txtInductorResistance", SimulationLimits::InductorResistance.low, SimulationLimits::InductorResistance.high, true,
       "电感电阻应在 0 Ω 到 100 Ω 之间；不填则按电感量取典型值。"},
     {"txtLeakage", SimulationLimits::LeakageMillihenry.low, SimulationLimits::LeakageMillihenry.high, true,

@@ -37,12 +37,15 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "sim/simdefaults.h"
+#include "sim/tolerance.h"
 #include "ui/exportfile.h"
 #include "ui/numericinputbox.h"
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
 #include "verify/curvespanel.h"
 #include "verify/pageinputcheck.h"
+#include "verify/tolerancepanel.h"
 #include "verify/waveformchart.h"
 
 namespace {
@@ -136,6 +139,14 @@ void VerifyWindow::BuildControls()
     curves_ = new CurvesPanel(context_.messages, workerPath_, tabs_);
     tabs_->addTab(curves_, QStringLiteral("设计曲线"));
     connect(curves_, &CurvesPanel::runRequested, this, &VerifyWindow::StartCurves);
+    tolerancePanel_ = new TolerancePanel(context_.messages, workerPath_, tabs_);
+    tabs_->addTab(tolerancePanel_, QStringLiteral("容差分析"));
+    connect(tolerancePanel_, &TolerancePanel::runRequested, this, &VerifyWindow::StartTolerance);
+    // The ranges shown follow the page's design until the user keeps their own.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (tabs_->widget(index) == tolerancePanel_)
+            OfferToleranceDefaults();
+    });
 
     auto* outer = new QHBoxLayout(page);
     // The left column scrolls when a long status or many ratings outgrow it,
@@ -696,18 +707,18 @@ void VerifyWindow::TakeFields()
     setup_.Save();
 }
 
-void VerifyWindow::StartCurves()
+SweepBase VerifyWindow::BaseOf(const VerifyInputs& inputs) const
 {
-    TakeFields();
-    const VerifyInputs inputs = CurrentInputs();
     SweepBase base;
     base.inputs = inputs.quick;
     base.diode = inputs.diode;
     base.choices = ChoicesOf(setup_);
     base.engine = inputs.engine;
+    return base;
+}
 
-    // The transformer of the first tab: given, or the one the last run sized
-    // for these same inputs; otherwise the curve sizes it first.
+std::optional<GivenTransformer> VerifyWindow::HeldTransformer(const VerifyInputs& inputs) const
+{
     std::optional<GivenTransformer> held = GivenOf(setup_);
     if (!held && haveOutput_ && SameDesign(ranWith_, inputs)) {
         const TransformerChoice& t = output_.design.result.transformer;
@@ -719,9 +730,32 @@ void VerifyWindow::StartCurves()
             held->regulationPercent = t.regulationPercent;
         }
     }
-    curves_->Start(base, held);
+    return held;
+}
+
+void VerifyWindow::StartCurves()
+{
+    TakeFields();
+    const VerifyInputs inputs = CurrentInputs();
+    // Without a held transformer the curve sizes one first.
+    curves_->Start(BaseOf(inputs), HeldTransformer(inputs));
     if (curves_->Running())
         curvesFor_ = inputs;
+}
+
+void VerifyWindow::StartTolerance()
+{
+    TakeFields();
+    const VerifyInputs inputs = CurrentInputs();
+    const PreparedPoint page = PreparePage(BaseOf(inputs));
+    tolerancePanel_->Start(page.design, QString::fromStdString(page.refusal), HeldTransformer(inputs));
+}
+
+void VerifyWindow::OfferToleranceDefaults()
+{
+    const PreparedPoint page = PreparePage(BaseOf(CurrentInputs()));
+    if (page.design)
+        tolerancePanel_->OfferDefaults(DefaultToleranceSpec(DesignSetup(*page.design, DefaultSimDefaults())));
 }
 
 void VerifyWindow::cancelRun()
@@ -830,6 +864,7 @@ void VerifyWindow::ShowFailure(const QString& message)
 void VerifyWindow::MarkOutOfDate()
 {
     curves_->MarkOutOfDate();
+    tolerancePanel_->MarkOutOfDate();
     if (!haveOutput_ || outOfDate_)
         return;
     SetOutOfDate(true);
@@ -888,6 +923,8 @@ void VerifyWindow::closeEvent(QCloseEvent* event)
     job_->Cancel();
     curves_->Cancel();
     curves_->TakeSetup();
+    tolerancePanel_->Cancel();
+    tolerancePanel_->TakeSetup();
     TakeSetup();
     setup_.Save();
     QWidget::closeEvent(event);

@@ -4,12 +4,14 @@
 
 #include "report/verifyreport.h"
 #include "report/verifytable.h"
+#include "sim/sweep.h"
 #include "ui/uicontext.h"
 #include "verify/verifyjob.h"
 #include "verify/verifysetup.h"
 
 class CheckedField;
 class CurvesPanel;
+class TolerancePanel;
 class QTabWidget;
 class PowerPage;
 class QCheckBox;
@@ -56,6 +58,9 @@ public:
     // The curve tab asks for a curve of the page's design as it stands.
     void StartCurves();
     CurvesPanel* Curves() const { return curves_; }
+    // The tolerance tab asks for an analysis of the page's design as it stands.
+    void StartTolerance();
+    TolerancePanel* Tolerance() const { return tolerancePanel_; }
 
     // The results shown are not those of the page's inputs as they stand.
     bool OutOfDate() const { return outOfDate_; }
@@ -87,6 +92,11 @@ private:
     void ShowFindings(const QStringList& failures, const QStringList& warnings);
     void ShowCorner();
     void MarkOutOfDate();
+    // The page's design as the tabs simulate it, and the transformer of the
+    // first tab: given, or the one the last run sized for these same inputs.
+    SweepBase BaseOf(const VerifyInputs& inputs) const;
+    std::optional<GivenTransformer> HeldTransformer(const VerifyInputs& inputs) const;
+    void OfferToleranceDefaults();
     void SetOutOfDate(bool outOfDate);
     // The curves belong in the report: drawn, in full, for the results' design.
     bool CurvesBelongToResults() const;
@@ -155,4 +165,5 @@ private:
     WaveformChart* switchOn_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CurvesPanel* curves_ = nullptr;
+    TolerancePanel* tolerancePanel_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "sim/signalwatch.h"
 #include "sim/simdefaults.h"
 #include "sim/sweep.h"
+#include "sim/tolerancecsv.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "thermaloptions.h"

@@ -10,14 +10,10 @@
 #include "outcomewriter.h"
 #include "pagedescription.h"
 #include "report/verifytable.h"
+#include "sim/csvtext.h"
 #include "sim/designsetup.h"
 #include "sim/figuretable.h"
 #include "sim/verification.h"
-
-// A text as one CSV field: on one line, quoted when it holds a comma or a
-// quote; a number as the CSV writes it.
-std::string CsvField(std::string_view text);
-std::string CsvNumber(double value);
 
 // One set of inputs of verify or size: its quick calculation and, when that
 // completed, the design to simulate.
