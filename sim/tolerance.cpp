@@ -275,6 +275,17 @@ std::string_view VariationSource(Variation variation)
     return DefaultOf(variation).source;
 }
 
+ToleranceSpec ForDesign(ToleranceSpec spec, const DesignSetup& setup)
+{
+    // A set-up kept from another design may name parts this one lacks.
+    const bool filter = setup.Filter() != FilterKind::None;
+    spec[Variation::Capacitance].on = spec[Variation::Capacitance].on && filter;
+    spec[Variation::Esr].on = spec[Variation::Esr].on && filter;
+    spec[Variation::Diode].on = spec[Variation::Diode].on && setup.CircuitTopology() != Topology::Direct;
+    spec[Variation::Dropout].on = spec[Variation::Dropout].on && setup.Regulated();
+    return spec;
+}
+
 ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup)
 {
     ToleranceSpec spec;
@@ -456,9 +467,9 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
                              SweepRunner& runner, const std::function<void(std::size_t, std::size_t)>& progress)
 {
     ToleranceResult result;
-    result.spec = spec;
+    result.spec = ForDesign(spec, setup);
     result.transformer = transformer;
-    const std::vector<DrawnParameters> drawn = DrawSamples(spec);
+    const std::vector<DrawnParameters> drawn = DrawSamples(result.spec);
     result.samples.resize(drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         result.samples[i].index = i;
@@ -478,7 +489,7 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
         drawn.size(),
         [&](std::size_t i, PointRunner& pool) {
             try {
-                RunSample(setup, transformer, spec, result.samples[i], pool);
+                RunSample(setup, transformer, result.spec, result.samples[i], pool);
             } catch (const std::exception& error) {
                 fail(result.samples[i], error.what());
             }

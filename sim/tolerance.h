@@ -64,6 +64,10 @@ std::string_view VariationSource(Variation variation);
 // corners' span (low to high mains, −20/+80 %), the rest by the table below; the
 // dropout only on the regulated page, the ambient only with heat and life.
 ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup);
+// The spec with the variations of parts the design lacks switched off (no
+// filter: no C or ESR; no diodes; off the regulated page no dropout). The
+// analysis runs with it.
+ToleranceSpec ForDesign(ToleranceSpec spec, const DesignSetup& setup);
 
 // One sample's parameters as drawn, each in its variation's unit (0 when off).
 using DrawnParameters = std::array<double, VariationCount>;

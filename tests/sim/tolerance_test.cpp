@@ -189,6 +189,22 @@ TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
     EXPECT_EQ(headroom->minimum, *corner.front().figures.headroom);
 }
 
+// A set-up kept from another design varies only what this one has: no
+// dropout off the regulated page, no C, ESR or diodes on a circuit without them.
+TEST(ToleranceSamples, VariationsOfPartsTheDesignLacksAreOff)
+{
+    const DesignSetup direct(PowerDesign(0, 12.0, 1.0, 0.0), DefaultSimDefaults());
+    ToleranceSpec spec = AllOff(1);
+    for (const Variation v : {Variation::Capacitance, Variation::Esr, Variation::Diode, Variation::Dropout,
+                              Variation::Secondary})
+        spec[v] = TableRange(v);
+    const ToleranceSpec used = ForDesign(spec, direct);
+    for (const Variation v : {Variation::Capacitance, Variation::Esr, Variation::Diode, Variation::Dropout})
+        EXPECT_FALSE(used[v].on) << VariationName(v);
+    EXPECT_TRUE(used[Variation::Secondary].on);
+    EXPECT_TRUE(ForDesign(spec, DesignSetup(Regulated(), DefaultSimDefaults()))[Variation::Dropout].on);
+}
+
 // A cancel at the first sample's end: the samples not run are failed with
 // the cancel's reason, kept and counted, and every sample's end is told.
 TEST(ToleranceSamples, ACancelKeepsTheSamplesNotRunAsFailures)
