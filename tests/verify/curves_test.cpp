@@ -28,6 +28,7 @@
 
 #include "tests/common/mainwindowfixture.h"
 #include "tests/verify/legendcheck.h"
+#include "tests/verify/ownverifywindow.h"
 #include "report/plotpainter.h"
 #include "verify/checkedfield.h"
 #include "verify/curvedata.h"
@@ -37,11 +38,6 @@
 #include "verify/verifywindow.h"
 
 namespace {
-
-QString WorkerPath()
-{
-    return QStringLiteral(VOLMIRA_BUILD_DIR "/volmira-sim");
-}
 
 TEST(SweepValues, SpanTheirRangeAsAsked)
 {
@@ -148,35 +144,18 @@ TEST(CurveValues, ComeFromTheCornerTheTransformerAndTheQuickMethod)
     EXPECT_EQ(PointValue(point, QStringLiteral("transformerRatingVA"), "rated"), std::nullopt);
 }
 
-class CurvesTest : public MainWindowFixture {
+class CurvesTest : public OwnVerifyWindowFixture {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        QSettings(QStringLiteral("Volmira"), QStringLiteral("verify")).clear();
-        test.state.Settings.ApplicationType = Page();
-        Open();
-        verify = std::make_unique<VerifyWindow>(test.context, *window->Power(), *window->Regulated(), WorkerPath());
-        ShowActive(verify.get());
+        OpenOn(static_cast<std::int16_t>(Page()));
         curves = verify->Curves();
         ASSERT_NE(curves, nullptr);
         EXPECT_EQ(curves->objectName(), QStringLiteral("tabCurves"));
     }
     // The regulated page, unless a test says otherwise.
     virtual int Page() const { return 0; }
-
-    void TearDown() override
-    {
-        verify->close();
-        verify.reset();
-        MainWindowFixture::TearDown();
-    }
-
-    template <typename T>
-    T* Control(const char* name)
-    {
-        return Find<T>(verify.get(), QString::fromLatin1(name));
-    }
 
     // What the tab's CSV export writes; empty, with a failure, when it fails.
     QString CurveCsv()
@@ -291,7 +270,6 @@ protected:
             EXPECT_FALSE(text.contains(other)) << text.toStdString();
     }
 
-    std::unique_ptr<VerifyWindow> verify;
     CurvesPanel* curves = nullptr;
 };
 

@@ -19,51 +19,37 @@
 
 #include "report/plotpainter.h"
 #include "tests/common/mainwindowfixture.h"
+#include "tests/verify/ownverifywindow.h"
 #include "verify/checkedfield.h"
 #include "verify/tolerancepanel.h"
 #include "verify/verifywindow.h"
 
 namespace {
 
-QString WorkerPath()
-{
-    return QStringLiteral(VOLMIRA_BUILD_DIR "/volmira-sim");
-}
-
-class ToleranceTabTest : public MainWindowFixture {
+class ToleranceTabTest : public OwnVerifyWindowFixture {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        QSettings(QStringLiteral("Volmira"), QStringLiteral("verify")).clear();
-        test.state.Settings.ApplicationType = 0;  // the regulated page
-        Open();
-        OpenVerify();
+        OpenOn(0);  // the regulated page
+        ShowTab();
     }
 
     void OpenVerify()
     {
-        verify = std::make_unique<VerifyWindow>(test.context, *window->Power(), *window->Regulated(), WorkerPath());
-        ShowActive(verify.get());
+        OpenOwnVerify();
+        ShowTab();
+    }
+
+    // The tolerance tab in front.
+    void ShowTab()
+    {
         panel = verify->Tolerance();
         ASSERT_NE(panel, nullptr);
         QTabBar* bar = Control<QTabWidget>("tabsVerify")->tabBar();
         ASSERT_EQ(bar->tabText(2), QStringLiteral("容差分析"));
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 5000));
-    }
-
-    void TearDown() override
-    {
-        verify->close();
-        verify.reset();
-        MainWindowFixture::TearDown();
-    }
-
-    template <typename T>
-    T* Control(const char* name)
-    {
-        return Find<T>(verify.get(), QString::fromLatin1(name));
     }
 
     // A given 30 VA, 15 V transformer on the first tab, so no sizing runs.
@@ -138,7 +124,6 @@ protected:
         ASSERT_TRUE(WaitForRun());
     }
 
-    std::unique_ptr<VerifyWindow> verify;
     TolerancePanel* panel = nullptr;
 };
 
