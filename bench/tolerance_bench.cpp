@@ -45,12 +45,12 @@ void BM_ToleranceOnThePool(benchmark::State& state)
     const GivenTransformer given{TransformerType::Toroidal, 50.0, 15.0, std::nullopt, std::nullopt};
     WorkerPool single(Workers(1));
     const TransformerChoice transformer = RunVerification(setup, given, single, false).transformer;
-    ToleranceSpec spec = DefaultToleranceSpec(setup);
-    spec.samples = Samples;
-    const std::vector<DrawnParameters> drawn = DrawSamples(spec);
+    TolerancePlan plan = DefaultTolerancePlan(setup);
+    plan.samples = Samples;
+    const std::vector<DrawnParameters> drawn = DrawSamples(plan);
     std::size_t runs = 0;
     for (const DrawnParameters& d : drawn)
-        runs += SampleRequests(setup, transformer, spec, d).size();
+        runs += SampleRequests(setup, transformer, plan, d).size();
     const int workers = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
 
     for (auto _ : state) {
@@ -59,7 +59,7 @@ void BM_ToleranceOnThePool(benchmark::State& state)
         std::size_t timedRuns = 0;
         const auto serial = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < TimedSamples; ++i)
-            for (const PointRequest& request : SampleRequests(setup, transformer, spec, drawn[i])) {
+            for (const PointRequest& request : SampleRequests(setup, transformer, plan, drawn[i])) {
                 if (!single.Run({request}).front().completed)
                     state.SkipWithError("a timed run failed");
                 ++timedRuns;
@@ -68,7 +68,7 @@ void BM_ToleranceOnThePool(benchmark::State& state)
 
         SweepRunner runner(Workers(workers));
         const auto start = std::chrono::steady_clock::now();
-        const ToleranceResult result = RunTolerance(setup, transformer, spec, runner);
+        const ToleranceResult result = RunTolerance(setup, transformer, plan, runner);
         const double wall = SecondsSince(start);
         state.SetIterationTime(wall);
         if (result.failed > 0)

@@ -92,11 +92,11 @@ QString RangeText(Variation v, const VariationRange& range)
 }
 
 // A sample's parameters as drawn: "电网电压 −8.2 %，…".
-QString ParametersText(const ToleranceSample& sample, const ToleranceSpec& spec)
+QString ParametersText(const ToleranceSample& sample, const TolerancePlan& plan)
 {
     QStringList parts;
     for (const Variation v : Variations)
-        if (spec[v].on)
+        if (plan[v].on)
             parts << QStringLiteral("%1 %2 %3")
                          .arg(VariationWords(v), Number(sample.drawn[static_cast<std::size_t>(v)]), UnitOf(v));
     return parts.join(QStringLiteral("，"));
@@ -110,7 +110,7 @@ void AddRow(ReportTable& table, std::vector<QString> row, bool flagged = false)
 
 ReportSection SetupSection(const ToleranceResult& result)
 {
-    const ToleranceSpec& spec = result.spec;
+    const TolerancePlan& plan = result.plan;
     ReportSection section;
     section.heading = QStringLiteral("容差分析");
     section.newPage = true;
@@ -118,19 +118,19 @@ ReportSection SetupSection(const ToleranceResult& result)
         QStringLiteral("样本数 N = %1，随机种子 %2，纯随机抽样（各样本相互独立，合格率的 95 % 区间按 Wilson 法）。"
                        "每个样本按抽到的参数做一次或两次稳态仿真：在其自身电网电压下，需要时另在额定电网下。")
             .arg(result.samples.size())
-            .arg(spec.seed));
+            .arg(plan.seed));
     if (result.failed > 0)
         section.paragraphs.push_back(
             QStringLiteral("%1 个样本仿真失败，不计入合格率，在样本文件中保留其原因。").arg(result.failed));
     section.table.header = {QStringLiteral("变化的参数"), QStringLiteral("范围"), QStringLiteral("分布")};
     QStringList fixed;
     for (const Variation v : Variations) {
-        if (!spec[v].on) {
+        if (!plan[v].on) {
             fixed << VariationWords(v);
             continue;
         }
-        const bool normal = spec[v].distribution == Distribution::Normal;
-        AddRow(section.table, {VariationWords(v), RangeText(v, spec[v]),
+        const bool normal = plan[v].distribution == Distribution::Normal;
+        AddRow(section.table, {VariationWords(v), RangeText(v, plan[v]),
                                normal ? QStringLiteral("正态（±3σ 在范围两端）") : QStringLiteral("均匀")});
     }
     if (!fixed.isEmpty())
@@ -211,7 +211,7 @@ ReportSection WorstSection(const ToleranceResult& result)
     }
     for (const std::size_t index : listed)
         section.paragraphs.push_back(QStringLiteral("样本 %1：%2。").arg(result.samples[index].index).arg(
-            ParametersText(result.samples[index], result.spec)));
+            ParametersText(result.samples[index], result.plan)));
     return section;
 }
 

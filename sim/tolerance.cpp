@@ -106,10 +106,10 @@ std::string FailureOf(const std::vector<PointResult>& runs)
 }
 
 // Runs and judges one sample on a thread's workers.
-void RunSample(const DesignSetup& setup, const TransformerChoice& transformer, const ToleranceSpec& spec,
+void RunSample(const DesignSetup& setup, const TransformerChoice& transformer, const TolerancePlan& plan,
                ToleranceSample& sample, PointRunner& runner, std::string_view netlistRun = {})
 {
-    std::vector<PointRequest> requests = SampleRequests(setup, transformer, spec, sample.drawn);
+    std::vector<PointRequest> requests = SampleRequests(setup, transformer, plan, sample.drawn);
     for (PointRequest& request : requests)
         request.netlist = !netlistRun.empty() && request.corner == netlistRun;
     sample.runs = runner.Run(requests);
@@ -182,7 +182,7 @@ void AddSensitivities(RequirementYield& yield, const ToleranceResult& result)
                 samples.push_back(&s);
             }
     for (const Variation v : Variations) {
-        if (!result.spec[v].on)
+        if (!result.plan[v].on)
             continue;
         std::vector<double> drawn;
         for (const ToleranceSample* s : samples)
@@ -191,11 +191,11 @@ void AddSensitivities(RequirementYield& yield, const ToleranceResult& result)
     }
 }
 
-Json ParametersJson(const DrawnParameters& drawn, const ToleranceSpec& spec)
+Json ParametersJson(const DrawnParameters& drawn, const TolerancePlan& plan)
 {
     Json json = Json::object();
     for (const Variation v : Variations)
-        if (spec[v].on)
+        if (plan[v].on)
             json[std::string(VariationName(v))] = drawn[IndexOf(v)];
     return json;
 }
@@ -215,11 +215,11 @@ Json YieldJson(const RequirementYield& y, const ToleranceResult& result)
     if (y.worst) {
         const ToleranceSample& s = result.samples[*y.worst];
         json["worst"] =
-            Json{{"sample", s.index}, {"margin", *y.worstMargin}, {"parameters", ParametersJson(s.drawn, result.spec)}};
+            Json{{"sample", s.index}, {"margin", *y.worstMargin}, {"parameters", ParametersJson(s.drawn, result.plan)}};
     }
     Json sensitivity = Json::object();
     for (const Variation v : Variations)
-        if (result.spec[v].on)
+        if (result.plan[v].on)
             sensitivity[std::string(VariationName(v))] =
                 y.sensitivity[IndexOf(v)] ? Json(*y.sensitivity[IndexOf(v)]) : Json(nullptr);
     json["sensitivity"] = sensitivity;
@@ -275,45 +275,45 @@ std::string_view VariationSource(Variation variation)
     return DefaultOf(variation).source;
 }
 
-ToleranceSpec ForDesign(ToleranceSpec spec, const DesignSetup& setup)
+TolerancePlan ForDesign(TolerancePlan plan, const DesignSetup& setup)
 {
     // A set-up kept from another design may name parts this one lacks.
     const bool filter = setup.Filter() != FilterKind::None;
-    spec[Variation::Capacitance].on = spec[Variation::Capacitance].on && filter;
-    spec[Variation::Esr].on = spec[Variation::Esr].on && filter;
-    spec[Variation::Diode].on = spec[Variation::Diode].on && setup.CircuitTopology() != Topology::Direct;
-    spec[Variation::Dropout].on = spec[Variation::Dropout].on && setup.Regulated();
-    return spec;
+    plan[Variation::Capacitance].on = plan[Variation::Capacitance].on && filter;
+    plan[Variation::Esr].on = plan[Variation::Esr].on && filter;
+    plan[Variation::Diode].on = plan[Variation::Diode].on && setup.CircuitTopology() != Topology::Direct;
+    plan[Variation::Dropout].on = plan[Variation::Dropout].on && setup.Regulated();
+    return plan;
 }
 
-ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup)
+TolerancePlan DefaultTolerancePlan(const DesignSetup& setup)
 {
-    ToleranceSpec spec;
+    TolerancePlan plan;
     for (const Variation v : Variations)
-        spec[v] = TableRange(v);
+        plan[v] = TableRange(v);
     // The corners' span: on the regulated page from the lowest mains.
-    spec[Variation::Mains].low = 100.0 * (setup.MainsScale(Corner::Low) - 1.0);
-    spec[Variation::Mains].high = 100.0 * (setup.MainsScale(Corner::High) - 1.0);
-    spec[Variation::Capacitance].low = setup.Defaults().capacitorLowPercent;
-    spec[Variation::Capacitance].high = setup.Defaults().capacitorHighPercent;
+    plan[Variation::Mains].low = 100.0 * (setup.MainsScale(Corner::Low) - 1.0);
+    plan[Variation::Mains].high = 100.0 * (setup.MainsScale(Corner::High) - 1.0);
+    plan[Variation::Capacitance].low = setup.Defaults().capacitorLowPercent;
+    plan[Variation::Capacitance].high = setup.Defaults().capacitorHighPercent;
     const bool filter = setup.Filter() != FilterKind::None;
-    spec[Variation::Capacitance].on = filter;
-    spec[Variation::Esr].on = filter;
-    spec[Variation::Diode].on = setup.CircuitTopology() != Topology::Direct;
-    spec[Variation::Dropout].on = setup.Regulated();
-    spec[Variation::Ambient].on = setup.Inputs().thermal.ambient.has_value();
-    return spec;
+    plan[Variation::Capacitance].on = filter;
+    plan[Variation::Esr].on = filter;
+    plan[Variation::Diode].on = setup.CircuitTopology() != Topology::Direct;
+    plan[Variation::Dropout].on = setup.Regulated();
+    plan[Variation::Ambient].on = setup.Inputs().thermal.ambient.has_value();
+    return plan;
 }
 
-std::vector<DrawnParameters> DrawSamples(const ToleranceSpec& spec)
+std::vector<DrawnParameters> DrawSamples(const TolerancePlan& plan)
 {
-    std::vector<DrawnParameters> samples(spec.samples);
+    std::vector<DrawnParameters> samples(plan.samples);
     for (const Variation v : Variations) {
-        const VariationRange& range = spec[v];
+        const VariationRange& range = plan[v];
         if (!range.on)
             continue;
         // Its own stream: the others' draws do not depend on this one.
-        std::seed_seq seeds{static_cast<std::uint32_t>(spec.seed), static_cast<std::uint32_t>(spec.seed >> 32),
+        std::seed_seq seeds{static_cast<std::uint32_t>(plan.seed), static_cast<std::uint32_t>(plan.seed >> 32),
                             static_cast<std::uint32_t>(IndexOf(v))};
         std::mt19937_64 stream(seeds);
         std::uniform_real_distribution<double> uniform(range.low, range.high);
@@ -325,7 +325,7 @@ std::vector<DrawnParameters> DrawSamples(const ToleranceSpec& spec)
 }
 
 std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const TransformerChoice& transformer,
-                                         const ToleranceSpec& spec, const DrawnParameters& drawn)
+                                         const TolerancePlan& plan, const DrawnParameters& drawn)
 {
     const DesignSetup sample = SampleSetup(setup, transformer, drawn);
     const TransformerChoice t = SampleTransformer(sample, transformer, drawn);
@@ -338,7 +338,7 @@ std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const Transfo
     PointRequest own = rated;
     own.corner = "sample";
     MoveMains(own, t, Share(drawn, Variation::Mains));
-    if (!spec[Variation::Mains].on || !JudgedAtRatedMains(RequirementsOf(sample, transformer)))
+    if (!plan[Variation::Mains].on || !JudgedAtRatedMains(RequirementsOf(sample, transformer)))
         return {own};
     return {own, rated};
 }
@@ -463,13 +463,13 @@ void Summarise(ToleranceResult& result)
     }
 }
 
-ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& transformer, const ToleranceSpec& spec,
+ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& transformer, const TolerancePlan& plan,
                              SweepRunner& runner, const std::function<void(std::size_t, std::size_t)>& progress)
 {
     ToleranceResult result;
-    result.spec = ForDesign(spec, setup);
+    result.plan = ForDesign(plan, setup);
     result.transformer = transformer;
-    const std::vector<DrawnParameters> drawn = DrawSamples(result.spec);
+    const std::vector<DrawnParameters> drawn = DrawSamples(result.plan);
     result.samples.resize(drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         result.samples[i].index = i;
@@ -489,7 +489,7 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
         drawn.size(),
         [&](std::size_t i, PointRunner& pool) {
             try {
-                RunSample(setup, transformer, result.spec, result.samples[i], pool);
+                RunSample(setup, transformer, result.plan, result.samples[i], pool);
             } catch (const std::exception& error) {
                 fail(result.samples[i], error.what());
             }
@@ -509,8 +509,8 @@ Json SampleFileJson(const ToleranceResult& result, std::size_t index)
     Json parameters = Json::object();
     for (const Variation v : Variations)
         parameters[std::string(VariationName(v))] =
-            Json{{"on", result.spec[v].on}, {"value", sample.drawn[IndexOf(v)]}};
-    return Json{{"sample", sample.index}, {"seed", result.spec.seed}, {"parameters", parameters}};
+            Json{{"on", result.plan[v].on}, {"value", sample.drawn[IndexOf(v)]}};
+    return Json{{"sample", sample.index}, {"seed", result.plan.seed}, {"parameters", parameters}};
 }
 
 SampleFile SampleFileOf(const Json& json)
@@ -525,7 +525,7 @@ SampleFile SampleFileOf(const Json& json)
     if (!index.is_number_unsigned())
         throw std::invalid_argument("the sample file's sample number is not a whole number");
     file.index = index.get<std::size_t>();
-    file.spec.samples = 1;
+    file.plan.samples = 1;
     const Json& parameters = need(json, "parameters", "parameters");
     for (const Variation v : Variations) {
         const std::string name(VariationName(v));
@@ -533,8 +533,8 @@ SampleFile SampleFileOf(const Json& json)
         const Json& value = need(parameters.at(name), "value", name + " value");
         if (!on.is_boolean() || !value.is_number() || !std::isfinite(value.get<double>()))
             throw std::invalid_argument("the sample file's " + name + " is not on or off with a number");
-        file.spec[v].on = on.get<bool>();
-        file.drawn[IndexOf(v)] = file.spec[v].on ? value.get<double>() : 0.0;
+        file.plan[v].on = on.get<bool>();
+        file.drawn[IndexOf(v)] = file.plan[v].on ? value.get<double>() : 0.0;
     }
     return file;
 }
@@ -543,22 +543,22 @@ ToleranceResult RunSingleSample(const DesignSetup& setup, const TransformerChoic
                                 const SampleFile& sample, PointRunner& runner, std::string_view netlistRun)
 {
     ToleranceResult result;
-    result.spec = sample.spec;
+    result.plan = sample.plan;
     result.transformer = transformer;
     ToleranceSample& s = result.samples.emplace_back();
     s.index = sample.index;
     s.drawn = sample.drawn;
-    RunSample(setup, transformer, sample.spec, s, runner, netlistRun);
+    RunSample(setup, transformer, sample.plan, s, runner, netlistRun);
     Summarise(result);
     return result;
 }
 
 Json ToJson(const ToleranceResult& result)
 {
-    const ToleranceSpec& spec = result.spec;
+    const TolerancePlan& plan = result.plan;
     Json variations = Json::array();
     for (const VariationDefault& d : Defaults) {
-        const VariationRange& range = spec[d.variation];
+        const VariationRange& range = plan[d.variation];
         variations.push_back(Json{{"name", d.name},
                                   {"unit", d.unit},
                                   {"tableRange", Json::array({d.low, d.high})},
@@ -580,7 +580,7 @@ Json ToJson(const ToleranceResult& result)
         figures.push_back(SpreadJson(f));
     return Json{{"sampling", "random"},
                 {"samples", result.samples.size()},
-                {"seed", spec.seed},
+                {"seed", plan.seed},
                 {"variations", variations},
                 {"transformer", ToJson(result.transformer)},
                 {"failed", result.failed},

@@ -46,7 +46,7 @@ inline constexpr std::size_t DefaultToleranceSamples = 200;
 inline constexpr std::size_t MaxToleranceSamples = 5000;
 inline constexpr std::uint64_t DefaultToleranceSeed = 20261225;
 
-struct ToleranceSpec {
+struct TolerancePlan {
     std::array<VariationRange, VariationCount> ranges{};
     std::size_t samples = DefaultToleranceSamples;
     std::uint64_t seed = DefaultToleranceSeed;
@@ -63,11 +63,11 @@ std::string_view VariationSource(Variation variation);
 // The default ranges for a design: the mains and the capacitor over the
 // corners' span (low to high mains, −20/+80 %), the rest by the table below; the
 // dropout only on the regulated page, the ambient only with heat and life.
-ToleranceSpec DefaultToleranceSpec(const DesignSetup& setup);
-// The spec with the variations of parts the design lacks switched off (no
+TolerancePlan DefaultTolerancePlan(const DesignSetup& setup);
+// The plan with the variations of parts the design lacks switched off (no
 // filter: no C or ESR; no diodes; off the regulated page no dropout). The
 // analysis runs with it.
-ToleranceSpec ForDesign(ToleranceSpec spec, const DesignSetup& setup);
+TolerancePlan ForDesign(TolerancePlan plan, const DesignSetup& setup);
 
 // One sample's parameters as drawn, each in its variation's unit (0 when off).
 using DrawnParameters = std::array<double, VariationCount>;
@@ -75,12 +75,12 @@ using DrawnParameters = std::array<double, VariationCount>;
 // Every sample's parameters: one stream per variation, seeded from the
 // seed and the variation, so that a run repeats exactly and switching one
 // variation off leaves the others' draws as they were.
-std::vector<DrawnParameters> DrawSamples(const ToleranceSpec& spec);
+std::vector<DrawnParameters> DrawSamples(const TolerancePlan& plan);
 
 // The runs of one sample: at its own mains, and at rated mains with its
 // other parameters when a requirement is judged there and the mains varies.
 std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const TransformerChoice& transformer,
-                                         const ToleranceSpec& spec, const DrawnParameters& drawn);
+                                         const TolerancePlan& plan, const DrawnParameters& drawn);
 
 struct ToleranceSample {
     std::size_t index = 0;
@@ -141,7 +141,7 @@ struct RequirementYield {
 };
 
 struct ToleranceResult {
-    ToleranceSpec spec;
+    TolerancePlan plan;
     TransformerChoice transformer;
     std::vector<ToleranceSample> samples;
     std::size_t failed = 0;  // samples without a verdict, kept among the samples
@@ -162,7 +162,7 @@ void Summarise(ToleranceResult& result);
 // Draws the samples and runs them on the runner, each on a worker thread's
 // share of its workers; `progress(done, total)` is called from those
 // threads as each sample ends. A cancelled runner fails the samples not run.
-ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& transformer, const ToleranceSpec& spec,
+ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& transformer, const TolerancePlan& plan,
                              SweepRunner& runner, const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 // --- one sample again ---------------------------------------------------------
@@ -171,7 +171,7 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
 // run's seed and every variation, on or off, with its value as drawn.
 Json SampleFileJson(const ToleranceResult& result, std::size_t index);
 struct SampleFile {
-    ToleranceSpec spec;  // which variations were on; one sample
+    TolerancePlan plan;  // which variations were on; one sample
     DrawnParameters drawn{};
     std::size_t index = 0;
 };

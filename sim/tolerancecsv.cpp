@@ -36,7 +36,7 @@ std::string SamplesCsv(const ToleranceResult& result)
 {
     std::string text = "sample";
     for (const Variation v : Variations)
-        if (result.spec[v].on)
+        if (result.plan[v].on)
             text += "," + std::string(VariationName(v));
     text += ",status,reason";
     for (const std::string_view figure : ToleranceFigures)
@@ -47,7 +47,7 @@ std::string SamplesCsv(const ToleranceResult& result)
     for (const ToleranceSample& s : result.samples) {
         text += std::to_string(s.index);
         for (const Variation v : Variations)
-            if (result.spec[v].on)
+            if (result.plan[v].on)
                 text += "," + CsvNumber(s.drawn[static_cast<std::size_t>(v)]);
         text += std::string(s.failed ? ",failed," : ",completed,") + CsvField(s.reason);
         for (const std::string_view figure : ToleranceFigures)

@@ -10,13 +10,13 @@
 
 ToleranceJob::ToleranceJob(QString workerPath, QObject* parent) : WorkerJob(std::move(workerPath), parent) {}
 
-void ToleranceJob::Start(DesignInputs design, std::optional<GivenTransformer> held, ToleranceSpec spec)
+void ToleranceJob::Start(DesignInputs design, std::optional<GivenTransformer> held, TolerancePlan plan)
 {
     const std::shared_ptr<BackgroundRun> run = BeginRun();
     if (!run)
         return;
     const QPointer<ToleranceJob> self(this);
-    run->thread = std::thread([run, self, design = std::move(design), held, spec]() mutable {
+    run->thread = std::thread([run, self, design = std::move(design), held, plan]() mutable {
         auto post = [self](auto call) { QMetaObject::invokeMethod(self.data(), call, Qt::QueuedConnection); };
         auto fail = [&](const QString& failure) {
             run->running = false;
@@ -38,7 +38,7 @@ void ToleranceJob::Start(DesignInputs design, std::optional<GivenTransformer> he
                                                                     held->regulationPercent, held->windingResistance);
             outcome->requirements = RequirementsOf(setup, transformer);
             outcome->regulated = design.page == Page::Regulated;
-            outcome->result = RunTolerance(setup, transformer, spec, *run->runner, [&](std::size_t done, std::size_t all) {
+            outcome->result = RunTolerance(setup, transformer, plan, *run->runner, [&](std::size_t done, std::size_t all) {
                 post([self, done, all] {
                     if (self)
                         emit self->progress(static_cast<int>(done), static_cast<int>(all));

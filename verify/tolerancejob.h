@@ -25,7 +25,7 @@ public:
     ToleranceJob(QString workerPath, QObject* parent);
 
     // With no held transformer, one is sized first for the design.
-    void Start(DesignInputs design, std::optional<GivenTransformer> held, ToleranceSpec spec);
+    void Start(DesignInputs design, std::optional<GivenTransformer> held, TolerancePlan plan);
 
 signals:
     void progress(int done, int total);

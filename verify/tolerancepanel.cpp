@@ -262,20 +262,20 @@ QWidget* TolerancePanel::BuildResults()
     return results;
 }
 
-void TolerancePanel::ShowRanges(const ToleranceSpec& spec)
+void TolerancePanel::ShowRanges(const TolerancePlan& plan)
 {
     for (const Variation v : Variations) {
         const int row = static_cast<int>(v);
-        ranges_->item(row, 0)->setCheckState(spec[v].on ? Qt::Checked : Qt::Unchecked);
-        ranges_->item(row, 1)->setText(QString::number(spec[v].low));
-        ranges_->item(row, 2)->setText(QString::number(spec[v].high));
+        ranges_->item(row, 0)->setCheckState(plan[v].on ? Qt::Checked : Qt::Unchecked);
+        ranges_->item(row, 1)->setText(QString::number(plan[v].low));
+        ranges_->item(row, 2)->setText(QString::number(plan[v].high));
     }
-    mainsDistribution_->setCurrentIndex(spec[Variation::Mains].distribution == Distribution::Normal ? 1 : 0);
-    samples_->SetValue(static_cast<double>(spec.samples));
-    seed_->SetValue(static_cast<double>(spec.seed));
+    mainsDistribution_->setCurrentIndex(plan[Variation::Mains].distribution == Distribution::Normal ? 1 : 0);
+    samples_->SetValue(static_cast<double>(plan.samples));
+    seed_->SetValue(static_cast<double>(plan.seed));
 }
 
-void TolerancePanel::OfferDefaults(const ToleranceSpec& defaults)
+void TolerancePanel::OfferDefaults(const TolerancePlan& defaults)
 {
     defaults_ = defaults;
     if (!kept_)
@@ -453,7 +453,7 @@ void TolerancePanel::ShowWorstSamples()
     QStringList headers{QStringLiteral("要求"), QStringLiteral("样本"), QStringLiteral("裕量")};
     std::vector<Variation> varied;
     for (const Variation v : Variations)
-        if (result.spec[v].on) {
+        if (result.plan[v].on) {
             varied.push_back(v);
             headers << QStringLiteral("%1 (%2)").arg(VariationLabel(v), U(VariationUnit(v)));
         }

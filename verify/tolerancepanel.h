@@ -28,7 +28,7 @@ public:
     ~TolerancePanel() override;
 
     // The ranges of the page's design; shown until the user's own are kept.
-    void OfferDefaults(const ToleranceSpec& defaults);
+    void OfferDefaults(const TolerancePlan& defaults);
     // Runs the analysis of `design` (none: the page cannot be calculated,
     // `refusal` says why) with the held transformer, or one sized first.
     void Start(const std::optional<DesignInputs>& design, const QString& refusal, std::optional<GivenTransformer> held);
@@ -38,7 +38,7 @@ public:
     void MarkOutOfDate();
     // Reads the controls into the set-up and keeps it with the window's settings.
     void TakeSetup();
-    const ToleranceSpec& Setup() const { return setup_; }
+    const TolerancePlan& Setup() const { return setup_; }
     // The last finished analysis; null before one.
     const ToleranceResult* Result() const;
 
@@ -54,7 +54,7 @@ private:
     void BuildControls();
     QWidget* BuildSetupGroup();
     QWidget* BuildResults();
-    void ShowRanges(const ToleranceSpec& spec);
+    void ShowRanges(const TolerancePlan& plan);
     void LoadSetup();
     void SetIdle(const QString& status);
     void ShowOutcome();
@@ -65,8 +65,8 @@ private:
 
     MessageBoxes& messages_;
     ToleranceJob* job_ = nullptr;
-    ToleranceSpec setup_;
-    ToleranceSpec defaults_;
+    TolerancePlan setup_;
+    TolerancePlan defaults_;
     bool kept_ = false;  // the set-up is the user's, not the design's defaults
     std::shared_ptr<const ToleranceOutcome> outcome_;
 

@@ -755,7 +755,7 @@ void VerifyWindow::OfferToleranceDefaults()
 {
     const PreparedPoint page = PreparePage(BaseOf(CurrentInputs()));
     if (page.design)
-        tolerancePanel_->OfferDefaults(DefaultToleranceSpec(DesignSetup(*page.design, DefaultSimDefaults())));
+        tolerancePanel_->OfferDefaults(DefaultTolerancePlan(DesignSetup(*page.design, DefaultSimDefaults())));
 }
 
 void VerifyWindow::cancelRun()

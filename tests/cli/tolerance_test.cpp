@@ -61,19 +61,19 @@ TEST(ToleranceOptions, RangesGoOverTheDesignsDefaults)
         Read({"--monte-carlo", "300", "--seed", "18446744073709551615", "--vary", "frequency=2%", "--vary",
               "capacitance=-10:50", "--vary", "diode=0.02V", "--vary", "esr=off", "--mains-distribution", "normal"},
              true);
-    const ToleranceSpec spec = ToleranceSpecOf(choices, setup);
-    EXPECT_EQ(spec.samples, 300u);
-    EXPECT_EQ(spec.seed, 18446744073709551615u);
-    auto expect = [&spec](Variation v, bool on, double low, double high) {
+    const TolerancePlan plan = ToleranceSpecOf(choices, setup);
+    EXPECT_EQ(plan.samples, 300u);
+    EXPECT_EQ(plan.seed, 18446744073709551615u);
+    auto expect = [&plan](Variation v, bool on, double low, double high) {
         SCOPED_TRACE(std::string(VariationName(v)));
-        EXPECT_EQ(spec[v].on, on);
+        EXPECT_EQ(plan[v].on, on);
         if (on) {
-            EXPECT_DOUBLE_EQ(spec[v].low, low);
-            EXPECT_DOUBLE_EQ(spec[v].high, high);
+            EXPECT_DOUBLE_EQ(plan[v].low, low);
+            EXPECT_DOUBLE_EQ(plan[v].high, high);
         }
     };
     expect(Variation::Mains, true, 100.0 * (198.0 / 220.0 - 1.0), 8);  // from the lowest mains
-    EXPECT_EQ(spec[Variation::Mains].distribution, Distribution::Normal);
+    EXPECT_EQ(plan[Variation::Mains].distribution, Distribution::Normal);
     expect(Variation::Frequency, true, -2, 2);
     expect(Variation::Capacitance, true, -10, 50);
     expect(Variation::Diode, true, -0.02, 0.02);

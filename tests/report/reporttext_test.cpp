@@ -265,12 +265,12 @@ ToleranceResult MainsBoundTolerance(std::size_t samples)
 {
     ToleranceResult result;
     for (const Variation v : Variations)
-        result.spec[v].on = false;
-    result.spec[Variation::Mains] = VariationRange{true, -10, 10, Distribution::Uniform};
-    result.spec[Variation::Diode] = VariationRange{true, -0.05, 0.05, Distribution::Normal};
-    result.spec.samples = samples;
-    result.spec.seed = 5;
-    const std::vector<DrawnParameters> drawn = DrawSamples(result.spec);
+        result.plan[v].on = false;
+    result.plan[Variation::Mains] = VariationRange{true, -10, 10, Distribution::Uniform};
+    result.plan[Variation::Diode] = VariationRange{true, -0.05, 0.05, Distribution::Normal};
+    result.plan.samples = samples;
+    result.plan.seed = 5;
+    const std::vector<DrawnParameters> drawn = DrawSamples(result.plan);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         ToleranceSample& s = result.samples.emplace_back();
         s.index = i;

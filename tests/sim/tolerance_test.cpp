@@ -74,13 +74,13 @@ DesignInputs Regulated()
     return RegulatedDesign(0, 12.0, 1.0, 4700.0);
 }
 
-ToleranceSpec AllOff(std::size_t samples)
+TolerancePlan AllOff(std::size_t samples)
 {
-    ToleranceSpec spec;
-    for (VariationRange& range : spec.ranges)
+    TolerancePlan plan;
+    for (VariationRange& range : plan.ranges)
         range.on = false;
-    spec.samples = samples;
-    return spec;
+    plan.samples = samples;
+    return plan;
 }
 
 // A seed gives its draws again; a variation switched off leaves the others'
@@ -89,11 +89,11 @@ ToleranceSpec AllOff(std::size_t samples)
 TEST(ToleranceDraws, RepeatAndStayIndependentOfEachOther)
 {
     const DesignSetup setup(Regulated(), DefaultSimDefaults());
-    ToleranceSpec spec = DefaultToleranceSpec(setup);
-    spec.samples = 5000;
-    const std::vector<DrawnParameters> first = DrawSamples(spec);
-    EXPECT_EQ(DrawSamples(spec), first);
-    ToleranceSpec fewer = spec;
+    TolerancePlan plan = DefaultTolerancePlan(setup);
+    plan.samples = 5000;
+    const std::vector<DrawnParameters> first = DrawSamples(plan);
+    EXPECT_EQ(DrawSamples(plan), first);
+    TolerancePlan fewer = plan;
     fewer[Variation::Capacitance].on = false;
     const std::vector<DrawnParameters> without = DrawSamples(fewer);
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -104,11 +104,11 @@ TEST(ToleranceDraws, RepeatAndStayIndependentOfEachOther)
         const double c = first[i][static_cast<std::size_t>(Variation::Capacitance)];
         EXPECT_TRUE(c >= -20.0 && c <= 80.0) << c;
     }
-    ToleranceSpec other = spec;
+    TolerancePlan other = plan;
     other.seed += 1;
     EXPECT_NE(DrawSamples(other), first);
 
-    ToleranceSpec normal = AllOff(5000);
+    TolerancePlan normal = AllOff(5000);
     normal[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Normal};
     std::vector<double> mains;
     for (const DrawnParameters& d : DrawSamples(normal))
@@ -125,7 +125,7 @@ TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
     const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
     const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
     const PointRequest nominal = setup.CornerRequest(t, Corner::Rated);
-    const ToleranceSpec spec = DefaultToleranceSpec(setup);
+    const TolerancePlan plan = DefaultTolerancePlan(setup);
     DrawnParameters drawn{};
     auto set = [&drawn](Variation v, double x) { drawn[static_cast<std::size_t>(v)] = x; };
     set(Variation::Mains, -5.0);
@@ -136,7 +136,7 @@ TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
     set(Variation::Regulation, 20.0);
     set(Variation::Leakage, -30.0);
     set(Variation::Diode, 0.05);
-    const std::vector<PointRequest> requests = SampleRequests(setup, t, spec, drawn);
+    const std::vector<PointRequest> requests = SampleRequests(setup, t, plan, drawn);
     ASSERT_EQ(requests.size(), 2u);  // the output is judged at rated mains
     const SimModel& own = requests[0].model;
     const SimModel& rated = requests[1].model;
@@ -155,7 +155,7 @@ TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
         EXPECT_NEAR(ForwardVoltage(m->diode, 1.0) - ForwardVoltage(nominal.model.diode, 1.0), 0.05, 1e-9);
     }
     // Without a varied mains one run serves both.
-    ToleranceSpec fixedMains = spec;
+    TolerancePlan fixedMains = plan;
     fixedMains[Variation::Mains].on = false;
     set(Variation::Mains, 0.0);
     EXPECT_EQ(SampleRequests(setup, t, fixedMains, drawn).size(), 1u);
@@ -194,15 +194,15 @@ TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
 TEST(ToleranceSamples, VariationsOfPartsTheDesignLacksAreOff)
 {
     const DesignSetup direct(PowerDesign(0, 12.0, 1.0, 0.0), DefaultSimDefaults());
-    ToleranceSpec spec = AllOff(1);
+    TolerancePlan plan = AllOff(1);
     for (const Variation v : {Variation::Capacitance, Variation::Esr, Variation::Diode, Variation::Dropout,
                               Variation::Secondary})
-        spec[v] = TableRange(v);
-    const ToleranceSpec used = ForDesign(spec, direct);
+        plan[v] = TableRange(v);
+    const TolerancePlan used = ForDesign(plan, direct);
     for (const Variation v : {Variation::Capacitance, Variation::Esr, Variation::Diode, Variation::Dropout})
         EXPECT_FALSE(used[v].on) << VariationName(v);
     EXPECT_TRUE(used[Variation::Secondary].on);
-    EXPECT_TRUE(ForDesign(spec, DesignSetup(Regulated(), DefaultSimDefaults()))[Variation::Dropout].on);
+    EXPECT_TRUE(ForDesign(plan, DesignSetup(Regulated(), DefaultSimDefaults()))[Variation::Dropout].on);
 }
 
 // A cancel at the first sample's end: the samples not run are failed with
@@ -211,12 +211,12 @@ TEST(ToleranceSamples, ACancelKeepsTheSamplesNotRunAsFailures)
 {
     const DesignSetup setup(Regulated(), DefaultSimDefaults());
     const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
-    ToleranceSpec spec = DefaultToleranceSpec(setup);
-    spec.samples = 8;
+    TolerancePlan plan = DefaultTolerancePlan(setup);
+    plan.samples = 8;
     SweepRunner runner(TestWorkers());
     std::vector<std::size_t> told;
     std::mutex mutex;
-    const ToleranceResult result = RunTolerance(setup, t, spec, runner, [&](std::size_t done, std::size_t all) {
+    const ToleranceResult result = RunTolerance(setup, t, plan, runner, [&](std::size_t done, std::size_t all) {
         const std::lock_guard lock(mutex);
         EXPECT_EQ(all, 8u);
         told.push_back(done);
@@ -247,10 +247,10 @@ TEST(ToleranceSamples, FailedRunsAreCountedAndKeptWithTheirReason)
 {
     const DesignSetup setup(Regulated(), DefaultSimDefaults());
     const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
-    ToleranceSpec spec = DefaultToleranceSpec(setup);
-    spec.samples = 3;
+    TolerancePlan plan = DefaultTolerancePlan(setup);
+    plan.samples = 3;
     SweepRunner runner(FaultyWorkers({"VOLMIRA_TESTWORKER_FAILED_LOADS=99"}));
-    const ToleranceResult result = RunTolerance(setup, t, spec, runner);
+    const ToleranceResult result = RunTolerance(setup, t, plan, runner);
     ASSERT_EQ(result.samples.size(), 3u);
     EXPECT_EQ(result.failed, 3u);
     for (std::size_t i = 0; i < result.samples.size(); ++i) {
@@ -275,13 +275,13 @@ TEST(ToleranceYield, HeadroomYieldIsTheShareOfTheMainsRangeAboveTheThreshold)
 {
     const DesignSetup setup(Regulated(), DefaultSimDefaults());
     const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 12.5, std::nullopt, std::nullopt);
-    ToleranceSpec spec = AllOff(100);
-    spec[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Uniform};
+    TolerancePlan plan = AllOff(100);
+    plan[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Uniform};
     WorkerPool pool(TestWorkers());
     auto headroomAt = [&](double percent) {
         DrawnParameters drawn{};
         drawn[static_cast<std::size_t>(Variation::Mains)] = percent;
-        const std::vector<PointResult> runs = pool.Run({SampleRequests(setup, t, spec, drawn).front()});
+        const std::vector<PointResult> runs = pool.Run({SampleRequests(setup, t, plan, drawn).front()});
         EXPECT_TRUE(runs.front().completed);
         return runs.front().figures.headroom.value_or(0.0);
     };
@@ -293,7 +293,7 @@ TEST(ToleranceYield, HeadroomYieldIsTheShareOfTheMainsRangeAboveTheThreshold)
         (headroomAt(middle) >= 0.0 ? high : low) = middle;
     }
     SweepRunner runner(TestWorkers());
-    const ToleranceResult result = RunTolerance(setup, t, spec, runner);
+    const ToleranceResult result = RunTolerance(setup, t, plan, runner);
     EXPECT_EQ(result.failed, 0u);
     const auto yield = std::find_if(result.yields.begin(), result.yields.end(),
                                     [](const RequirementYield& y) { return y.kind == RequirementKind::Headroom; });

@@ -206,7 +206,7 @@ TEST_F(ToleranceTabTest, TheSetupComesBackInTheNextWindow)
     verify.reset();
 
     OpenVerify();
-    const ToleranceSpec& setup = panel->Setup();
+    const TolerancePlan& setup = panel->Setup();
     EXPECT_EQ(setup.samples, 37u);
     EXPECT_EQ(setup.seed, 4711u);
     EXPECT_FALSE(setup[Variation::Frequency].on);

@@ -156,11 +156,11 @@ std::optional<SampleFile> ReadSampleFile(const CommandLine& line)
     }
 }
 
-ToleranceSpec ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup)
+TolerancePlan ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup)
 {
-    ToleranceSpec spec = DefaultToleranceSpec(setup);
-    spec.samples = choices.samples;
-    spec.seed = choices.seed;
+    TolerancePlan plan = DefaultTolerancePlan(setup);
+    plan.samples = choices.samples;
+    plan.seed = choices.seed;
     for (const auto& [variation, range] : choices.ranges) {
         // A part the circuit has not is not varied, whatever its range.
         const bool absent = (variation == Variation::Capacitance || variation == Variation::Esr)
@@ -168,9 +168,9 @@ ToleranceSpec ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup
                                 : variation == Variation::Diode && setup.CircuitTopology() == Topology::Direct;
         if (range && absent)
             throw UsageError("--vary " + std::string(VariationName(variation)) + ": the circuit has no such part");
-        spec[variation] = range.value_or(VariationRange{false, 0.0, 0.0, Distribution::Uniform});
+        plan[variation] = range.value_or(VariationRange{false, 0.0, 0.0, Distribution::Uniform});
     }
     if (choices.mainsDistribution)
-        spec[Variation::Mains].distribution = *choices.mainsDistribution;
-    return spec;
+        plan[Variation::Mains].distribution = *choices.mainsDistribution;
+    return plan;
 }

@@ -34,4 +34,4 @@ std::optional<ToleranceChoices> ReadToleranceChoices(const CommandLine& line, bo
 std::optional<SampleFile> ReadSampleFile(const CommandLine& line);
 
 // The design's default ranges with the choices over them.
-ToleranceSpec ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup);
+TolerancePlan ToleranceSpecOf(const ToleranceChoices& choices, const DesignSetup& setup);

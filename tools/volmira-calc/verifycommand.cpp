@@ -415,7 +415,7 @@ private:
 class VerifyRun {
 public:
     VerifyRun(const VerifyOptions& options, const std::vector<VerifyPoint>& points,
-              std::optional<ToleranceSpec> tolerance, const WorkerOptions& workers)
+              std::optional<TolerancePlan> tolerance, const WorkerOptions& workers)
         : options_(options), points_(points), tolerance_(std::move(tolerance)), workers_(workers),
           formatter_(*options.page, options.setup.circuit, options.format, options.setup.swept, options.rows),
           output_(options, points)
@@ -597,7 +597,7 @@ private:
 
     const VerifyOptions& options_;
     const std::vector<VerifyPoint>& points_;
-    const std::optional<ToleranceSpec> tolerance_;
+    const std::optional<TolerancePlan> tolerance_;
     const WorkerOptions& workers_;
     const VerifyFormatter formatter_;
     OrderedOutput output_;
@@ -631,7 +631,7 @@ int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
         }
 
     // The ranges need the design; a range it cannot take is refused before any run.
-    std::optional<ToleranceSpec> tolerance;
+    std::optional<TolerancePlan> tolerance;
     if (options.tolerance && !designs.empty())
         tolerance = ToleranceSpecOf(*options.tolerance, *designs.front());
     VerifyRun run(options, points, std::move(tolerance), workers);
