@@ -10,6 +10,12 @@ struct ReportTable {
     std::vector<QString> header;
     std::vector<std::vector<QString>> rows;
     std::vector<bool> flagged;  // per row: drawn in red (a requirement fails)
+
+    void AddRow(std::vector<QString> row, bool flag = false)
+    {
+        rows.push_back(std::move(row));
+        flagged.push_back(flag);
+    }
 };
 
 struct ReportSeries {

@@ -102,12 +102,6 @@ QString ParametersText(const ToleranceSample& sample, const TolerancePlan& plan)
     return parts.join(QStringLiteral("，"));
 }
 
-void AddRow(ReportTable& table, std::vector<QString> row, bool flagged = false)
-{
-    table.rows.push_back(std::move(row));
-    table.flagged.push_back(flagged);
-}
-
 ReportSection SetupSection(const ToleranceResult& result)
 {
     const TolerancePlan& plan = result.plan;
@@ -130,7 +124,7 @@ ReportSection SetupSection(const ToleranceResult& result)
             continue;
         }
         const bool normal = plan[v].distribution == Distribution::Normal;
-        AddRow(section.table, {VariationWords(v), RangeText(v, plan[v]),
+        section.table.AddRow({VariationWords(v), RangeText(v, plan[v]),
                                normal ? QStringLiteral("正态（±3σ 在范围两端）") : QStringLiteral("均匀")});
     }
     if (!fixed.isEmpty())
@@ -149,10 +143,9 @@ ReportSection YieldSection(const ToleranceResult& result)
     for (const RequirementYield& y : result.yields) {
         const QString fraction =
             y.judged > 0 ? Percent(static_cast<double>(y.met) / static_cast<double>(y.judged)) : QStringLiteral("—");
-        AddRow(section.table,
-               {YieldName(y), QStringLiteral("%1 / %2").arg(y.met).arg(y.judged), fraction,
-                QStringLiteral("%1 – %2").arg(Percent(y.interval.low), Percent(y.interval.high))},
-               y.met < y.judged);
+        section.table.AddRow({YieldName(y), QStringLiteral("%1 / %2").arg(y.met).arg(y.judged), fraction,
+                              QStringLiteral("%1 – %2").arg(Percent(y.interval.low), Percent(y.interval.high))},
+                             y.met < y.judged);
     }
     return section;
 }
@@ -185,7 +178,7 @@ ReportSection SpreadSection(const ToleranceResult& result, bool regulatedPage)
         for (const auto& [share, value] : f.quantiles)
             row.push_back(Number(value));
         row.resize(section.table.header.size());
-        AddRow(section.table, std::move(row));
+        section.table.AddRow(std::move(row));
     }
     return section;
 }
@@ -204,7 +197,7 @@ ReportSection WorstSection(const ToleranceResult& result)
     for (const RequirementYield& y : result.yields) {
         if (!y.worst)
             continue;
-        AddRow(section.table, {YieldName(y), QString::number(result.samples[*y.worst].index), Number(*y.worstMargin)},
+        section.table.AddRow({YieldName(y), QString::number(result.samples[*y.worst].index), Number(*y.worstMargin)},
                *y.worstMargin < 0);
         if (std::find(listed.begin(), listed.end(), *y.worst) == listed.end())
             listed.push_back(*y.worst);
@@ -235,7 +228,7 @@ ReportSection SensitivitySection(const ToleranceResult& result)
         QStringList parts;
         for (const auto& [r, v] : found)
             parts << QStringLiteral("%1 %2").arg(VariationWords(v), QString::number(r, 'f', 2));
-        AddRow(section.table, {YieldName(y), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
+        section.table.AddRow({YieldName(y), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
                                                              : parts.join(QStringLiteral("，"))});
     }
     return section;

@@ -154,11 +154,6 @@ QString ModelValueText(const std::string& key, const Json& value, const ModelKey
     return ValueText(value);
 }
 
-void AddRow(ReportTable& table, const QString& label, const QString& text)
-{
-    table.rows.push_back({label, text});
-    table.flagged.push_back(false);
-}
 
 // One row per known key, in the table's order, then any others as they are;
 // the document's own key lists (a model's, the used defaults) are walked.
@@ -171,11 +166,11 @@ ReportTable ModelTable(const Json& object)
         if (!object.contains(entry.key))
             continue;
         shown.emplace_back(entry.key);
-        AddRow(table, QString::fromUtf8(entry.label), ModelValueText(entry.key, object.at(entry.key), &entry));
+        table.AddRow({QString::fromUtf8(entry.label), ModelValueText(entry.key, object.at(entry.key), &entry)});
     }
     for (const auto& [key, value] : object.items())
         if (std::find(shown.begin(), shown.end(), key) == shown.end())
-            AddRow(table, QString::fromStdString(key), ModelValueText(key, value, nullptr));
+            table.AddRow({QString::fromStdString(key), ModelValueText(key, value, nullptr)});
     return table;
 }
 
@@ -193,13 +188,13 @@ ReportSection InputsSection(const VerifiedDesign& design)
         if (regulated ? !input.regulated : !input.power)
             continue;
         const float value = regulated ? design.quick.regulated.*input.regulated : design.quick.power.*input.power;
-        AddRow(inputs.table, QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
-            QString::fromStdString(NumberToText(value)));
+        inputs.table.AddRow({QStringLiteral("%1 (%2)").arg(QString::fromUtf8(input.name), QString::fromUtf8(input.unit)),
+            QString::fromStdString(NumberToText(value))});
     }
     // With the diode chosen from the tables, the quick method and the
     // simulation used the drop of the table, not the one typed in.
     if (const std::optional<float> drop = design.quick.tableDiodeDrop)
-        AddRow(inputs.table, QStringLiteral("所用整流管压降 (V，按整流管表)"), QString::fromStdString(FormatNumber(*drop, "#0.0##")));
+        inputs.table.AddRow({QStringLiteral("所用整流管压降 (V，按整流管表)"), QString::fromStdString(FormatNumber(*drop, "#0.0##"))});
     return inputs;
 }
 
@@ -288,7 +283,7 @@ ReportTable ThermalInputTable(const ThermalContext& c, const HeatAndLife& heat)
 {
     ReportTable table;
     table.header = {QStringLiteral("输入"), QStringLiteral("数值")};
-    auto row = [&table](const char* label, const QString& value) { AddRow(table, QString::fromUtf8(label), value); };
+    auto row = [&table](const char* label, const QString& value) { table.AddRow({QString::fromUtf8(label), value}); };
     auto unit = [](double value, const char* unit) { return Number(value) + QStringLiteral(" ") + QString::fromUtf8(unit); };
     auto yes = [](bool on) { return on ? QStringLiteral("是") : QStringLiteral("否"); };
     row("环境温度", unit(c.ambient, "°C"));

@@ -133,8 +133,6 @@ QStringList FailedRunLines(const VerificationResult& result)
 
 namespace {
 
-constexpr double HoursPerYear = 8760;
-
 void AddRegulator(const RegulatorHeat& r, std::vector<HeatLine>& lines)
 {
     const double limit = r.tjMax - r.margin;

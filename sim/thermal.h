@@ -145,6 +145,9 @@ double EffectiveRipple(const std::vector<double>& harmonicsRms, double fundament
 
 // --- the figures -------------------------------------------------------------
 
+// A life in years of continuous use.
+inline constexpr double HoursPerYear = 8760.0;
+
 struct RegulatorHeat {
     std::string corner;      // where it dissipates most
     double dissipation = 0;  // W per regulator, with the quiescent current's share

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double HoursPerYear = 8760.0;
-
 // One line of the section: the part's name in the first one's column only.
 class HeatLines {
 public:
