@@ -11,9 +11,8 @@ double RegulatorJunction(const ThermalContext& c, double dissipation, double req
 {
     if (c.heatSink)
         return JunctionTemperature(c.ambient, dissipation, c.thetaJC + c.thetaCS + *c.heatSink);
-    const double freeAir = JunctionTemperature(c.ambient, dissipation, c.thetaJA);
-    if (freeAir <= c.tjMax - c.margin)
-        return freeAir;
+    if (FreeAirSuffices(c, dissipation))
+        return JunctionTemperature(c.ambient, dissipation, c.thetaJA);
     if (required >= 0)
         return c.tjMax - c.margin;
     return JunctionTemperature(c.ambient, dissipation, c.thetaJC + c.thetaCS);
@@ -89,7 +88,7 @@ RegulatorHeat RegulatorSummary(const ThermalContext& c, const PointResult& run)
     r.thetaJC = c.thetaJC, r.thetaCS = c.thetaCS, r.thetaJA = c.thetaJA, r.tjMax = c.tjMax, r.margin = c.margin;
     r.requiredHeatSink = f.heatSinkRequired.value_or(0.0);
     r.junctionFreeAir = JunctionTemperature(c.ambient, r.dissipation, c.thetaJA);
-    r.noHeatSinkNeeded = r.junctionFreeAir <= c.tjMax - c.margin;
+    r.noHeatSinkNeeded = FreeAirSuffices(c, r.dissipation);
     r.tooLarge = !r.noHeatSinkNeeded && r.requiredHeatSink < 0;
     r.heatSink = c.heatSink;
     r.junctionWithHeatSink = f.regulatorJunction;
@@ -109,11 +108,8 @@ CapacitorHeat CapacitorSummary(const ThermalContext& c, const PointResult& run)
     h.coreTemperature = f.capacitorCoreTemperature;
     h.lifeHours = f.capacitorLife;
     h.smallestRating = f.capacitorRatingNeeded;
-    if (c.capacitorRippleRating) {
-        h.allowedRipple = *c.capacitorRippleRating *
-                          TemperatureMultiplierAt(c.temperatureMultipliers, c.capacitorRatedTemperature - c.ambient);
-        h.overRipple = h.rippleEffective > *h.allowedRipple;
-    }
+    h.allowedRipple = AllowedRipple(c);
+    h.overRipple = h.allowedRipple && h.rippleEffective > *h.allowedRipple;
     return h;
 }
 

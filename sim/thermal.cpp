@@ -448,3 +448,16 @@ Json ToJson(const HeatAndLife& heat)
                                    {"lossRatio", t->lossRatio}};
     return json;
 }
+
+std::optional<double> AllowedRipple(const ThermalContext& c)
+{
+    if (!c.capacitorRippleRating)
+        return std::nullopt;
+    return *c.capacitorRippleRating *
+           TemperatureMultiplierAt(c.temperatureMultipliers, c.capacitorRatedTemperature - c.ambient);
+}
+
+bool FreeAirSuffices(const ThermalContext& c, double dissipation)
+{
+    return JunctionTemperature(c.ambient, dissipation, c.thetaJA) <= c.tjMax - c.margin;
+}

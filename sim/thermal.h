@@ -143,6 +143,12 @@ double TemperatureMultiplierAt(const std::vector<TemperatureMultiplier>& table, 
 double EffectiveRipple(const std::vector<double>& harmonicsRms, double fundamental, double rms,
                        const std::vector<RippleMultiplier>& table);
 
+// The ripple a capacitor of the context's rating may carry at its ambient
+// (I0 × the temperature multiplier); none without a rating.
+std::optional<double> AllowedRipple(const ThermalContext& context);
+// Whether free air keeps a regulator's junction within its limit less the margin.
+bool FreeAirSuffices(const ThermalContext& context, double dissipation);
+
 // --- the figures -------------------------------------------------------------
 
 // A life in years of continuous use.

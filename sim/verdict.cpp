@@ -226,10 +226,7 @@ Requirements RequirementsOf(const DesignSetup& setup, const TransformerChoice& t
 void SetHeatLimits(Requirements& r, const ThermalContext& thermal, bool diodes)
 {
     r.heatSink = thermal.heatSink;
-    if (thermal.capacitorRippleRating)
-        r.allowedRipple = *thermal.capacitorRippleRating *
-                          TemperatureMultiplierAt(thermal.temperatureMultipliers,
-                                                  thermal.capacitorRatedTemperature - thermal.ambient);
+    r.allowedRipple = AllowedRipple(thermal);
     r.targetLife = thermal.targetLife;
     r.lifeRequired = thermal.lifeRequired;
     r.diodeTjMax = diodes ? thermal.diodeTjMax : 0.0;
