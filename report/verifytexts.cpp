@@ -155,7 +155,7 @@ void AddRegulator(const RegulatorHeat& r, std::vector<HeatLine>& lines)
     if (!r.junctionWithHeatSink)
         return;
     if (r.heatSink) {
-        const bool hot = *r.junctionWithHeatSink > limit;
+        const bool hot = r.heatSinkTooSmall;
         lines.push_back({QStringLiteral("用所选散热器 θSA %1 K/W：结温 %2 °C%3")
                              .arg(ThreeSignificant(r.heatSink), ThreeSignificant(*r.junctionWithHeatSink),
                                   hot ? QStringLiteral("，超过 %1 °C").arg(ThreeSignificant(limit)) : QString()),
@@ -185,7 +185,7 @@ void AddCapacitor(const CapacitorHeat& c, double ambient, std::vector<HeatLine>&
         lines.push_back({QStringLiteral("芯温 %1 °C（I0 %2 A，%3，ΔT0 %4 K）")
                              .arg(ThreeSignificant(*c.coreTemperature), ThreeSignificant(c.rippleRating), rated, ThreeSignificant(c.rise))});
     if (c.lifeHours) {
-        const bool belowTarget = *c.lifeHours < c.targetLife;
+        const bool belowTarget = c.belowTarget;
         lines.push_back({QStringLiteral("预期寿命 %1 h，约 %2 年连续工作（目标 %3 h%4）")
                              .arg(ThreeSignificant(c.lifeHours), ThreeSignificant(*c.lifeHours / HoursPerYear),
                                   ThreeSignificant(c.targetLife), belowTarget ? QStringLiteral("，达不到") : QString()),

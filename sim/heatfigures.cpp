@@ -92,6 +92,7 @@ RegulatorHeat RegulatorSummary(const ThermalContext& c, const PointResult& run)
     r.tooLarge = !r.noHeatSinkNeeded && r.requiredHeatSink < 0;
     r.heatSink = c.heatSink;
     r.junctionWithHeatSink = f.regulatorJunction;
+    r.heatSinkTooSmall = c.heatSink && f.regulatorJunction && *f.regulatorJunction > c.tjMax - c.margin;
     return r;
 }
 
@@ -110,6 +111,7 @@ CapacitorHeat CapacitorSummary(const ThermalContext& c, const PointResult& run)
     h.smallestRating = f.capacitorRatingNeeded;
     h.allowedRipple = AllowedRipple(c);
     h.overRipple = h.allowedRipple && h.rippleEffective > *h.allowedRipple;
+    h.belowTarget = h.lifeHours && *h.lifeHours < c.targetLife;
     return h;
 }
 

@@ -419,6 +419,7 @@ Json ToJson(const HeatAndLife& heat)
                   {"junctionFreeAir", r->junctionFreeAir}};
         PutOptional(part, "heatSink", r->heatSink);
         PutOptional(part, "junctionWithHeatSink", r->junctionWithHeatSink);
+        part["heatSinkTooSmall"] = r->heatSinkTooSmall;
         json["regulator"] = part;
     }
     if (const std::optional<CapacitorHeat>& c = heat.capacitor) {
@@ -434,6 +435,7 @@ Json ToJson(const HeatAndLife& heat)
         PutOptional(part, "lifeHours", c->lifeHours);
         PutOptional(part, "allowedRipple", c->allowedRipple);
         part["overRipple"] = c->overRipple;
+        part["belowTarget"] = c->belowTarget;
         PutOptional(part, "smallestRating", c->smallestRating);
         json["capacitor"] = part;
     }

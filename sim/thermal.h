@@ -164,6 +164,7 @@ struct RegulatorHeat {
     double junctionFreeAir = 0;
     std::optional<double> heatSink;             // the chosen one's θSA
     std::optional<double> junctionWithHeatSink;  // with the chosen heat sink, else the required one
+    bool heatSinkTooSmall = false;  // the chosen heat sink leaves the junction above the limit less the margin
 };
 
 struct CapacitorHeat {
@@ -176,6 +177,7 @@ struct CapacitorHeat {
     std::optional<double> lifeHours;
     std::optional<double> allowedRipple;  // I0 × the temperature multiplier of the ambient
     bool overRipple = false;
+    bool belowTarget = false;  // the life falls short of the target
     std::optional<double> smallestRating;  // the I0 that gives the target life
 };
 

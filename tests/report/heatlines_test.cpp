@@ -66,6 +66,7 @@ TEST(HeatLines, SayWhatEachPartNeedsAndAreRedWhereALimitFails)
          [](HeatAndLife& h) {
              h.regulator->heatSink = 12;
              h.regulator->junctionWithHeatSink = 127.5;  // 40 + 5·17.5
+             h.regulator->heatSinkTooSmall = true;
          },
          DiodeMounting::Discrete,
          {{"用所选散热器 θSA 12.0 K/W：结温 128 °C，超过 115 °C", true}},
@@ -102,6 +103,7 @@ TEST(HeatLines, SayWhatEachPartNeedsAndAreRedWhereALimitFails)
          [](HeatAndLife& h) {
              h.capacitor = Capacitor();
              h.capacitor->lifeHours = 20000;
+             h.capacitor->belowTarget = true;
              h.capacitor->allowedRipple = 1.2;
              h.capacitor->overRipple = true;
          },

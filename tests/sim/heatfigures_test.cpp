@@ -102,6 +102,9 @@ TEST(HeatFigures, TheSummaryTakesEachPartsWorstCorner)
     EXPECT_TRUE(heat->capacitor->overRipple);
     ASSERT_TRUE(heat->capacitor->allowedRipple);
     EXPECT_DOUBLE_EQ(*heat->capacitor->allowedRipple, 1.0 * TemperatureMultiplierAt(c.temperatureMultipliers, 65.0));
+    EXPECT_FALSE(heat->regulator->heatSinkTooSmall) << "no heat sink was chosen";
+    // 3 A weighted against an I0 of 1 A: a core 45 K above the air ages past the target.
+    EXPECT_TRUE(heat->capacitor->belowTarget);
     ASSERT_TRUE(heat->transformer);
     EXPECT_DOUBLE_EQ(heat->transformer->lossRatio, 1.5 * 1.5 / 4.0);
 
