@@ -27,11 +27,13 @@
 #include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "sim/figuretable.h"
+#include "sim/netlist.h"
 #include "sim/tolerancecsv.h"
 #include "ui/exportfile.h"
 #include "verify/chartaxes.h"
 #include "verify/chartlegend.h"
 #include "verify/checkedfield.h"
+#include "verify/samplecomparison.h"
 #include "verify/tolerancejob.h"
 #include "verify/verifysetup.h"
 
@@ -51,17 +53,9 @@ QString VariationLabel(Variation v)
     return QString::fromUtf8(VariationLabels[static_cast<std::size_t>(v)]);
 }
 
-QString RequirementLabel(const RequirementYield& y)
+QString YieldLabel(const RequirementYield& y)
 {
-    static const char* const labels[] = {"输出电压 ≥ Uo",     "稳压余量 ≥ 0",     "稳压余量 ≥ 0",
-                                         "次级电流 ≤ 额定值", "最高电网次级电流 ≤ 额定值", "稳压器输入电压 ≤ 上限",
-                                         "半波绕组直流磁化", "二极管平均电流",   "二极管浪涌电流",
-                                         "稳压器散热",       "电容纹波电流",     "电容寿命",
-                                         "二极管结温"};
-    QString text = QString::fromUtf8(labels[static_cast<std::size_t>(y.kind)]);
-    if (y.kind == RequirementKind::RailHeadroom)
-        text = (y.rail == 0 ? QStringLiteral("正路") : QStringLiteral("负路")) + text;
-    return y.warning ? text + QStringLiteral("（警告）") : text;
+    return RequirementLabel(y.kind, y.rail, y.warning);
 }
 
 QString Percent(double share)
@@ -154,6 +148,15 @@ TolerancePanel::TolerancePanel(MessageBoxes& messages, QString workerPath, QWidg
                 const std::size_t failed = outcome_->result.failed;
                 SetIdle(failed ? QStringLiteral("完成；%1 个样本没有结果（计入样本 CSV，附原因）。").arg(failed)
                                : QStringLiteral("完成。"));
+                emit resultChanged();
+            });
+    connect(job_, &ToleranceJob::sampleRunAgain, this,
+            [this](std::size_t place, std::shared_ptr<const ToleranceResult> again, bool cancelled) {
+                progress_->setRange(0, 1);
+                progress_->setValue(cancelled ? 0 : 1);
+                if (cancelled || !again)
+                    return SetIdle(QStringLiteral("已取消样本的重新运行；表中是上一次完成的分析。"));
+                ShowSampleAgain(place, *again);
             });
     connect(job_, &ToleranceJob::failed, this, [this](const QString& message) {
         progress_->reset();
@@ -171,6 +174,9 @@ void TolerancePanel::BuildControls()
     connect(run_, &QPushButton::clicked, this, &TolerancePanel::runRequested);
     connect(cancel_, &QPushButton::clicked, this, &TolerancePanel::Cancel);
     connect(csv_, &QPushButton::clicked, this, &TolerancePanel::saveSamplesCsv);
+    connect(runSample_, &QPushButton::clicked, this, &TolerancePanel::runSampleAgain);
+    connect(exportSample_, &QPushButton::clicked, this, &TolerancePanel::saveSampleFile);
+    connect(worst_, &QTableWidget::itemSelectionChanged, this, &TolerancePanel::UpdateSampleButtons);
     connect(defaultsButton_, &QPushButton::clicked, this, [this] { ShowRanges(defaults_); });
     connect(histogramFigure_, &QComboBox::currentIndexChanged, this, &TolerancePanel::DrawHistogram);
     connect(sensitivityRequirement_, &QComboBox::currentIndexChanged, this, &TolerancePanel::DrawSensitivity);
@@ -248,9 +254,28 @@ QWidget* TolerancePanel::BuildResults()
                            QStringLiteral("95 % 区间")},
                           results);
     grid->addWidget(yields_, 0, 0);
+    auto* worstColumn = new QVBoxLayout;
     worst_ = ResultTable("tblWorstSamples", {QStringLiteral("要求"), QStringLiteral("样本"), QStringLiteral("裕量")},
                          results);
-    grid->addWidget(worst_, 1, 0);
+    worst_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    worst_->setSelectionMode(QAbstractItemView::SingleSelection);
+    worstColumn->addWidget(worst_, 1);
+    auto* sampleRow = new QHBoxLayout;
+    runSample_ = new QPushButton(QStringLiteral("重新运行该样本"), results);
+    runSample_->setObjectName(QStringLiteral("btnRerunSample"));
+    exportSample_ = new QPushButton(QStringLiteral("导出该样本…"), results);
+    exportSample_->setObjectName(QStringLiteral("btnExportSample"));
+    sampleRow->addWidget(runSample_);
+    sampleRow->addWidget(exportSample_);
+    sampleRow->addStretch(1);
+    worstColumn->addLayout(sampleRow);
+    sampleAgain_ = ResultTable("tblSampleRerun",
+                               {QStringLiteral("运行"), QStringLiteral("项目"), QStringLiteral("记录"),
+                                QStringLiteral("重新运行"), QStringLiteral("比较")},
+                               results);
+    worstColumn->addWidget(sampleAgain_, 1);
+    grid->addLayout(worstColumn, 1, 0);
+    UpdateSampleButtons();
 
     histogram_ = ChartView("chtHistogram", results);
     histogramLegend_ = new ChartLegend(histogram_, 8);
@@ -365,7 +390,31 @@ void TolerancePanel::SetIdle(const QString& status)
     run_->setEnabled(true);
     cancel_->setEnabled(false);
     csv_->setEnabled(outcome_ != nullptr);
+    UpdateSampleButtons();
     status_->setText(status);
+}
+
+void TolerancePanel::SetRunning(const QString& status)
+{
+    run_->setEnabled(false);
+    cancel_->setEnabled(true);
+    UpdateSampleButtons();
+    status_->setText(status);
+}
+
+void TolerancePanel::UpdateSampleButtons()
+{
+    const bool picked = PickedSample() && !job_->Running();
+    runSample_->setEnabled(picked);
+    exportSample_->setEnabled(picked);
+}
+
+std::optional<std::size_t> TolerancePanel::PickedSample() const
+{
+    const QList<QTableWidgetItem*> picked = worst_->selectedItems();
+    if (!outcome_ || picked.isEmpty())
+        return std::nullopt;
+    return worst_->item(picked.front()->row(), 1)->data(Qt::UserRole).value<qulonglong>();
 }
 
 void TolerancePanel::MarkOutOfDate()
@@ -391,14 +440,9 @@ void TolerancePanel::Start(const std::optional<DesignInputs>& design, const QStr
     }
     progress_->setRange(0, static_cast<int>(setup_.samples));
     progress_->setValue(0);
-    run_->setEnabled(false);
-    cancel_->setEnabled(true);
-    status_->setText(held ? QStringLiteral("正在仿真各样本…") : QStringLiteral("正在选型…"));
     job_->Start(*design, held, setup_);
-    if (!job_->Running()) {
-        run_->setEnabled(true);
-        cancel_->setEnabled(false);
-    }
+    if (job_->Running())
+        SetRunning(held ? QStringLiteral("正在仿真各样本…") : QStringLiteral("正在选型…"));
 }
 
 void TolerancePanel::ShowOutcome()
@@ -415,7 +459,7 @@ void TolerancePanel::ShowOutcome()
         histogramFigure_->setCurrentIndex(std::max(0, histogramFigure_->findData(figure)));
         sensitivityRequirement_->clear();
         for (const RequirementYield& y : outcome_->result.yields)
-            sensitivityRequirement_->addItem(RequirementLabel(y));
+            sensitivityRequirement_->addItem(YieldLabel(y));
         sensitivityRequirement_->setCurrentIndex(
             requirement >= 0 && requirement < sensitivityRequirement_->count() ? requirement : 0);
     }
@@ -432,7 +476,7 @@ void TolerancePanel::ShowYields()
     for (std::size_t i = 0; i < yields.size(); ++i) {
         const RequirementYield& y = yields[i];
         const int row = static_cast<int>(i);
-        yields_->setItem(row, 0, Cell(RequirementLabel(y)));
+        yields_->setItem(row, 0, Cell(YieldLabel(y)));
         yields_->setItem(row, 1, Cell(QStringLiteral("%1/%2").arg(y.met).arg(y.judged)));
         yields_->setItem(row, 2,
                          Cell(y.judged ? Percent(static_cast<double>(y.met) / static_cast<double>(y.judged))
@@ -457,6 +501,8 @@ void TolerancePanel::ShowWorstSamples()
             varied.push_back(v);
             headers << QStringLiteral("%1 (%2)").arg(VariationLabel(v), U(VariationUnit(v)));
         }
+    // A sample run again belongs to the analysis it came from.
+    sampleAgain_->setRowCount(0);
     worst_->clear();
     worst_->setColumnCount(static_cast<int>(headers.size()));
     worst_->setHorizontalHeaderLabels(headers);
@@ -466,8 +512,10 @@ void TolerancePanel::ShowWorstSamples()
             continue;
         const int row = worst_->rowCount();
         worst_->insertRow(row);
-        worst_->setItem(row, 0, Cell(RequirementLabel(y)));
-        worst_->setItem(row, 1, Cell(QString::number(*y.worst)));
+        worst_->setItem(row, 0, Cell(YieldLabel(y)));
+        QTableWidgetItem* sample = Cell(QString::number(result.samples.at(*y.worst).index));
+        sample->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(*y.worst)));
+        worst_->setItem(row, 1, sample);
         worst_->setItem(row, 2, Cell(ThreeSignificant(y.worstMargin)));
         const DrawnParameters& drawn = result.samples.at(*y.worst).drawn;
         for (std::size_t k = 0; k < varied.size(); ++k)
@@ -606,4 +654,82 @@ void TolerancePanel::saveSamplesCsv()
     ExportTo(this, messages_, store, QStringLiteral("保存容差分析样本"), QStringLiteral("Volmira 容差分析样本.csv"),
              QStringLiteral("CSV 文件 (*.csv)"),
              [this](const QString& path, QString& error) { return WriteSamplesCsv(path, error); });
+}
+
+void TolerancePanel::runSampleAgain()
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place || job_->Running())
+        return;
+    progress_->setRange(0, 0);
+    job_->RunSampleAgain(outcome_, *place);
+    if (job_->Running())
+        SetRunning(QStringLiteral("正在重新运行样本 %1…").arg(outcome_->result.samples[*place].index));
+    else
+        progress_->setRange(0, 1);
+}
+
+void TolerancePanel::ShowSampleAgain(std::size_t place, const ToleranceResult& again)
+{
+    const ToleranceSample& recorded = outcome_->result.samples.at(place);
+    const ToleranceSample& sample = again.samples.front();
+    const std::vector<ComparedLine> lines = CompareSample(recorded, sample, outcome_->regulated);
+    sampleAgain_->setRowCount(static_cast<int>(lines.size()));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ComparedLine& line = lines[i];
+        const int row = static_cast<int>(i);
+        const QString cells[] = {line.run, line.item, line.recorded, line.again,
+                                 line.same ? QStringLiteral("相同") : QStringLiteral("不同")};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
+            sampleAgain_->setItem(row, c, Cell(cells[c]));
+            if (!line.same)
+                sampleAgain_->item(row, c)->setForeground(RequirementColour());
+        }
+        differing += line.same ? 0 : 1;
+    }
+    QString status;
+    if (sample.failed)
+        status = QStringLiteral("样本 %1 重新运行失败：%2").arg(sample.index).arg(QString::fromStdString(sample.reason));
+    else if (differing > 0)
+        status = QStringLiteral("样本 %1 重新运行完成：%2 项与记录不同（表中红色）。").arg(sample.index).arg(differing);
+    else
+        status = QStringLiteral("样本 %1 重新运行完成：%2 项结果和判定与记录完全相同。").arg(sample.index).arg(lines.size());
+    SetIdle(status);
+}
+
+bool TolerancePanel::WriteSampleFile(const QString& path, QString& error) const
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place) {
+        error = QStringLiteral("没有选中样本");
+        return false;
+    }
+    const ToleranceResult& result = outcome_->result;
+    if (!WriteText(path, QString::fromStdString(SampleFileJson(result, *place).dump(2) + "\n"), error))
+        return false;
+    QString base = path;
+    if (base.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        base.chop(5);
+    // Each run's deck as the worker ran it: the model it returned holds the
+    // start state and the window that succeeded.
+    for (const PointResult& run : result.samples[*place].runs)
+        if (run.completed &&
+            !WriteText(base + QLatin1Char('-') + QString::fromStdString(run.corner) + QStringLiteral(".cir"),
+                       QString::fromStdString(JoinLines(BuildNetlist(run.model, run.model.windowEnd, DeckUse::PlainProgram))),
+                       error))
+            return false;
+    return true;
+}
+
+void TolerancePanel::saveSampleFile()
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place)
+        return;
+    QSettings store = VerifyStore();
+    ExportTo(this, messages_, store, QStringLiteral("保存样本"),
+             QStringLiteral("Volmira 样本 %1.json").arg(outcome_->result.samples[*place].index),
+             QStringLiteral("样本文件 (*.json)"),
+             [this](const QString& path, QString& error) { return WriteSampleFile(path, error); });
 }
