@@ -29,6 +29,12 @@ QString Shown(std::optional<double> value)
     return value ? ThreeSignificant(value) : QStringLiteral("—");
 }
 
+// Where three digits show two different numbers alike, this tells them apart.
+QString Difference(std::optional<double> before, std::optional<double> now)
+{
+    return before && now && *before != *now ? QString::number(*now - *before, 'g', 3) : QString();
+}
+
 // A figure of the run at one place among the sample's runs; none where the
 // sample has no such run or the run did not complete.
 std::optional<double> FigureOf(const ToleranceSample& sample, std::size_t place, const FigureRow& row)
@@ -51,7 +57,8 @@ void CompareFigures(std::vector<ComparedLine>& lines, const ToleranceSample& rec
             const std::optional<double> now = FigureOf(again, place, *row);
             if (!before && !now)
                 continue;
-            lines.push_back({run, U(row->Caption(regulatedPage)), Shown(before), Shown(now), before == now});
+            lines.push_back({run, U(row->Caption(regulatedPage)), Shown(before), Shown(now), before == now,
+                             Difference(before, now)});
         }
     }
 }
@@ -73,7 +80,7 @@ QString VerdictText(const RequirementCheck* check)
         return met;
     const FigureRow* row = FigureRowOf(check->figure);
     const QString unit = row && !row->unit.empty() ? QStringLiteral(" ") + U(row->unit) : QString();
-    return QStringLiteral("%1，裕量 %2%3").arg(met, ThreeSignificant(check->margin), unit);
+    return QStringLiteral("%1 %2%3").arg(met, ThreeSignificant(check->margin), unit);
 }
 
 void CompareVerdicts(std::vector<ComparedLine>& lines, const ToleranceSample& recorded, const ToleranceSample& again)
@@ -89,8 +96,9 @@ void CompareVerdicts(std::vector<ComparedLine>& lines, const ToleranceSample& re
         const RequirementCheck* before = JudgedCheck(recorded.verdict, *check);
         const RequirementCheck* now = JudgedCheck(again.verdict, *check);
         const bool same = before && now && before->met == now->met && before->margin == now->margin;
-        lines.push_back({QStringLiteral("判定"), RequirementLabel(check->kind, check->rail, check->warning),
-                         VerdictText(before), VerdictText(now), same});
+        lines.push_back({QStringLiteral("判定（裕量）"), RequirementLabel(check->kind, check->rail, check->warning),
+                         VerdictText(before), VerdictText(now), same,
+                         before && now ? Difference(before->margin, now->margin) : QString()});
     }
 }
 

@@ -81,6 +81,13 @@ QTableWidget* ResultTable(const char* name, const QStringList& headers, QWidget*
     return table;
 }
 
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
 QChartView* ChartView(const char* name, QWidget* parent)
 {
     auto* view = new QChartView(parent);
@@ -159,6 +166,7 @@ TolerancePanel::TolerancePanel(MessageBoxes& messages, QString workerPath, QWidg
                 ShowSampleAgain(place, *again);
             });
     connect(job_, &ToleranceJob::failed, this, [this](const QString& message) {
+        progress_->setRange(0, 1);  // out of a sample's busy bar
         progress_->reset();
         SetIdle(message);
     });
@@ -214,15 +222,12 @@ QWidget* TolerancePanel::BuildSetupGroup()
     seed_ = new CheckedField("txtSeed", messages_, group);
     form->addRow(QStringLiteral("随机种子"), seed_);
     column->addLayout(form);
-    defaultsButton_ = new QPushButton(QStringLiteral("恢复默认范围"), group);
-    defaultsButton_->setObjectName(QStringLiteral("cmdToleranceDefaults"));
+    defaultsButton_ = Button(QStringLiteral("恢复默认范围"), "cmdToleranceDefaults", group);
     column->addWidget(defaultsButton_);
 
     auto* runRow = new QHBoxLayout;
-    run_ = new QPushButton(QStringLiteral("运行容差分析(&T)"), group);
-    run_->setObjectName(QStringLiteral("cmdToleranceRun"));
-    cancel_ = new QPushButton(QStringLiteral("取消"), group);
-    cancel_->setObjectName(QStringLiteral("cmdToleranceCancel"));
+    run_ = Button(QStringLiteral("运行容差分析(&T)"), "cmdToleranceRun", group);
+    cancel_ = Button(QStringLiteral("取消"), "cmdToleranceCancel", group);
     cancel_->setEnabled(false);
     runRow->addWidget(run_);
     runRow->addWidget(cancel_);
@@ -237,8 +242,7 @@ QWidget* TolerancePanel::BuildSetupGroup()
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
     column->addWidget(status_);
-    csv_ = new QPushButton(QStringLiteral("导出样本 CSV…"), group);
-    csv_->setObjectName(QStringLiteral("cmdSamplesCsv"));
+    csv_ = Button(QStringLiteral("导出样本 CSV…"), "cmdSamplesCsv", group);
     csv_->setEnabled(false);
     column->addWidget(csv_);
     return group;
@@ -261,18 +265,19 @@ QWidget* TolerancePanel::BuildResults()
     worst_->setSelectionMode(QAbstractItemView::SingleSelection);
     worstColumn->addWidget(worst_, 1);
     auto* sampleRow = new QHBoxLayout;
-    runSample_ = new QPushButton(QStringLiteral("重新运行该样本"), results);
-    runSample_->setObjectName(QStringLiteral("btnRerunSample"));
-    exportSample_ = new QPushButton(QStringLiteral("导出该样本…"), results);
-    exportSample_->setObjectName(QStringLiteral("btnExportSample"));
+    runSample_ = Button(QStringLiteral("重新运行该样本"), "btnRerunSample", results);
+    exportSample_ = Button(QStringLiteral("导出该样本…"), "btnExportSample", results);
     sampleRow->addWidget(runSample_);
     sampleRow->addWidget(exportSample_);
     sampleRow->addStretch(1);
     worstColumn->addLayout(sampleRow);
     sampleAgain_ = ResultTable("tblSampleRerun",
-                               {QStringLiteral("运行"), QStringLiteral("项目"), QStringLiteral("记录"),
-                                QStringLiteral("重新运行"), QStringLiteral("比较")},
+                               {QStringLiteral("项目"), QStringLiteral("记录"), QStringLiteral("重新运行"),
+                                QStringLiteral("比较")},
                                results);
+    // The two sides share what the captions leave, so "比较" stays in sight.
+    for (const int side : {1, 2})
+        sampleAgain_->horizontalHeader()->setSectionResizeMode(side, QHeaderView::Stretch);
     worstColumn->addWidget(sampleAgain_, 1);
     grid->addLayout(worstColumn, 1, 0);
     UpdateSampleButtons();
@@ -661,7 +666,8 @@ void TolerancePanel::runSampleAgain()
     const std::optional<std::size_t> place = PickedSample();
     if (!place || job_->Running())
         return;
-    progress_->setRange(0, 0);
+    sampleAgain_->setRowCount(0);
+    progress_->setRange(0, 0);  // one or two runs at once: busy, not counted
     job_->RunSampleAgain(outcome_, *place);
     if (job_->Running())
         SetRunning(QStringLiteral("正在重新运行样本 %1…").arg(outcome_->result.samples[*place].index));
@@ -674,13 +680,28 @@ void TolerancePanel::ShowSampleAgain(std::size_t place, const ToleranceResult& a
     const ToleranceSample& recorded = outcome_->result.samples.at(place);
     const ToleranceSample& sample = again.samples.front();
     const std::vector<ComparedLine> lines = CompareSample(recorded, sample, outcome_->regulated);
-    sampleAgain_->setRowCount(static_cast<int>(lines.size()));
+    sampleAgain_->clearSpans();
+    sampleAgain_->setRowCount(0);
     std::size_t differing = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ComparedLine& line = lines[i];
-        const int row = static_cast<int>(i);
-        const QString cells[] = {line.run, line.item, line.recorded, line.again,
-                                 line.same ? QStringLiteral("相同") : QStringLiteral("不同")};
+        // A heading row over each run's figures and over the verdict.
+        if (i == 0 || line.run != lines[i - 1].run) {
+            const int heading = sampleAgain_->rowCount();
+            sampleAgain_->insertRow(heading);
+            QTableWidgetItem* item = Cell(line.run);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            sampleAgain_->setItem(heading, 0, item);
+            sampleAgain_->setSpan(heading, 0, 1, sampleAgain_->columnCount());
+        }
+        const int row = sampleAgain_->rowCount();
+        sampleAgain_->insertRow(row);
+        const QString verdict = line.same                  ? QStringLiteral("相同")
+                                : line.difference.isEmpty() ? QStringLiteral("不同")
+                                                            : QStringLiteral("相差 ") + line.difference;
+        const QString cells[] = {line.item, line.recorded, line.again, verdict};
         for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
             sampleAgain_->setItem(row, c, Cell(cells[c]));
             if (!line.same)
