@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <thread>
 
@@ -50,6 +51,27 @@ protected:
     // A new run, marked running, with the last one's thread joined; null,
     // with the reason told by `failed`, when no worker can start.
     std::shared_ptr<BackgroundRun> BeginRun();
+
+    // From a run's thread: `call(job)` on the job's thread, unless the job
+    // has gone by then.
+    template <typename Job, typename Call>
+    static void Post(const QPointer<Job>& job, Call call)
+    {
+        QMetaObject::invokeMethod(
+            job.data(),
+            [job, call = std::move(call)] {
+                if (job)
+                    call(*job);
+            },
+            Qt::QueuedConnection);
+    }
+    // From a run's thread: the run ends, `failed` telling why.
+    template <typename Job>
+    static void Fail(BackgroundRun& run, const QPointer<Job>& job, const QString& failure)
+    {
+        run.running = false;
+        Post(job, [failure](Job& j) { emit j.failed(failure); });
+    }
 
 private:
     QString workerPath_;

@@ -8,9 +8,10 @@
 #include "sim/verification.h"
 #include "verify/jobrunner.h"
 
-// A finished tolerance analysis with the requirements its samples were
-// judged against, for the histogram's requirement lines.
+// A finished tolerance analysis with the design it ran and the requirements
+// its samples were judged against, for the histogram's requirement lines.
 struct ToleranceOutcome {
+    DesignInputs design;
     ToleranceResult result;
     Requirements requirements;
     bool regulated = false;
@@ -26,8 +27,13 @@ public:
 
     // With no held transformer, one is sized first for the design.
     void Start(DesignInputs design, std::optional<GivenTransformer> held, TolerancePlan plan);
+    // The sample at `place` among the outcome's samples, run again alone with
+    // every parameter as drawn, as `verify --sample` runs its file.
+    void RunSampleAgain(std::shared_ptr<const ToleranceOutcome> outcome, std::size_t place);
 
 signals:
     void progress(int done, int total);
     void finished(std::shared_ptr<const ToleranceOutcome> outcome, bool cancelled);
+    // `again` holds the one sample; none when cancelled before it ran.
+    void sampleRunAgain(std::size_t place, std::shared_ptr<const ToleranceResult> again, bool cancelled);
 };

@@ -27,11 +27,13 @@
 #include "report/plotpainter.h"
 #include "report/verifytable.h"
 #include "sim/figuretable.h"
+#include "sim/netlist.h"
 #include "sim/tolerancecsv.h"
 #include "ui/exportfile.h"
 #include "verify/chartaxes.h"
 #include "verify/chartlegend.h"
 #include "verify/checkedfield.h"
+#include "verify/samplecomparison.h"
 #include "verify/tolerancejob.h"
 #include "verify/verifysetup.h"
 
@@ -51,17 +53,9 @@ QString VariationLabel(Variation v)
     return QString::fromUtf8(VariationLabels[static_cast<std::size_t>(v)]);
 }
 
-QString RequirementLabel(const RequirementYield& y)
+QString YieldLabel(const RequirementYield& y)
 {
-    static const char* const labels[] = {"输出电压 ≥ Uo",     "稳压余量 ≥ 0",     "稳压余量 ≥ 0",
-                                         "次级电流 ≤ 额定值", "最高电网次级电流 ≤ 额定值", "稳压器输入电压 ≤ 上限",
-                                         "半波绕组直流磁化", "二极管平均电流",   "二极管浪涌电流",
-                                         "稳压器散热",       "电容纹波电流",     "电容寿命",
-                                         "二极管结温"};
-    QString text = QString::fromUtf8(labels[static_cast<std::size_t>(y.kind)]);
-    if (y.kind == RequirementKind::RailHeadroom)
-        text = (y.rail == 0 ? QStringLiteral("正路") : QStringLiteral("负路")) + text;
-    return y.warning ? text + QStringLiteral("（警告）") : text;
+    return RequirementLabel(y.kind, y.rail, y.warning);
 }
 
 QString Percent(double share)
@@ -85,6 +79,13 @@ QTableWidget* ResultTable(const char* name, const QStringList& headers, QWidget*
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return table;
+}
+
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
 }
 
 QChartView* ChartView(const char* name, QWidget* parent)
@@ -154,8 +155,18 @@ TolerancePanel::TolerancePanel(MessageBoxes& messages, QString workerPath, QWidg
                 const std::size_t failed = outcome_->result.failed;
                 SetIdle(failed ? QStringLiteral("完成；%1 个样本没有结果（计入样本 CSV，附原因）。").arg(failed)
                                : QStringLiteral("完成。"));
+                emit resultChanged();
+            });
+    connect(job_, &ToleranceJob::sampleRunAgain, this,
+            [this](std::size_t place, std::shared_ptr<const ToleranceResult> again, bool cancelled) {
+                progress_->setRange(0, 1);
+                progress_->setValue(cancelled ? 0 : 1);
+                if (cancelled || !again)
+                    return SetIdle(QStringLiteral("已取消样本的重新运行；表中是上一次完成的分析。"));
+                ShowSampleAgain(place, *again);
             });
     connect(job_, &ToleranceJob::failed, this, [this](const QString& message) {
+        progress_->setRange(0, 1);  // out of a sample's busy bar
         progress_->reset();
         SetIdle(message);
     });
@@ -171,6 +182,9 @@ void TolerancePanel::BuildControls()
     connect(run_, &QPushButton::clicked, this, &TolerancePanel::runRequested);
     connect(cancel_, &QPushButton::clicked, this, &TolerancePanel::Cancel);
     connect(csv_, &QPushButton::clicked, this, &TolerancePanel::saveSamplesCsv);
+    connect(runSample_, &QPushButton::clicked, this, &TolerancePanel::runSampleAgain);
+    connect(exportSample_, &QPushButton::clicked, this, &TolerancePanel::saveSampleFile);
+    connect(worst_, &QTableWidget::itemSelectionChanged, this, &TolerancePanel::UpdateSampleButtons);
     connect(defaultsButton_, &QPushButton::clicked, this, [this] { ShowRanges(defaults_); });
     connect(histogramFigure_, &QComboBox::currentIndexChanged, this, &TolerancePanel::DrawHistogram);
     connect(sensitivityRequirement_, &QComboBox::currentIndexChanged, this, &TolerancePanel::DrawSensitivity);
@@ -208,15 +222,12 @@ QWidget* TolerancePanel::BuildSetupGroup()
     seed_ = new CheckedField("txtSeed", messages_, group);
     form->addRow(QStringLiteral("随机种子"), seed_);
     column->addLayout(form);
-    defaultsButton_ = new QPushButton(QStringLiteral("恢复默认范围"), group);
-    defaultsButton_->setObjectName(QStringLiteral("cmdToleranceDefaults"));
+    defaultsButton_ = Button(QStringLiteral("恢复默认范围"), "cmdToleranceDefaults", group);
     column->addWidget(defaultsButton_);
 
     auto* runRow = new QHBoxLayout;
-    run_ = new QPushButton(QStringLiteral("运行容差分析(&T)"), group);
-    run_->setObjectName(QStringLiteral("cmdToleranceRun"));
-    cancel_ = new QPushButton(QStringLiteral("取消"), group);
-    cancel_->setObjectName(QStringLiteral("cmdToleranceCancel"));
+    run_ = Button(QStringLiteral("运行容差分析(&T)"), "cmdToleranceRun", group);
+    cancel_ = Button(QStringLiteral("取消"), "cmdToleranceCancel", group);
     cancel_->setEnabled(false);
     runRow->addWidget(run_);
     runRow->addWidget(cancel_);
@@ -231,8 +242,7 @@ QWidget* TolerancePanel::BuildSetupGroup()
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
     column->addWidget(status_);
-    csv_ = new QPushButton(QStringLiteral("导出样本 CSV…"), group);
-    csv_->setObjectName(QStringLiteral("cmdSamplesCsv"));
+    csv_ = Button(QStringLiteral("导出样本 CSV…"), "cmdSamplesCsv", group);
     csv_->setEnabled(false);
     column->addWidget(csv_);
     return group;
@@ -248,9 +258,29 @@ QWidget* TolerancePanel::BuildResults()
                            QStringLiteral("95 % 区间")},
                           results);
     grid->addWidget(yields_, 0, 0);
+    auto* worstColumn = new QVBoxLayout;
     worst_ = ResultTable("tblWorstSamples", {QStringLiteral("要求"), QStringLiteral("样本"), QStringLiteral("裕量")},
                          results);
-    grid->addWidget(worst_, 1, 0);
+    worst_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    worst_->setSelectionMode(QAbstractItemView::SingleSelection);
+    worstColumn->addWidget(worst_, 1);
+    auto* sampleRow = new QHBoxLayout;
+    runSample_ = Button(QStringLiteral("重新运行该样本"), "btnRerunSample", results);
+    exportSample_ = Button(QStringLiteral("导出该样本…"), "btnExportSample", results);
+    sampleRow->addWidget(runSample_);
+    sampleRow->addWidget(exportSample_);
+    sampleRow->addStretch(1);
+    worstColumn->addLayout(sampleRow);
+    sampleAgain_ = ResultTable("tblSampleRerun",
+                               {QStringLiteral("项目"), QStringLiteral("记录"), QStringLiteral("重新运行"),
+                                QStringLiteral("比较")},
+                               results);
+    // The two sides share what the captions leave, so "比较" stays in sight.
+    for (const int side : {1, 2})
+        sampleAgain_->horizontalHeader()->setSectionResizeMode(side, QHeaderView::Stretch);
+    worstColumn->addWidget(sampleAgain_, 1);
+    grid->addLayout(worstColumn, 1, 0);
+    UpdateSampleButtons();
 
     histogram_ = ChartView("chtHistogram", results);
     histogramLegend_ = new ChartLegend(histogram_, 8);
@@ -365,7 +395,31 @@ void TolerancePanel::SetIdle(const QString& status)
     run_->setEnabled(true);
     cancel_->setEnabled(false);
     csv_->setEnabled(outcome_ != nullptr);
+    UpdateSampleButtons();
     status_->setText(status);
+}
+
+void TolerancePanel::SetRunning(const QString& status)
+{
+    run_->setEnabled(false);
+    cancel_->setEnabled(true);
+    UpdateSampleButtons();
+    status_->setText(status);
+}
+
+void TolerancePanel::UpdateSampleButtons()
+{
+    const bool picked = PickedSample() && !job_->Running();
+    runSample_->setEnabled(picked);
+    exportSample_->setEnabled(picked);
+}
+
+std::optional<std::size_t> TolerancePanel::PickedSample() const
+{
+    const QList<QTableWidgetItem*> picked = worst_->selectedItems();
+    if (!outcome_ || picked.isEmpty())
+        return std::nullopt;
+    return worst_->item(picked.front()->row(), 1)->data(Qt::UserRole).value<qulonglong>();
 }
 
 void TolerancePanel::MarkOutOfDate()
@@ -391,14 +445,9 @@ void TolerancePanel::Start(const std::optional<DesignInputs>& design, const QStr
     }
     progress_->setRange(0, static_cast<int>(setup_.samples));
     progress_->setValue(0);
-    run_->setEnabled(false);
-    cancel_->setEnabled(true);
-    status_->setText(held ? QStringLiteral("正在仿真各样本…") : QStringLiteral("正在选型…"));
     job_->Start(*design, held, setup_);
-    if (!job_->Running()) {
-        run_->setEnabled(true);
-        cancel_->setEnabled(false);
-    }
+    if (job_->Running())
+        SetRunning(held ? QStringLiteral("正在仿真各样本…") : QStringLiteral("正在选型…"));
 }
 
 void TolerancePanel::ShowOutcome()
@@ -415,7 +464,7 @@ void TolerancePanel::ShowOutcome()
         histogramFigure_->setCurrentIndex(std::max(0, histogramFigure_->findData(figure)));
         sensitivityRequirement_->clear();
         for (const RequirementYield& y : outcome_->result.yields)
-            sensitivityRequirement_->addItem(RequirementLabel(y));
+            sensitivityRequirement_->addItem(YieldLabel(y));
         sensitivityRequirement_->setCurrentIndex(
             requirement >= 0 && requirement < sensitivityRequirement_->count() ? requirement : 0);
     }
@@ -432,7 +481,7 @@ void TolerancePanel::ShowYields()
     for (std::size_t i = 0; i < yields.size(); ++i) {
         const RequirementYield& y = yields[i];
         const int row = static_cast<int>(i);
-        yields_->setItem(row, 0, Cell(RequirementLabel(y)));
+        yields_->setItem(row, 0, Cell(YieldLabel(y)));
         yields_->setItem(row, 1, Cell(QStringLiteral("%1/%2").arg(y.met).arg(y.judged)));
         yields_->setItem(row, 2,
                          Cell(y.judged ? Percent(static_cast<double>(y.met) / static_cast<double>(y.judged))
@@ -457,6 +506,8 @@ void TolerancePanel::ShowWorstSamples()
             varied.push_back(v);
             headers << QStringLiteral("%1 (%2)").arg(VariationLabel(v), U(VariationUnit(v)));
         }
+    // A sample run again belongs to the analysis it came from.
+    sampleAgain_->setRowCount(0);
     worst_->clear();
     worst_->setColumnCount(static_cast<int>(headers.size()));
     worst_->setHorizontalHeaderLabels(headers);
@@ -466,8 +517,10 @@ void TolerancePanel::ShowWorstSamples()
             continue;
         const int row = worst_->rowCount();
         worst_->insertRow(row);
-        worst_->setItem(row, 0, Cell(RequirementLabel(y)));
-        worst_->setItem(row, 1, Cell(QString::number(*y.worst)));
+        worst_->setItem(row, 0, Cell(YieldLabel(y)));
+        QTableWidgetItem* sample = Cell(QString::number(result.samples.at(*y.worst).index));
+        sample->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(*y.worst)));
+        worst_->setItem(row, 1, sample);
         worst_->setItem(row, 2, Cell(ThreeSignificant(y.worstMargin)));
         const DrawnParameters& drawn = result.samples.at(*y.worst).drawn;
         for (std::size_t k = 0; k < varied.size(); ++k)
@@ -606,4 +659,98 @@ void TolerancePanel::saveSamplesCsv()
     ExportTo(this, messages_, store, QStringLiteral("保存容差分析样本"), QStringLiteral("Volmira 容差分析样本.csv"),
              QStringLiteral("CSV 文件 (*.csv)"),
              [this](const QString& path, QString& error) { return WriteSamplesCsv(path, error); });
+}
+
+void TolerancePanel::runSampleAgain()
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place || job_->Running())
+        return;
+    sampleAgain_->setRowCount(0);
+    progress_->setRange(0, 0);  // one or two runs at once: busy, not counted
+    job_->RunSampleAgain(outcome_, *place);
+    if (job_->Running())
+        SetRunning(QStringLiteral("正在重新运行样本 %1…").arg(outcome_->result.samples[*place].index));
+    else
+        progress_->setRange(0, 1);
+}
+
+void TolerancePanel::ShowSampleAgain(std::size_t place, const ToleranceResult& again)
+{
+    const ToleranceSample& recorded = outcome_->result.samples.at(place);
+    const ToleranceSample& sample = again.samples.front();
+    const std::vector<ComparedLine> lines = CompareSample(recorded, sample, outcome_->regulated);
+    sampleAgain_->clearSpans();
+    sampleAgain_->setRowCount(0);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ComparedLine& line = lines[i];
+        // A heading row over each run's figures and over the verdict.
+        if (i == 0 || line.run != lines[i - 1].run) {
+            const int heading = sampleAgain_->rowCount();
+            sampleAgain_->insertRow(heading);
+            QTableWidgetItem* item = Cell(line.run);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            sampleAgain_->setItem(heading, 0, item);
+            sampleAgain_->setSpan(heading, 0, 1, sampleAgain_->columnCount());
+        }
+        const int row = sampleAgain_->rowCount();
+        sampleAgain_->insertRow(row);
+        const QString verdict = line.same                  ? QStringLiteral("相同")
+                                : line.difference.isEmpty() ? QStringLiteral("不同")
+                                                            : QStringLiteral("相差 ") + line.difference;
+        const QString cells[] = {line.item, line.recorded, line.again, verdict};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
+            sampleAgain_->setItem(row, c, Cell(cells[c]));
+            if (!line.same)
+                sampleAgain_->item(row, c)->setForeground(RequirementColour());
+        }
+        differing += line.same ? 0 : 1;
+    }
+    QString status;
+    if (sample.failed)
+        status = QStringLiteral("样本 %1 重新运行失败：%2").arg(sample.index).arg(QString::fromStdString(sample.reason));
+    else if (differing > 0)
+        status = QStringLiteral("样本 %1 重新运行完成：%2 项与记录不同（表中红色）。").arg(sample.index).arg(differing);
+    else
+        status = QStringLiteral("样本 %1 重新运行完成：%2 项结果和判定与记录完全相同。").arg(sample.index).arg(lines.size());
+    SetIdle(status);
+}
+
+bool TolerancePanel::WriteSampleFile(const QString& path, QString& error) const
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place) {
+        error = QStringLiteral("没有选中样本");
+        return false;
+    }
+    const ToleranceResult& result = outcome_->result;
+    if (!WriteText(path, QString::fromStdString(SampleFileJson(result, *place).dump(2) + "\n"), error))
+        return false;
+    QString base = path;
+    if (base.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        base.chop(5);
+    // Each run's deck as the worker ran it: the model it returned holds the
+    // start state and the window that succeeded.
+    for (const PointResult& run : result.samples[*place].runs)
+        if (run.completed &&
+            !WriteText(base + QLatin1Char('-') + QString::fromStdString(run.corner) + QStringLiteral(".cir"),
+                       QString::fromStdString(JoinLines(BuildNetlist(run.model, run.model.windowEnd, DeckUse::PlainProgram))),
+                       error))
+            return false;
+    return true;
+}
+
+void TolerancePanel::saveSampleFile()
+{
+    const std::optional<std::size_t> place = PickedSample();
+    if (!place)
+        return;
+    QSettings store = VerifyStore();
+    ExportTo(this, messages_, store, QStringLiteral("保存样本"),
+             QStringLiteral("Volmira 样本 %1.json").arg(outcome_->result.samples[*place].index),
+             QStringLiteral("样本文件 (*.json)"),
+             [this](const QString& path, QString& error) { return WriteSampleFile(path, error); });
 }

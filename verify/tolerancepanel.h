@@ -43,12 +43,23 @@ public:
     const ToleranceResult* Result() const;
 
     bool WriteSamplesCsv(const QString& path, QString& error) const;
+    // The picked worst sample's file, the one `verify --sample` reads, with
+    // the plain-ngspice deck of each of its runs beside it (PATH without
+    // ".json", then "-sample.cir" and "-sampleRated.cir").
+    bool WriteSampleFile(const QString& path, QString& error) const;
+    // The place among the result's samples of the worst sample picked; none
+    // when no row is picked.
+    std::optional<std::size_t> PickedSample() const;
 
 public slots:
     void saveSamplesCsv();
+    void runSampleAgain();
+    void saveSampleFile();
 
 signals:
     void runRequested();
+    // A finished analysis replaced the result.
+    void resultChanged();
 
 private:
     void BuildControls();
@@ -57,6 +68,9 @@ private:
     void ShowRanges(const TolerancePlan& plan);
     void LoadSetup();
     void SetIdle(const QString& status);
+    void SetRunning(const QString& status);
+    void UpdateSampleButtons();
+    void ShowSampleAgain(std::size_t place, const ToleranceResult& again);
     void ShowOutcome();
     void ShowYields();
     void ShowWorstSamples();
@@ -87,4 +101,7 @@ private:
     QComboBox* sensitivityRequirement_ = nullptr;
     QChartView* sensitivity_ = nullptr;
     QTableWidget* worst_ = nullptr;
+    QPushButton* runSample_ = nullptr;
+    QPushButton* exportSample_ = nullptr;
+    QTableWidget* sampleAgain_ = nullptr;
 };

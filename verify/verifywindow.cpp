@@ -142,6 +142,7 @@ void VerifyWindow::BuildControls()
     tolerancePanel_ = new TolerancePanel(context_.messages, workerPath_, tabs_);
     tabs_->addTab(tolerancePanel_, QStringLiteral("容差分析"));
     connect(tolerancePanel_, &TolerancePanel::runRequested, this, &VerifyWindow::StartTolerance);
+    connect(tolerancePanel_, &TolerancePanel::resultChanged, this, [this] { toleranceFor_ = toleranceStarted_; });
     // The ranges shown follow the page's design until the user keeps their own.
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (tabs_->widget(index) == tolerancePanel_)
@@ -749,6 +750,8 @@ void VerifyWindow::StartTolerance()
     const VerifyInputs inputs = CurrentInputs();
     const PreparedPoint page = PreparePage(BaseOf(inputs));
     tolerancePanel_->Start(page.design, QString::fromStdString(page.refusal), HeldTransformer(inputs));
+    if (tolerancePanel_->Running())
+        toleranceStarted_ = inputs;
 }
 
 void VerifyWindow::OfferToleranceDefaults()
@@ -1035,7 +1038,13 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.design, output_.waveforms, path, error, CurvesForReport());
+    return WriteVerifyReport(output_.design, output_.waveforms, path, error, CurvesForReport(), ToleranceForReport());
+}
+
+const ToleranceResult* VerifyWindow::ToleranceForReport() const
+{
+    const bool belongs = haveOutput_ && toleranceFor_ && SameDesign(*toleranceFor_, ranWith_);
+    return belongs ? tolerancePanel_->Result() : nullptr;
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

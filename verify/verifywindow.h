@@ -101,6 +101,8 @@ private:
     // The curves belong in the report: drawn, in full, for the results' design.
     bool CurvesBelongToResults() const;
     ReportCurves CurvesForReport() const;
+    // The tolerance tab's result when it is of the results' design; null otherwise.
+    const ToleranceResult* ToleranceForReport() const;
     QString PageProblem() const;
     void CopyTable();
     void Export(const QString& title, const QString& suggested, const QString& filter,
@@ -120,6 +122,8 @@ private:
     bool outOfDate_ = false;
     std::optional<VerifyInputs> curvesFor_;  // what the curves were started with
     bool reportAfterCurves_ = false;
+    std::optional<VerifyInputs> toleranceStarted_;  // what the tolerance run in progress read
+    std::optional<VerifyInputs> toleranceFor_;      // what the tab's result was run with
 
     QComboBox* core_ = nullptr;
     QRadioButton* autoSize_ = nullptr;

@@ -18,6 +18,7 @@
 #include "clirunner.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
+#include "tests/common/plainngspice.h"
 #include "tests/common/scopedenvironment.h"
 #include "tests/settings/tempfolder.h"
 
@@ -41,28 +42,6 @@ std::vector<std::string> Command(const std::string& command, bool regulated, int
     args.insert(args.end(), {"--jobs", "2"});
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
-}
-
-// The measurements plain ngspice prints for a deck, run in an empty folder.
-std::map<std::string, double> RunPlainNgspice(const std::string& deck)
-{
-    TempFolder folder;
-    {
-        std::ofstream file(folder.File("deck.cir"));
-        file << deck;
-    }
-    const std::string command = "cd '" + folder.Path() + "' && HOME='" + folder.Path() +
-                                "' ngspice -b deck.cir > log.txt 2>&1";
-    [[maybe_unused]] const int ignored = std::system(command.c_str());  // -b exits 1 after a .control run
-    std::ifstream log(folder.File("log.txt"));
-    std::map<std::string, double> values;
-    const std::regex line(R"(^(\w+)\s*=\s*([-+0-9.eE]+))");
-    for (std::string text; std::getline(log, text);) {
-        std::smatch m;
-        if (std::regex_search(text, m, line))
-            values[m[1]] = std::stod(m[2]);
-    }
-    return values;
 }
 
 struct CircuitCase {

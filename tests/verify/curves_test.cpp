@@ -6,9 +6,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
@@ -22,7 +20,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QValueAxis>
 #include <gmock/gmock.h>
 
@@ -376,29 +373,9 @@ TEST_F(CurvesTest, AReportHoldsOnlyCurvesOfTheDesignItPrints)
         EXPECT_TRUE(text.waitForFinished(30000));
         return QString::fromUtf8(text.readAllStandardOutput());
     };
-    // Clicks the report button and answers the save dialog as a user types
-    // a file name into it.
     auto saveAs = [&](const QString& name) {
         const QString path = folder.filePath(name);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            ASSERT_TRUE(edit && buttons);
-            if (edit->text() != path) {
-                edit->selectAll();
-                QTest::keyClicks(edit, path);
-            } else {
-                // The completer's list may hold Return; the button does not.
-                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-            }
-        });
-        poll.start(50);
-        QTest::mouseClick(Control<QPushButton>("cmdReport"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 120000)) << name.toStdString();
+        EXPECT_TRUE(SaveWith("cmdReport", path)) << name.toStdString();
         return path;
     };
 

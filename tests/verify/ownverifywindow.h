@@ -2,7 +2,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include "tests/common/mainwindowfixture.h"
 #include "verify/verifywindow.h"
@@ -39,6 +45,31 @@ protected:
     T* Control(const char* name)
     {
         return Find<T>(verify.get(), QString::fromLatin1(name));
+    }
+
+    // Clicks the button and answers the save dialog it opens as a user types
+    // the file's path into it; true once the file is there.
+    bool SaveWith(const char* button, const QString& path)
+    {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(edit && buttons);
+            if (edit->text() != path) {
+                edit->selectAll();
+                QTest::keyClicks(edit, path);
+            } else {
+                // The completer's list may hold Return; the button does not.
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return QFile::exists(path); }, 120000);
     }
 
     std::unique_ptr<VerifyWindow> verify;

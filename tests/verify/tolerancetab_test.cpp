@@ -18,7 +18,10 @@
 #include <gmock/gmock.h>
 
 #include "report/plotpainter.h"
+#include "report/verifytable.h"
 #include "tests/common/mainwindowfixture.h"
+#include "tests/common/plainngspice.h"
+#include "tests/report/runtool.h"
 #include "tests/verify/ownverifywindow.h"
 #include "verify/checkedfield.h"
 #include "verify/tolerancepanel.h"
@@ -122,6 +125,47 @@ protected:
         QTest::mouseClick(Control<QPushButton>("cmdToleranceRun"), Qt::LeftButton);
         ASSERT_FALSE(Control<QPushButton>("cmdToleranceRun")->isEnabled()) << "the run started";
         ASSERT_TRUE(WaitForRun());
+    }
+
+    QPushButton* Button(const char* name) { return Control<QPushButton>(name); }
+    QLabel* Status() { return Control<QLabel>("lblToleranceStatus"); }
+
+    // Clicks the worst samples' row of a requirement; the place of its
+    // worst sample among the result's samples.
+    std::size_t PickWorstOf(RequirementKind kind)
+    {
+        const ToleranceResult* result = panel->Result();
+        auto* worst = Control<QTableWidget>("tblWorstSamples");
+        int row = 0;
+        for (const RequirementYield& y : result->yields) {
+            if (!y.worst)
+                continue;
+            if (y.kind == kind) {
+                QTableWidgetItem* item = worst->item(row, 0);
+                worst->scrollToItem(item);
+                QTest::mouseClick(worst->viewport(), Qt::LeftButton, {}, worst->visualItemRect(item).center());
+                EXPECT_EQ(panel->PickedSample(), y.worst);
+                return *y.worst;
+            }
+            ++row;
+        }
+        ADD_FAILURE() << "no worst sample of " << RequirementKindName(kind);
+        return 0;
+    }
+
+    // The rows of the comparison under each heading row, by their heading.
+    std::map<QString, std::vector<int>> ComparedRows()
+    {
+        auto* table = Control<QTableWidget>("tblSampleRerun");
+        std::map<QString, std::vector<int>> sections;
+        QString heading;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->columnSpan(row, 0) == table->columnCount())
+                sections[heading = table->item(row, 0)->text()];
+            else
+                sections[heading].push_back(row);
+        }
+        return sections;
     }
 
     TolerancePanel* panel = nullptr;
@@ -268,6 +312,188 @@ TEST_F(ToleranceTabTest, TheSamplesCsvHasARowPerSample)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("sample,mains,capacitance,status,reason,"))) << lines[0].toStdString();
     for (int i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].startsWith(QStringLiteral("%1,").arg(i - 1))) << lines[i].toStdString();
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The headroom's worst sample picked and run again alone: while it runs
+// the tab runs nothing else; then every figure of its runs and every
+// requirement's verdict stands beside the recorded one, the same to the last
+// bit, and the status says so.
+TEST_F(ToleranceTabTest, AWorstSampleRunAgainGivesTheFiguresItWasRecordedWith)
+{
+    GiveTransformer();
+    RunSamples("6");
+    QPushButton* again = Button("btnRerunSample");
+    QPushButton* save = Button("btnExportSample");
+    EXPECT_EQ(again->text(), QStringLiteral("重新运行该样本"));
+    EXPECT_EQ(save->text(), QStringLiteral("导出该样本…"));
+    EXPECT_FALSE(again->isEnabled()) << "nothing picked yet";
+    EXPECT_FALSE(save->isEnabled());
+
+    const std::size_t place = PickWorstOf(RequirementKind::Headroom);
+    ASSERT_TRUE(again->isEnabled());
+    ASSERT_TRUE(save->isEnabled());
+    const ToleranceSample& recorded = panel->Result()->samples.at(place);
+    ASSERT_EQ(recorded.runs.size(), 2u) << "the mains varies and the current is judged at rated mains";
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Status()->text(), QStringLiteral("正在重新运行样本 %1…").arg(recorded.index));
+    EXPECT_FALSE(again->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(Button("cmdToleranceRun")->isEnabled());
+    EXPECT_TRUE(Button("cmdToleranceCancel")->isEnabled());
+    ASSERT_TRUE(WaitForRun());
+
+    auto* table = Control<QTableWidget>("tblSampleRerun");
+    const std::map<QString, std::vector<int>> sections = ComparedRows();
+    std::vector<QString> headings;
+    std::size_t compared = 0;
+    for (const auto& [heading, rows] : sections) {
+        headings.push_back(heading);
+        EXPECT_FALSE(rows.empty()) << heading.toStdString();
+        compared += rows.size();
+        for (const int row : rows) {
+            SCOPED_TRACE(table->item(row, 0)->text().toStdString());
+            EXPECT_EQ(table->item(row, 2)->text(), table->item(row, 1)->text());
+            EXPECT_EQ(table->item(row, 3)->text(), QStringLiteral("相同"));
+        }
+    }
+    EXPECT_THAT(headings, ::testing::UnorderedElementsAre(QStringLiteral("自身电网"), QStringLiteral("额定电网"),
+                                                           QStringLiteral("判定（裕量）")));
+    EXPECT_EQ(Status()->text(),
+              QStringLiteral("样本 %1 重新运行完成：%2 项结果和判定与记录完全相同。").arg(recorded.index).arg(compared));
+
+    // The rows hold the recorded sample's own numbers: its headroom at its
+    // own mains, its output at rated mains and its headroom's margin.
+    const auto shown = [&](const QString& section, const QString& item) {
+        for (const int row : sections.at(section))
+            if (table->item(row, 0)->text() == item)
+                return table->item(row, 2)->text();
+        return QStringLiteral("<no row %1>").arg(item);
+    };
+    EXPECT_EQ(shown(QStringLiteral("自身电网"), QStringLiteral("稳压余量 (V)")),
+              ThreeSignificant(recorded.OwnMains()->figures.headroom));
+    EXPECT_EQ(shown(QStringLiteral("额定电网"), QStringLiteral("稳压器输入直流电压 (V)")),
+              ThreeSignificant(recorded.RatedMains()->figures.outputDc));
+    const RequirementCheck* headroom = recorded.verdict.Of(RequirementKind::Headroom);
+    ASSERT_NE(headroom, nullptr);
+    EXPECT_EQ(shown(QStringLiteral("判定（裕量）"), QStringLiteral("稳压余量 ≥ 0")),
+              QStringLiteral("%1 %2 V").arg(headroom->met ? QStringLiteral("满足") : QStringLiteral("不满足"),
+                                            ThreeSignificant(headroom->margin)));
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_TRUE(Button("cmdToleranceRun")->isEnabled());
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// A sample's run cancelled at once leaves the analysis as it was and no
+// comparison; the sample then runs again to the end.
+TEST_F(ToleranceTabTest, ACancelledSampleRunLeavesTheAnalysisAsItWas)
+{
+    GiveTransformer();
+    VaryMainsAndCapacitorOnly();
+    RunSamples("3");
+    const ToleranceResult* result = panel->Result();
+    PickWorstOf(RequirementKind::Headroom);
+    QTest::mouseClick(Button("btnRerunSample"), Qt::LeftButton);
+    QTest::mouseClick(Button("cmdToleranceCancel"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_EQ(Status()->text(), QStringLiteral("已取消样本的重新运行；表中是上一次完成的分析。"));
+    EXPECT_EQ(Control<QTableWidget>("tblSampleRerun")->rowCount(), 0);
+    EXPECT_EQ(panel->Result(), result);
+    EXPECT_FALSE(Button("cmdToleranceCancel")->isEnabled());
+    auto* bar = Control<QProgressBar>("prgTolerance");
+    EXPECT_LT(bar->minimum(), bar->maximum()) << "the bar is no longer busy";
+
+    QTest::mouseClick(Button("btnRerunSample"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_GT(Control<QTableWidget>("tblSampleRerun")->rowCount(), 0);
+    EXPECT_THAT(Status()->text().toStdString(), ::testing::HasSubstr("与记录完全相同"));
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// "导出该样本…" saves the sample file that `verify --sample` reads, every
+// parameter as drawn, and beside it each run's deck, which plain ngspice runs
+// to that run's own figures.
+TEST_F(ToleranceTabTest, AnExportedSampleHoldsItsParametersAndTheDecksOfItsRuns)
+{
+    GiveTransformer();
+    RunSamples("4");
+    const std::size_t place = PickWorstOf(RequirementKind::SecondaryCurrent);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("worst.json"));
+    ASSERT_TRUE(SaveWith("btnExportSample", path));
+
+    const ToleranceResult& result = *panel->Result();
+    const ToleranceSample& recorded = result.samples.at(place);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SampleFile sample = SampleFileOf(Json::parse(file.readAll().toStdString()));
+    EXPECT_EQ(sample.index, recorded.index);
+    EXPECT_EQ(sample.drawn, recorded.drawn);
+    for (const Variation v : Variations)
+        EXPECT_EQ(sample.plan[v].on, result.plan[v].on) << VariationName(v);
+
+    ASSERT_EQ(recorded.runs.size(), 2u);
+    for (const PointResult& run : recorded.runs) {
+        SCOPED_TRACE(run.corner);
+        QFile deck(folder.filePath(QStringLiteral("worst-%1.cir").arg(QString::fromStdString(run.corner))));
+        ASSERT_TRUE(deck.open(QIODevice::ReadOnly));
+        const std::map<std::string, double> plain = RunPlainNgspice(deck.readAll().toStdString());
+        ASSERT_TRUE(plain.count("outputdc") && plain.count("secondaryrms")) << "plain ngspice printed no measurement";
+        // Within what the run promises against plain ngspice's own steps.
+        EXPECT_NEAR(plain.at("outputdc"), *run.figures.outputDc, 1e-3 * *run.figures.outputDc);
+        EXPECT_NEAR(plain.at("secondaryrms"), *run.figures.secondaryRms, 2e-3 * *run.figures.secondaryRms);
+    }
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The report saved from the window has the tolerance page once the tab has
+// a result of the results' design, and none before or once the results are
+// of another design.
+TEST_F(ToleranceTabTest, TheWindowsReportHasTheTolerancePageOfItsDesignOnly)
+{
+    GiveTransformer();
+    QTabBar* tabs = Control<QTabWidget>("tabsVerify")->tabBar();
+    const auto verifyNow = [&] {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QTest::mouseClick(Button("cmdRun"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return Button("cmdRun")->isEnabled(); }, 120000);
+    };
+    QTemporaryDir folder;
+    const auto report = [&](const char* name) {
+        const QString pdf = folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(SaveWith("cmdReport", pdf)) << name;
+        return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    };
+    const QString page = QStringLiteral("样本数 N = 3，随机种子 %1").arg(DefaultToleranceSeed);
+
+    ASSERT_TRUE(verifyNow());
+    QString text = report("before.pdf");
+    EXPECT_TRUE(text.contains(QStringLiteral("Volmira 仿真校核报告"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("容差分析"))) << "no analysis yet";
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    VaryMainsAndCapacitorOnly();
+    RunSamples("3");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    text = report("with.pdf");
+    for (const QString& part : {QStringLiteral("容差分析"), page, QStringLiteral("最差样本")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString();
+
+    // 230 V mains on the page: the tab's result is out of date, and so are
+    // the results until they run again.
+    ShowActive(window.get());
+    NumericInputBox* rated = Box(9);
+    rated->setFocus(Qt::TabFocusReason);
+    rated->lineEdit()->selectAll();
+    QTest::keyClicks(rated, QStringLiteral("230"));
+    EXPECT_THAT(Status()->text().toStdString(), ::testing::HasSubstr("已过时"));
+    ShowActive(verify.get());
+    ASSERT_TRUE(verifyNow());
+    ASSERT_FALSE(verify->OutOfDate());
+    text = report("stale.pdf");
+    EXPECT_TRUE(text.contains(QStringLiteral("230 V"))) << "the corner headings of the new results";
+    EXPECT_FALSE(text.contains(QStringLiteral("容差分析"))) << "the 220 V analysis is left out";
+    EXPECT_FALSE(text.contains(page));
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
