@@ -235,7 +235,11 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
     m.leakageInductance = transformer.leakageInductance;
-    m.leakageDamping = LeakageDamping(transformer.leakageInductance);
+    const ResolvedCore core = Core(transformer);
+    const double n = transformer.emfRms / in_.ratedMains;
+    m.mainsResistance = core.mainsResistance * n * n;
+    m.mainsInductance = core.mainsInductance * n * n;
+    m.leakageDamping = LeakageDamping(transformer.leakageInductance + m.mainsInductance);
     m.diode = diode_;
     m.capacitance = capacitance_;
     m.esr = esr_;
@@ -259,11 +263,13 @@ double DesignSetup::PrechargeEstimate(const SimModel& model) const
     if (filter_ == FilterKind::Lc) {
         // Continuous inductor current: the mean of the rectified sine less the drops.
         const double dc = 2.0 * std::sqrt(2.0) / std::numbers::pi * model.emfRms - drops;
-        return std::max(0.0, dc * load / (load + model.windingResistance + model.inductorResistance));
+        return std::max(0.0, dc * load / (load + model.windingResistance + model.mainsResistance + model.inductorResistance));
     }
     double dc = std::sqrt(2.0) * model.emfRms - drops;
     for (int i = 0; i < 3; ++i)
-        dc = ClosedFormFigures(ClosedForm(model.windingResistance, EquivalentLoad(dc)), model.emfRms).outputDc;
+        dc = ClosedFormFigures(ClosedForm(model.windingResistance + model.mainsResistance, EquivalentLoad(dc)),
+                               model.emfRms)
+                 .outputDc;
     return std::max(0.0, dc);
 }
 
@@ -285,7 +291,7 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
         if (filter_ == FilterKind::Capacitor) {
             // Short charging pulses need finer steps than a thousandth of the period.
             const double theta =
-                ConductionHalfAngle(ClosedForm(m.windingResistance, EquivalentLoad(m.precharge)));
+                ConductionHalfAngle(ClosedForm(m.windingResistance + m.mainsResistance, EquivalentLoad(m.precharge)));
             const double conduction = 2.0 * theta / (2.0 * std::numbers::pi * in_.frequency);
             if (conduction > 0.0)
                 m.maxStep = std::min(m.maxStep, conduction / defaults_.stepsPerConduction);
@@ -303,16 +309,30 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
     return request;
 }
 
-PointRequest DesignSetup::SwitchOnRequest(const TransformerChoice& transformer) const
+ResolvedCore DesignSetup::Core(const TransformerChoice& transformer) const
 {
-    PointRequest request = CornerRequest(transformer, Corner::Rated);
-    request.corner = "switchOn";
+    return ResolveCore(in_.switchOn, defaults_.core, transformer.type, transformer.windingResistance,
+                       transformer.emfRms / in_.ratedMains);
+}
+
+std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice& transformer,
+                                                        double steadyPrimaryPeak) const
+{
+    PointRequest request = CornerRequest(transformer, Corner::High);
     request.kind = RunKind::SwitchOn;
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
-    request.model.switchOnPhase = 90.0;
+    request.model.core = MagnetisingBranch(Core(transformer), transformer.va, transformer.emfRms, in_.ratedMains,
+                                           in_.frequency);
     request.context.thermal.reset();  // heat and life are a steady state's
-    return request;
+    request.context.steadyPrimaryPeak = steadyPrimaryPeak;
+    PointRequest peak = request, zero = request;
+    peak.corner = "switchOn";
+    peak.model.switchOnPhase = 90.0;
+    peak.model.core->startFlux = 0.0;
+    zero.corner = "switchOnZero";
+    zero.model.switchOnPhase = 0.0;
+    return {peak, zero};
 }
 
 double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
