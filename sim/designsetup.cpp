@@ -226,6 +226,15 @@ double DesignSetup::LeakageDamping(double henry) const
     return std::max(defaults_.leakageDamping, 0.5 * std::sqrt(henry / cjo));
 }
 
+void DesignSetup::ReferMains(SimModel& m, const TransformerChoice& transformer, double times) const
+{
+    const ResolvedCore core = Core(transformer);
+    const double n = transformer.emfRms / in_.ratedMains;
+    m.mainsResistance = times * core.mainsResistance * n * n;
+    m.mainsInductance = times * core.mainsInductance * n * n;
+    m.leakageDamping = LeakageDamping(transformer.leakageInductance + m.mainsInductance);
+}
+
 SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
 {
     SimModel m;
@@ -235,11 +244,9 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
     m.leakageInductance = transformer.leakageInductance;
-    const ResolvedCore core = Core(transformer);
-    const double n = transformer.emfRms / in_.ratedMains;
-    m.mainsResistance = core.mainsResistance * n * n;
-    m.mainsInductance = core.mainsInductance * n * n;
-    m.leakageDamping = LeakageDamping(transformer.leakageInductance + m.mainsInductance);
+    // In series with each half; the halves of a "±" supply conduct at once, so
+    // the mains carry both rails' currents and each half sees their impedance twice.
+    ReferMains(m, transformer, topology_ == Topology::BridgeCentreTap ? 2.0 : 1.0);
     m.diode = diode_;
     m.capacitance = capacitance_;
     m.esr = esr_;
@@ -322,6 +329,8 @@ std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice&
     request.kind = RunKind::SwitchOn;
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
+    // The primary's path is the halves' common one here.
+    ReferMains(request.model, transformer, 1.0);
     request.model.core = MagnetisingBranch(Core(transformer), transformer.va, transformer.emfRms, in_.ratedMains,
                                            in_.frequency);
     request.context.thermal.reset();  // heat and life are a steady state's

@@ -154,6 +154,9 @@ private:
     // the leakage's reactance at the mains frequency, so that it damps the
     // ringing with the diodes' capacitance without bypassing the leakage.
     double LeakageDamping(double henry) const;
+    // The mains' impedance referred to a half, `times` over, and the damping
+    // of the inductance it adds to the leakage.
+    void ReferMains(SimModel& model, const TransformerChoice& transformer, double times) const;
     // The assumption's sentence on a transformer's leakage and its damping.
     std::string LeakageText(const TransformerChoice& transformer) const;
 
