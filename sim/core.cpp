@@ -87,8 +87,9 @@ ResolvedCore ResolveCore(const SwitchOnInputs& in, const CoreDefaults& d, Transf
     }
     core.primaryGiven = in.primaryResistance.has_value();
     // The winding resistance is referred to the secondary: back to the primary by the turns ratio squared.
-    core.primaryResistance =
-        in.primaryResistance.value_or(d.primaryShare * windingResistance / (turnsRatio * turnsRatio));
+    // No transformer (none was found) has no primary to speak of.
+    core.primaryResistance = in.primaryResistance.value_or(
+        turnsRatio > 0.0 ? d.primaryShare * windingResistance / (turnsRatio * turnsRatio) : 0.0);
     core.constants = CoreConstantsOf(d, type);
     CoreConstants& c = core.constants;
     c.noLoadShare = in.noLoadShare.value_or(c.noLoadShare);

@@ -157,6 +157,8 @@ private:
     // The mains' impedance referred to a half, `times` over, and the damping
     // of the inductance it adds to the leakage.
     void ReferMains(SimModel& model, const TransformerChoice& transformer, double times) const;
+    // The assumption's sentence on the mains' impedance.
+    std::string MainsText(const TransformerChoice& transformer) const;
     // The assumption's sentence on a transformer's leakage and its damping.
     std::string LeakageText(const TransformerChoice& transformer) const;
 

@@ -194,6 +194,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     Json json = Json::object();
     Json used = setup.UsedDefaults(result.transformer);
     used["thermal"] = ToJson(setup.Thermal());
+    used["mainsAndCore"] = ToJson(setup.Core(result.transformer));
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
     // A sizing that ended early found no transformer: none is named.
