@@ -117,8 +117,9 @@ QStringList FailedRunLines(const VerificationResult& result)
     std::vector<const PointResult*> runs;
     for (const PointResult& corner : result.corners)
         runs.push_back(&corner);
-    if (result.switchOn)
-        runs.push_back(&*result.switchOn);
+    for (const std::optional<PointResult>* run : {&result.switchOn, &result.switchOnZero})
+        if (*run)
+            runs.push_back(&**run);
     QStringList lines;
     for (const PointResult* run : runs) {
         if (run->completed)

@@ -13,6 +13,8 @@ Json ToJson(const FigureContext& c)
         json["ratedWindingCurrent"] = c.ratedWindingCurrent;
     if (c.thermal)
         json["thermal"] = ToJson(*c.thermal);
+    if (c.steadyPrimaryPeak > 0)
+        json["steadyPrimaryPeak"] = c.steadyPrimaryPeak;
     return json;
 }
 
@@ -28,6 +30,7 @@ FigureContext ContextFromJson(const Json& json)
     c.ratedWindingCurrent = json.value("ratedWindingCurrent", 0.0);
     if (json.contains("thermal"))
         c.thermal = ThermalContextFromJson(json.at("thermal"));
+    c.steadyPrimaryPeak = json.value("steadyPrimaryPeak", 0.0);
     return c;
 }
 

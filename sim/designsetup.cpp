@@ -226,6 +226,15 @@ double DesignSetup::LeakageDamping(double henry) const
     return std::max(defaults_.leakageDamping, 0.5 * std::sqrt(henry / cjo));
 }
 
+void DesignSetup::ReferMains(SimModel& m, const TransformerChoice& transformer, double times) const
+{
+    const ResolvedCore core = Core(transformer);
+    const double n = transformer.emfRms / in_.ratedMains;
+    m.mainsResistance = times * core.mainsResistance * n * n;
+    m.mainsInductance = times * core.mainsInductance * n * n;
+    m.leakageDamping = LeakageDamping(transformer.leakageInductance + m.mainsInductance);
+}
+
 SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
 {
     SimModel m;
@@ -235,7 +244,9 @@ SimModel DesignSetup::BaseModel(const TransformerChoice& transformer) const
     m.frequency = in_.frequency;
     m.windingResistance = transformer.windingResistance;
     m.leakageInductance = transformer.leakageInductance;
-    m.leakageDamping = LeakageDamping(transformer.leakageInductance);
+    // In series with each half; the halves of a "±" supply conduct at once, so
+    // the mains carry both rails' currents and each half sees their impedance twice.
+    ReferMains(m, transformer, topology_ == Topology::BridgeCentreTap ? 2.0 : 1.0);
     m.diode = diode_;
     m.capacitance = capacitance_;
     m.esr = esr_;
@@ -259,11 +270,13 @@ double DesignSetup::PrechargeEstimate(const SimModel& model) const
     if (filter_ == FilterKind::Lc) {
         // Continuous inductor current: the mean of the rectified sine less the drops.
         const double dc = 2.0 * std::sqrt(2.0) / std::numbers::pi * model.emfRms - drops;
-        return std::max(0.0, dc * load / (load + model.windingResistance + model.inductorResistance));
+        return std::max(0.0, dc * load / (load + model.windingResistance + model.mainsResistance + model.inductorResistance));
     }
     double dc = std::sqrt(2.0) * model.emfRms - drops;
     for (int i = 0; i < 3; ++i)
-        dc = ClosedFormFigures(ClosedForm(model.windingResistance, EquivalentLoad(dc)), model.emfRms).outputDc;
+        dc = ClosedFormFigures(ClosedForm(model.windingResistance + model.mainsResistance, EquivalentLoad(dc)),
+                               model.emfRms)
+                 .outputDc;
     return std::max(0.0, dc);
 }
 
@@ -285,7 +298,7 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
         if (filter_ == FilterKind::Capacitor) {
             // Short charging pulses need finer steps than a thousandth of the period.
             const double theta =
-                ConductionHalfAngle(ClosedForm(m.windingResistance, EquivalentLoad(m.precharge)));
+                ConductionHalfAngle(ClosedForm(m.windingResistance + m.mainsResistance, EquivalentLoad(m.precharge)));
             const double conduction = 2.0 * theta / (2.0 * std::numbers::pi * in_.frequency);
             if (conduction > 0.0)
                 m.maxStep = std::min(m.maxStep, conduction / defaults_.stepsPerConduction);
@@ -303,16 +316,32 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
     return request;
 }
 
-PointRequest DesignSetup::SwitchOnRequest(const TransformerChoice& transformer) const
+ResolvedCore DesignSetup::Core(const TransformerChoice& transformer) const
 {
-    PointRequest request = CornerRequest(transformer, Corner::Rated);
-    request.corner = "switchOn";
+    return ResolveCore(in_.switchOn, defaults_.core, transformer.type, transformer.windingResistance,
+                       transformer.emfRms / in_.ratedMains);
+}
+
+std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice& transformer,
+                                                        double steadyPrimaryPeak) const
+{
+    PointRequest request = CornerRequest(transformer, Corner::High);
     request.kind = RunKind::SwitchOn;
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
-    request.model.switchOnPhase = 90.0;
+    // The primary's path is the halves' common one here.
+    ReferMains(request.model, transformer, 1.0);
+    request.model.core = MagnetisingBranch(Core(transformer), transformer.va, transformer.emfRms, in_.ratedMains,
+                                           in_.frequency);
     request.context.thermal.reset();  // heat and life are a steady state's
-    return request;
+    request.context.steadyPrimaryPeak = steadyPrimaryPeak;
+    PointRequest peak = request, zero = request;
+    peak.corner = "switchOn";
+    peak.model.switchOnPhase = 90.0;
+    peak.model.core->startFlux = 0.0;
+    zero.corner = "switchOnZero";
+    zero.model.switchOnPhase = 0.0;
+    return {peak, zero};
 }
 
 double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
@@ -397,12 +426,24 @@ std::string DesignSetup::LeakageText(const TransformerChoice& transformer) const
 }
 
 // In the program's language: the report and the window show them as they are.
+std::string DesignSetup::MainsText(const TransformerChoice& transformer) const
+{
+    const ResolvedCore core = Core(transformer);
+    if (core.mainsResistance == 0.0 && core.mainsInductance == 0.0)
+        return "电网电压是额定频率的纯正弦波，不计电网内阻（理想电网）。";
+    const bool given = in_.switchOn.mainsResistance || in_.switchOn.mainsInductance;
+    return "电网电压是额定频率的纯正弦波，电网内阻 " + ThreeSignificantText(core.mainsResistance) + " Ω 串联 " +
+           ThreeSignificantText(1000.0 * core.mainsInductance) + " mH" +
+           (given ? "（给定）" : "（IEC 60725 单相参考阻抗）") +
+           "，折算到次级与绕组串联；“±”电路两个半绕组同时导通，每个半绕组按两倍计。";
+}
+
 std::vector<std::string> DesignSetup::Assumptions(const TransformerChoice& transformer) const
 {
     std::vector<std::string> a = {
-        "变压器按正弦电动势串联整个绕组电阻（折算到次级）计算；不计励磁电流、铁损和饱和，"
+        "稳态工况中变压器按正弦电动势串联整个绕组电阻（折算到次级）计算；不计励磁电流、铁损和饱和，"
         "所以初级电流是次级电流按匝比折算的值，不含其直流分量。",
-        "电网电压是额定频率的纯正弦波，不计电网内阻。",
+        MainsText(transformer),
         "最低电网工况用热态绕组电阻，额定和最高电网工况用冷态电阻。",
         "电容是理想电容串联等效串联电阻（ESR），不计漏电和电感。",
         "变压器功率（transformerVA）是额定次级电压乘以仿真的电流有效值，按整个次级绕组"
@@ -410,6 +451,9 @@ std::vector<std::string> DesignSetup::Assumptions(const TransformerChoice& trans
         "整流管是 27 °C 下的 SPICE 结型二极管模型，不计反向恢复。",
     };
     a.push_back(LeakageText(transformer));
+    a.push_back("接通工况中绕组电阻一半在初级（或按给定的初级电阻），铁心按饱和的励磁支路计算："
+                "空载电流、饱和磁通与工作磁通之比、剩磁和饱和后的空心电感取铁心类型的典型值（可另给）；"
+                "在最高电网、冷态绕组、电容放空时接通，分别在电压峰值（无剩磁）和电压过零（剩磁与第一个半周同向）。");
     if (Regulated())
         a.push_back("每个稳压器按接在其电容上的恒流负载（输出电流）计算，不计稳压器自身的电流和旁边的小电容；"
                     "负输出给出绝对值。");

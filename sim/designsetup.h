@@ -42,6 +42,7 @@ struct DesignInputs {
     RegulatorType regulator = RegulatorType::Fixed;  // regulated page
     std::optional<double> regulatorInputLimit;       // V; none: by type and Uo
     ThermalInputs thermal;                           // heat and life
+    SwitchOnInputs switchOn;                         // the mains' impedance and the core
 };
 
 // A transformer as bought: its nameplate and what follows from it.
@@ -100,7 +101,14 @@ public:
     double MainsScale(Corner corner) const;
     CornerConditions Conditions(Corner corner) const;
     PointRequest CornerRequest(const TransformerChoice& transformer, Corner corner) const;
-    PointRequest SwitchOnRequest(const TransformerChoice& transformer) const;
+    // The mains and the core a transformer is switched on with.
+    ResolvedCore Core(const TransformerChoice& transformer) const;
+    // The switch-on runs at high mains, cold, the capacitors empty: at the
+    // voltage peak with no remanence (the capacitor's worst case, "switchOn"),
+    // and at the voltage zero with the core's remanence of the sign the
+    // first half period drives (the core's, "switchOnZero"). Each runs until its primary current has fallen
+    // to twice `steadyPrimaryPeak` (A, at high mains; 0: its shortest time).
+    std::vector<PointRequest> SwitchOnRequests(const TransformerChoice& transformer, double steadyPrimaryPeak) const;
     // The capacitor's peak at high mains without load, from the model alone.
     double NoLoadPeak(const TransformerChoice& transformer) const;
 
@@ -146,6 +154,11 @@ private:
     // the leakage's reactance at the mains frequency, so that it damps the
     // ringing with the diodes' capacitance without bypassing the leakage.
     double LeakageDamping(double henry) const;
+    // The mains' impedance referred to a half, `times` over, and the damping
+    // of the inductance it adds to the leakage.
+    void ReferMains(SimModel& model, const TransformerChoice& transformer, double times) const;
+    // The assumption's sentence on the mains' impedance.
+    std::string MainsText(const TransformerChoice& transformer) const;
     // The assumption's sentence on a transformer's leakage and its damping.
     std::string LeakageText(const TransformerChoice& transformer) const;
 

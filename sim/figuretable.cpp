@@ -56,6 +56,14 @@ std::vector<FigureRow> MakeTable()
         Run("diodeDissipation", &Figures::diodeDissipation, 32, "整流管耗散（每个封装）(W)", "W"),
         Run("diodeJunction", &Figures::diodeJunction, 33, "整流管结温 (°C)", "°C"),
         Run("copperLossRatio", &Figures::copperLossRatio, 34, "铜损 / 额定电流时铜损", ""),
+        Run("primaryPeak", &Figures::primaryPeak, 35, "", "A"),
+        // A switch-on run's.
+        Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "", "A"),
+        Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 37, "", "A²s"),
+        Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 38, "", "A²s"),
+        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 39, "", "A"),
+        Run("inrushDiodePeak", &Figures::inrushDiodePeak, 40, "", "A"),
+        Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 41, "", "A²s"),
     };
     auto row = [&rows](std::string_view key) -> FigureRow& {
         return *std::find_if(rows.begin(), rows.end(), [key](const FigureRow& r) { return r.key == key; });

@@ -42,3 +42,15 @@ inline constexpr InputLimit Life{1, 1e7};                // h, rated and target
 inline constexpr InputLimit RippleRating{0, 1000};       // A, above 0
 inline constexpr InputLimit CapacitorRise{0.1, 50};      // K at rated ripple
 }  // namespace ThermalLimits
+
+// The mains' impedance and the core, for switch-on.
+namespace SwitchOnLimits {
+inline constexpr InputLimit MainsResistance{0, 100};      // Ω at the primary
+inline constexpr InputLimit MainsInductance{0, 0.1};      // H
+inline constexpr InputLimit PrimaryResistance{0.001, 10000};  // Ω
+inline constexpr InputLimit NoLoadShare{0.001, 1};        // of the rated primary current
+// Saturation at or below the working flux leaves no working point.
+inline constexpr InputLimit SaturationRatio{1.05, 3};
+inline constexpr InputLimit Remanence{0, 0.95};           // of the saturation flux
+inline constexpr InputLimit AirReactance{0.0001, 1};      // of U1²/S
+}  // namespace SwitchOnLimits

@@ -31,9 +31,16 @@ std::string Voltage(const std::string& node)
     return "v(" + node + ")";
 }
 
+// The inductance in series with each winding: its leakage and, in a steady
+// run, the mains' referred to it.
+double SeriesInductance(const SimModel& model)
+{
+    return model.leakageInductance + (model.core ? 0.0 : model.mainsInductance);
+}
+
 bool HasLeakage(const SimModel& model)
 {
-    return model.leakageInductance > 0.0;
+    return SeriesInductance(model) > 0.0;
 }
 
 }  // namespace
@@ -49,6 +56,8 @@ CircuitProbes ProbesOf(const SimModel& model)
         const bool floating = model.topology == Topology::Bridge;
         probes.windings.push_back({"ea", floating ? "eb" : "", "ta", floating ? "eb" : "", "vea#branch"});
     }
+    if (model.core)
+        probes.primaryCurrent = "vmains#branch";
     const std::string tb = model.HasCentreTap() ? "tb" : "eb";
     const std::string rect = model.filter == FilterKind::Lc ? "r" : "out";
     auto diode = [&](const std::string& anode, const std::string& cathode) {
@@ -117,6 +126,8 @@ CircuitProbes ProbesOf(const SimModel& model)
         if (!r.capacitorCurrent.empty())
             probes.saved.push_back(r.capacitorCurrent);
     }
+    if (!probes.primaryCurrent.empty())
+        probes.saved.push_back(probes.primaryCurrent);
     for (const StateElement& state : probes.states)
         if (std::find(probes.saved.begin(), probes.saved.end(), state.vector) == probes.saved.end())
             probes.saved.push_back(state.vector);
@@ -164,20 +175,54 @@ double StartOf(const SimModel& model, const CircuitProbes& probes, const std::st
     return 0.0;
 }
 
-// Each half: EMF, winding resistance, then the leakage inductance with the
-// resistor that damps its ringing with the diode capacitance.
+// A switch-on run's mains and primary: the source, the mains' impedance and
+// the primary winding in one path to the node "p", where the magnetising
+// branch draws a current set by the flux, the integral of v(p).
+void AddPrimary(const SimModel& model, const std::string& source, Deck& deck)
+{
+    const CoreModel& core = *model.core;
+    deck.push_back("vmains m0 0 " + source);
+    const bool inductive = model.mainsInductance > 0.0;
+    deck.push_back("rprimary m0 " + std::string(inductive ? "m1" : "p") + " " +
+                   Number(std::max(model.mainsResistance + core.primaryResistance, 1e-6)));
+    if (inductive) {
+        deck.push_back("lmains m1 p " + Number(model.mainsInductance) + " ic=0");
+        deck.push_back("rdmains m1 p " + Number(model.leakageDamping));
+    }
+    deck.push_back("gflux 0 flux p 0 1");
+    deck.push_back("cflux flux 0 1 ic=" + Exact(core.startFlux));
+    deck.push_back("bcore p 0 i=" + MagnetisingExpression(core, "v(flux)"));
+}
+
+// Each half: EMF, winding resistance, then the series inductance with the
+// resistor that damps its ringing with the diode capacitance. With a core
+// the EMF is the primary's node through an ideal transformer, whose
+// secondary currents the primary carries.
 void AddWindings(const SimModel& model, const CircuitProbes& probes, Deck& deck)
 {
     const std::string source = "SIN(0 " + Number(model.emfRms * std::sqrt(2.0)) + " " + Number(model.frequency) +
                                " 0 0 " + Number(model.switchOnPhase) + ")";
+    if (model.core)
+        AddPrimary(model, source, deck);
+    const double series = model.core ? model.windingResistance - model.core->primaryResistance
+                                     : model.windingResistance + model.mainsResistance;
+    const double inductance = SeriesInductance(model);
     auto winding = [&](const std::string& half, const std::string& plus, const std::string& minus,
                        const std::string& emfNode, const std::string& terminal) {
-        deck.push_back("ve" + half + " " + plus + " " + minus + " " + source);
+        if (model.core) {
+            // The sense source sits on the EMF's far side, so that its current is the source's of a steady run.
+            const bool tapSide = plus == "0";
+            const std::string sense = "s" + half;
+            deck.push_back("ee" + half + " " + (tapSide ? sense + " " + minus : plus + " " + sense) + " p 0 1");
+            deck.push_back("ve" + half + " " + (tapSide ? plus + " " + sense : sense + " " + minus) + " 0");
+            deck.push_back("fe" + half + " p 0 ve" + half + " -1");
+        } else {
+            deck.push_back("ve" + half + " " + plus + " " + minus + " " + source);
+        }
         const std::string inner = HasLeakage(model) ? "w" + half : terminal;
-        deck.push_back("rw" + half + " " + emfNode + " " + inner + " " +
-                       Number(std::max(model.windingResistance, 1e-6)));
+        deck.push_back("rw" + half + " " + emfNode + " " + inner + " " + Number(std::max(series, 1e-6)));
         if (HasLeakage(model)) {
-            deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(model.leakageInductance) +
+            deck.push_back("ll" + half + " " + inner + " " + terminal + " " + Number(inductance) +
                            " ic=" + Exact(StartOf(model, probes, "ll" + half)));
             deck.push_back("rd" + half + " " + inner + " " + terminal + " " + Number(model.leakageDamping));
         }

@@ -35,6 +35,7 @@ struct CircuitProbes {
     std::vector<DiodeProbe> diodes;
     std::vector<RailProbe> rails;
     std::string inductorCurrent;  // "" without an inductor
+    std::string primaryCurrent;   // the mains source's branch, referred; "" without a core
     std::vector<StateElement> states;
     std::vector<std::string> saved;  // every vector named above
 };

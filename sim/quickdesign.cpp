@@ -32,6 +32,7 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.regulator = choices.regulator;
     in.regulatorInputLimit = choices.regulatorInputLimit;
     in.thermal = choices.thermal;
+    in.switchOn = choices.switchOn;
 }
 
 // The inputs both pages have. Each float goes on as its shortest text reads

@@ -23,6 +23,7 @@ struct SimulationChoices {
     RegulatorType regulator = RegulatorType::Fixed;
     std::optional<double> regulatorInputLimit;    // V; none: by type and Uo
     ThermalInputs thermal;                        // heat and life
+    SwitchOnInputs switchOn;                      // the mains' impedance and the core
 };
 
 // A page's inputs as its quick calculation reads them; only the page's own

@@ -17,9 +17,16 @@ double Highest(const std::vector<PointResult>& corners, std::optional<double> Fi
 
 }  // namespace
 
-Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
-                       double noLoadPeak)
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners,
+                       const std::vector<PointResult>& switchOns, double noLoadPeak)
 {
+    std::optional<double> inrush, switchOnPeak;
+    for (const PointResult& run : switchOns) {
+        if (run.inrushPeak)
+            inrush = std::max(inrush.value_or(0.0), *run.inrushPeak);
+        if (run.switchOnCapacitorPeak)
+            switchOnPeak = std::max(switchOnPeak.value_or(0.0), *run.switchOnCapacitorPeak);
+    }
     const SimDefaults& d = setup.Defaults();
     Ratings r;
     const PointResult* high = nullptr;
@@ -28,7 +35,7 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
             high = &corner;
     if (setup.Filter() != FilterKind::None) {
         const double peak = std::max({Highest(corners, &Figures::capacitorPeak), noLoadPeak,
-                                      switchOn.switchOnCapacitorPeak.value_or(0.0)});
+                                      switchOnPeak.value_or(0.0)});
         r.capacitorNoLoadPeak = noLoadPeak;
         r.capacitorVoltage = NextInSeries(d.capacitorVoltageSeries, d.capacitorVoltageMargin * peak);
         if (high && high->figures.capacitorRippleRms)
@@ -38,8 +45,8 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
         r.diodeAverage = d.diodeAverageMargin * Highest(corners, &Figures::diodeAverage);
         r.diodeRepetitivePeak = d.diodeRepetitivePeakMargin * Highest(corners, &Figures::diodePeak);
         // A diode that passes the repetitive peak carries at least as much once.
-        if (switchOn.inrushPeak)
-            r.diodeSurge = std::max(d.diodeSurgeMargin * *switchOn.inrushPeak, *r.diodeRepetitivePeak);
+        if (inrush)
+            r.diodeSurge = std::max(d.diodeSurgeMargin * *inrush, *r.diodeRepetitivePeak);
         r.diodeReverseVoltage =
             NextInSeries(d.diodeReverseSeries, d.diodeReverseMargin * Highest(corners, &Figures::diodeReverse));
     }

@@ -19,10 +19,10 @@ struct Ratings {
     std::optional<double> capacitorNoLoadPeak;
 };
 
-// From the completed corners (low, rated, high) and the switch-on run; the
-// no-load peak enters the capacitor voltage.
-Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
-                       double noLoadPeak);
+// From the completed corners (low, rated, high) and the switch-on runs, the
+// worst of which sets the surge; the no-load peak enters the capacitor voltage.
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners,
+                       const std::vector<PointResult>& switchOns, double noLoadPeak);
 
 // What each regulator dissipates at the high corner, with the margin of the
 // ratings; none off the regulated page or without the figure.

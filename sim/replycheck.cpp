@@ -1,5 +1,6 @@
 #include "sim/replycheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,8 @@ std::vector<std::string_view> ExpectedFigures(const PointRequest& request)
 {
     const SimModel& m = request.model;
     std::vector<std::string_view> names = {"inputPower", "windingLoss",   "secondaryRms", "secondaryPeak",
-                                           "terminalVA", "transformerVA", "primaryRms",   "loadPower"};
+                                           "terminalVA", "transformerVA", "primaryRms",   "primaryPeak",
+                                           "loadPower"};
     if (m.HasDiodes())
         names.insert(names.end(), {"diodePeak", "diodeAverage", "diodeRms", "diodeReverse", "diodeLoss"});
     if (m.topology == Topology::Direct) {
@@ -68,7 +70,9 @@ constexpr std::string_view NonNegativeFigures[] = {
     "outputRms",     "rippleP2P",    "secondaryRms", "secondaryPeak", "primaryRms", "transformerVA",
     "terminalVA",    "formFactor",   "diodePeak",    "diodeRms",      "diodeReverse", "capacitorRippleRms",
     "windingLoss",   "esrLoss",      "inductorLoss", "regulatorDissipation", "capacitorRippleEffective",
-    "capacitorLife", "capacitorRatingNeeded", "diodeDissipation", "copperLossRatio",
+    "capacitorLife", "capacitorRatingNeeded", "diodeDissipation", "copperLossRatio", "primaryPeak",
+    "inrushPrimaryPeak", "inrushPrimaryI2tHalf", "inrushPrimaryI2t", "inrushPrimaryBound", "inrushDiodePeak",
+    "inrushDiodeI2tHalf",
 };
 
 // Figures that only some circuits or pages have.
@@ -127,8 +131,23 @@ std::string SwitchOnDamage(const PointRequest& request, const PointResult& resul
         return request.model.HasCapacitor() ? "the capacitor peak is missing" : "a circuit without capacitor has its peak";
     if (result.switchOnCapacitorPeak && *result.switchOnCapacitorPeak < 0.0)
         return "the capacitor peak is negative";
-    if (!ToJson(result.figures).empty() || !result.figures.rails.empty())
-        return "a switch-on run has steady figures";
+    std::vector<std::string_view> expected;
+    if (request.model.core)
+        expected = {"inrushPrimaryPeak", "inrushPrimaryI2tHalf", "inrushPrimaryI2t", "inrushPrimaryBound"};
+    if (request.model.HasDiodes())
+        expected.insert(expected.end(), {"inrushDiodePeak", "inrushDiodeI2tHalf"});
+    const Json present = ToJson(result.figures);
+    for (const auto& [name, value] : present.items())
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            return "a switch-on run has the figure " + name;
+    for (std::string_view name : expected)
+        if (!present.contains(name))
+            return "the switch-on figure " + std::string(name) + " is missing";
+    if (!result.figures.rails.empty())
+        return "a switch-on run has rails";
+    for (std::string_view name : NonNegativeFigures)
+        if (const auto value = FigureNamed(result.figures, name); value && *value < 0.0)
+            return "the figure " + std::string(name) + " is negative";
     return {};
 }
 

@@ -27,6 +27,7 @@ SimDefaults MakeDefaults()
     d.capacitorVoltageSeries = {6.3, 10, 16, 25, 35, 50, 63, 80, 100, 160, 200, 250, 350, 400, 450, 500};
     d.diodeReverseSeries = {50, 100, 200, 400, 600, 800, 1000, 1200, 1600, 2000};
     d.thermal = DefaultThermalDefaults();
+    d.core = DefaultCoreDefaults();
     return d;
 }
 
@@ -152,7 +153,9 @@ Json ToJson(const SimDefaults& d)
         {"shootingIterations", d.shootingIterations},
         {"chunkPeriods", d.chunkPeriods},
         {"maxPeriods", d.maxPeriods},
-        {"switchOnPeriods", d.switchOnPeriods},
+        {"switchOnShortest", d.switchOnShortest},
+        {"switchOnLongest", d.switchOnLongest},
+        {"switchOnSettledRatio", d.switchOnSettledRatio},
         {"retries", retries},
         {"ratings",
          Json{{"capacitorVoltageMargin", d.capacitorVoltageMargin},
@@ -171,5 +174,6 @@ Json ToJson(const SimDefaults& d)
               {"source", "three-terminal regulators' data sheets, absolute maximum input voltage (fixed) and "
                          "input-output differential (adjustable)"}}},
         {"thermal", ToJson(d.thermal)},
+        {"core", ToJson(d.core)},
     };
 }

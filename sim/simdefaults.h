@@ -5,7 +5,6 @@
 #include "sim/simmodel.h"
 #include "sim/thermal.h"
 
-enum class TransformerType { Toroidal, Ei };
 std::string_view TransformerTypeName(TransformerType type);
 
 // A value by size: `value` holds from the previous row's size up to `size`.
@@ -74,7 +73,11 @@ struct SimDefaults {
     int shootingIterations = 12;         // Newton steps at most; then the run in chunks
     int chunkPeriods = 5;               // the fallback when shooting fails
     int maxPeriods = 400;
-    int switchOnPeriods = 3;
+    // A switch-on run lasts this long at least, then until its primary current
+    // has fallen to this many times its steady peak, and at most the longest.
+    double switchOnShortest = 0.1;  // s
+    double switchOnLongest = 1.0;   // s
+    double switchOnSettledRatio = 2.0;
     std::vector<RetryStep> retries;
     double attemptSeconds = 20.0;   // one try of a run inside a worker
     double workerSeconds = 120.0;   // one worker, all its tries
@@ -95,6 +98,7 @@ struct SimDefaults {
     double fixedRegulatorSplit = 18.0;      // V of Uo, the low limit's last
     double adjustableRegulatorDifferential = 40.0;  // V from input to output
     ThermalDefaults thermal;
+    CoreDefaults core;  // the mains' impedance and the cores, for every run
 };
 
 const SimDefaults& DefaultSimDefaults();

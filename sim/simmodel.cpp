@@ -93,6 +93,8 @@ Json ToJson(const SimModel& model)
         {"windingResistance", model.windingResistance},
         {"leakageInductance", model.leakageInductance},
         {"leakageDamping", model.leakageDamping},
+        {"mainsResistance", model.mainsResistance},
+        {"mainsInductance", model.mainsInductance},
         {"diode", ToJson(model.diode)},
         {"capacitance", model.capacitance},
         {"esr", model.esr},
@@ -113,6 +115,8 @@ Json ToJson(const SimModel& model)
         {"iterations", model.iterations},
         {"imbalance", model.imbalance},
     };
+    if (model.core)
+        json["core"] = ToJson(*model.core);
     return json;
 }
 
@@ -129,6 +133,10 @@ SimModel SimModelFromJson(const Json& json)
     model.windingResistance = json.at("windingResistance").get<double>();
     model.leakageInductance = json.at("leakageInductance").get<double>();
     model.leakageDamping = json.at("leakageDamping").get<double>();
+    model.mainsResistance = json.value("mainsResistance", 0.0);
+    model.mainsInductance = json.value("mainsInductance", 0.0);
+    if (json.contains("core"))
+        model.core = CoreModelFromJson(json.at("core"));
     const Json& diode = json.at("diode");
     model.diode = DiodeModel{diode.at("IS").get<double>(),  diode.at("N").get<double>(),
                              diode.at("RS").get<double>(),  diode.at("CJO").get<double>(),

@@ -1,10 +1,13 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "sim/core.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -50,7 +53,14 @@ struct SimModel {
     double switchOnPhase = 0.0;  // degrees of the EMF at t = 0; 90 is the peak
     double windingResistance = 0.0;  // Ω, whole winding referred to the secondary
     double leakageInductance = 0.0;  // H; 0 leaves it out
-    double leakageDamping = 100.0;   // Ω across the leakage inductance
+    double leakageDamping = 100.0;   // Ω across the leakage inductance (and the mains')
+    // The mains' own impedance, referred as the winding is: a steady run
+    // puts it in series with each winding, a switch-on run in the primary's path.
+    double mainsResistance = 0.0;  // Ω
+    double mainsInductance = 0.0;  // H
+    // The saturating core of a switch-on run; none in the steady runs, whose
+    // magnetising current is small beside the load's.
+    std::optional<CoreModel> core;
     DiodeModel diode;
     double capacitance = 0.0;  // F, each capacitor
     double esr = 0.0;          // Ω

@@ -166,17 +166,50 @@ bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& de
     return false;
 }
 
+// Whether the last period up to `end` has the primary current within the
+// settled ratio of its steady peak; a run without a primary or a steady peak
+// to judge by has settled.
+bool PrimarySettled(const SimModel& model, const FigureContext& context, TransientEngine& engine, double end,
+                    const SimDefaults& defaults)
+{
+    const std::string current = ProbesOf(model).primaryCurrent;
+    if (current.empty() || context.steadyPrimaryPeak <= 0.0)
+        return true;
+    const std::span<const double> t = engine.Vector("time"), i = engine.Vector(current);
+    if (i.size() != t.size())
+        throw std::runtime_error("vector " + current + " is missing");
+    double peak = 0.0;
+    for (std::size_t k = t.size(); k-- > 0 && t[k] >= end - model.Period();)
+        peak = std::max(peak, std::fabs(i[k]) * context.turnsRatio);
+    return peak <= defaults.switchOnSettledRatio * context.steadyPrimaryPeak;
+}
+
+// The switch-on run from empty capacitors: its shortest time, then period by
+// period until the primary has settled, at most its longest.
+bool SwitchOn(const PointRequest& request, SimModel& model, TransientEngine& engine, const SimDefaults& defaults,
+              std::string& message)
+{
+    model.settling = Settling::SwitchOn;
+    const double period = model.Period();
+    const int longest = static_cast<int>(std::floor(defaults.switchOnLongest / period + 1e-9));
+    int periods = std::min(longest, static_cast<int>(std::ceil(defaults.switchOnShortest / period - 1e-9)));
+    if (!LoadDeck(model, longest * period, engine, message) || !RunTo(periods * period, engine, defaults, message))
+        return false;
+    while (periods < longest && !PrimarySettled(model, request.context, engine, periods * period, defaults))
+        if (!RunTo(++periods * period, engine, defaults, message))
+            return false;
+    model.cycles = periods;
+    return true;
+}
+
 // One try with the model's method, step and tolerance; false with the reason.
 // A steady corner is shot onto its periodic state, run in chunks where that
 // fails; the switch-on run starts empty.
 bool Attempt(const PointRequest& request, SimModel& model, TransientEngine& engine, const SimDefaults& defaults,
              std::string& message)
 {
-    if (request.kind != RunKind::Steady) {
-        model.settling = Settling::SwitchOn;
-        model.cycles = defaults.switchOnPeriods;
-        return RunFromStart(model, defaults.switchOnPeriods, engine, defaults, message);
-    }
+    if (request.kind != RunKind::Steady)
+        return SwitchOn(request, model, engine, defaults, message);
     const std::vector<StateElement> states = ProbesOf(model).states;
     ShootingSettings settings;
     settings.tolerance = Tolerances(model, states, defaults);
@@ -267,6 +300,7 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
             if (request.kind == RunKind::Steady) {
                 result.figures = ComputeFigures(model, request.context, vectors);
             } else {
+                result.figures = ComputeSwitchOnFigures(model, request.context, vectors);
                 result.inrushPeak = PeakWindingCurrent(model, vectors);
                 if (model.HasCapacitor())
                     result.switchOnCapacitorPeak = PeakCapacitorVoltage(model, vectors);

@@ -119,20 +119,27 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     std::vector<PointRequest> requests;
     for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
         requests.push_back(setup.CornerRequest(result.transformer, corner));
-    requests.push_back(setup.SwitchOnRequest(result.transformer));
-    for (PointRequest& request : requests) {
-        request.waveforms = wantWaveforms;
-        request.netlist = !netlistCorner.empty() && netlistCorner == request.corner;
-    }
-    std::vector<PointResult> results = runner.Run(requests);
-    if (results.size() != requests.size())
-        throw std::logic_error("the runner lost design points");
-    result.failed = !AllCompleted(results);
-    result.switchOn = std::move(results.back());
-    results.pop_back();
-    result.corners = std::move(results);
+    auto run = [&](std::vector<PointRequest> requests) {
+        for (PointRequest& request : requests) {
+            request.waveforms = wantWaveforms;
+            request.netlist = !netlistCorner.empty() && netlistCorner == request.corner;
+        }
+        std::vector<PointResult> results = runner.Run(requests);
+        if (results.size() != requests.size())
+            throw std::logic_error("the runner lost design points");
+        return results;
+    };
+    result.corners = run(requests);
+    // The switch-on runs last until the primary is back near its steady peak at high mains.
+    const PointResult& high = result.corners.back();
+    std::vector<PointResult> switchOns =
+        run(setup.SwitchOnRequests(result.transformer, high.completed ? high.figures.primaryPeak.value_or(0.0) : 0.0));
+    result.switchOn = std::move(switchOns.front());
+    result.switchOnZero = std::move(switchOns.back());
+    result.failed = !AllCompleted(result.corners) || !result.switchOn->completed || !result.switchOnZero->completed;
     if (!result.failed)
-        result.ratings = ComputeRatings(setup, result.corners, *result.switchOn, setup.NoLoadPeak(result.transformer));
+        result.ratings = ComputeRatings(setup, result.corners, {*result.switchOn, *result.switchOnZero},
+                                        setup.NoLoadPeak(result.transformer));
     result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
     return result;
 }
@@ -162,6 +169,8 @@ Json SwitchOnJson(const PointResult& r)
         json["inrushPeak"] = *r.inrushPeak;
     if (r.switchOnCapacitorPeak)
         json["capacitorPeak"] = *r.switchOnCapacitorPeak;
+    if (r.completed)
+        json["figures"] = ToJson(r.figures);
     json["model"] = ToJson(r.model);
     if (!r.netlist.empty())
         json["netlist"] = r.netlist;
@@ -185,6 +194,7 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     Json json = Json::object();
     Json used = setup.UsedDefaults(result.transformer);
     used["thermal"] = ToJson(setup.Thermal());
+    used["mainsAndCore"] = ToJson(setup.Core(result.transformer));
     used["tables"] = ToJson(setup.Defaults());
     json["defaults"] = used;
     // A sizing that ended early found no transformer: none is named.
@@ -209,6 +219,8 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
     json["corners"] = corners;
     if (result.switchOn)
         json["switchOn"] = SwitchOnJson(*result.switchOn);
+    if (result.switchOnZero)
+        json["switchOnZero"] = SwitchOnJson(*result.switchOnZero);
     if (!result.sizeOnly)
         json["ratings"] = result.ratings ? ToJson(*result.ratings) : Json(nullptr);
     json["verdict"] = ToJson(VerdictOf(setup, result));

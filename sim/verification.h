@@ -42,7 +42,8 @@ struct VerificationResult {
     // low, rated, high (verification); for a sizing alone the runs of the
     // chosen transformer; the failed run when a sizing failed.
     std::vector<PointResult> corners;
-    std::optional<PointResult> switchOn;
+    // Switched on at the voltage peak, and at the voltage zero with remanence.
+    std::optional<PointResult> switchOn, switchOnZero;
     std::optional<Ratings> ratings;  // only when every run completed
     // The worst corner's heat and life, from the completed corners.
     std::optional<HeatAndLife> heat;

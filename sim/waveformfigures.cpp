@@ -39,7 +39,7 @@ double MinOf(const std::vector<double>& x)
     return *std::min_element(x.begin(), x.end());
 }
 
-double MaxAbs(const std::vector<double>& x)
+double MaxAbs(std::span<const double> x)
 {
     double m = 0.0;
     for (const double value : x)
@@ -136,8 +136,9 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
         const std::vector<double> i = Negated(window.Take(vectors, w.current));
         const std::vector<double> e = Voltage(window, vectors, w.emfPlus, w.emfMinus);
         const std::vector<double> u = Voltage(window, vectors, w.terminalPlus, w.terminalMinus);
-        inputPower += window.Mean(Product(e, i));
         const double rms = window.Rms(i);
+        // The mains' own resistance takes its share before the plug.
+        inputPower += window.Mean(Product(e, i)) - model.mainsResistance * rms * rms;
         windingLoss += model.windingResistance * rms * rms;
         heat.windingRmsSquares += rms * rms;
         ++heat.windings;
@@ -147,11 +148,11 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
         f.transformerVA = f.transformerVA.value_or(0.0) + context.ratedSecondaryVoltage * rms;
         for (std::size_t k = 0; k < i.size(); ++k)
             ampereTurns[k] += i[k];
-        if (model.leakageInductance > 0.0) {
-            // What the damping resistor takes: the EMF less the terminal voltage less the winding drop.
+        if (model.leakageInductance + model.mainsInductance > 0.0) {
+            // What the damping resistor takes: the EMF less the terminal voltage less the resistive drop.
             std::vector<double> across(i.size());
             for (std::size_t k = 0; k < i.size(); ++k)
-                across[k] = e[k] - u[k] - model.windingResistance * i[k];
+                across[k] = e[k] - u[k] - (model.windingResistance + model.mainsResistance) * i[k];
             dampingLoss += window.Mean(Product(across, across)) / model.leakageDamping;
         }
     }
@@ -165,6 +166,7 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
     for (double& value : ampereTurns)
         value = (value - dcTurns) * context.turnsRatio;
     f.primaryRms = window.Rms(ampereTurns);
+    f.primaryPeak = MaxAbs(ampereTurns);
     return dampingLoss;
 }
 
@@ -302,6 +304,56 @@ Figures ComputeFigures(const SimModel& model, const FigureContext& context, cons
         heat.frequency = model.frequency;
         heat.ratedWindingCurrent = context.ratedWindingCurrent;
         AddHeatFigures(*context.thermal, heat, f);
+    }
+    return f;
+}
+
+namespace {
+
+// ∫x² dt over the samples up to `until`, by the trapezoid rule.
+double SquareIntegral(std::span<const double> time, std::span<const double> x, double until)
+{
+    double sum = 0.0;
+    for (std::size_t k = 1; k < time.size() && time[k - 1] < until; ++k) {
+        const double t1 = std::min(time[k], until);
+        const double w = (t1 - time[k - 1]) / (time[k] - time[k - 1]);
+        const double x1 = x[k - 1] + w * (x[k] - x[k - 1]);
+        sum += 0.5 * (x[k - 1] * x[k - 1] + x1 * x1) * (t1 - time[k - 1]);
+    }
+    return sum;
+}
+
+std::span<const double> Required(const VectorSource& vectors, const std::string& name, std::size_t size)
+{
+    const std::span<const double> x = vectors(name);
+    if (x.size() != size)
+        throw std::runtime_error("vector " + name + " is missing");
+    return x;
+}
+
+}  // namespace
+
+Figures ComputeSwitchOnFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors)
+{
+    const CircuitProbes probes = ProbesOf(model);
+    const std::span<const double> time = vectors("time");
+    const double half = 0.5 * model.Period(), end = time.empty() ? 0.0 : time.back();
+    Figures f;
+    if (!probes.primaryCurrent.empty()) {
+        // Referred to the winding; the primary's own current is the turns ratio times it.
+        std::vector<double> primary;
+        for (const double value : Required(vectors, probes.primaryCurrent, time.size()))
+            primary.push_back(value * context.turnsRatio);
+        f.inrushPrimaryPeak = MaxAbs(primary);
+        f.inrushPrimaryI2tHalf = SquareIntegral(time, primary, half);
+        f.inrushPrimaryI2t = SquareIntegral(time, primary, end);
+        const double resistance = model.mainsResistance + model.core->primaryResistance;
+        f.inrushPrimaryBound = std::sqrt(2.0) * model.emfRms / std::max(resistance, 1e-6) * context.turnsRatio;
+    }
+    for (const DiodeProbe& d : probes.diodes) {
+        const std::span<const double> i = Required(vectors, d.current, time.size());
+        f.inrushDiodePeak = std::max(f.inrushDiodePeak.value_or(0.0), MaxAbs(i));
+        f.inrushDiodeI2tHalf = std::max(f.inrushDiodeI2tHalf.value_or(0.0), SquareIntegral(time, i, half));
     }
     return f;
 }

@@ -18,6 +18,9 @@ struct FigureContext {
     std::optional<double> regulatorDropout;  // V
     double ratedWindingCurrent = 0.0;        // A per winding on the nameplate; 0: unknown
     std::optional<ThermalContext> thermal;   // for the heat-and-life figures
+    // A switch-on run goes on until its primary current has fallen to twice
+    // this peak (A, the steady one at its mains); 0: for its shortest time.
+    double steadyPrimaryPeak = 0.0;
 };
 
 struct RailFigures {
@@ -32,7 +35,7 @@ struct RailFigures {
 // as magnitudes.
 struct Figures {
     std::optional<double> outputDc, outputRms, rippleP2P, capacitorMin, capacitorPeak;
-    std::optional<double> secondaryRms, secondaryPeak, primaryRms, transformerVA, terminalVA, formFactor;
+    std::optional<double> secondaryRms, secondaryPeak, primaryRms, primaryPeak, transformerVA, terminalVA, formFactor;
     std::optional<double> diodePeak, diodeAverage, diodeRms, diodeReverse;
     std::optional<double> capacitorRippleRms, windingLoss, diodeLoss, esrLoss, regulatorLoss, headroom;
     std::optional<double> inductorLoss, inputPower, loadPower;
@@ -40,6 +43,11 @@ struct Figures {
     std::optional<double> regulatorDissipation, heatSinkRequired, regulatorJunction;
     std::optional<double> capacitorRippleEffective, capacitorCoreTemperature, capacitorLife, capacitorRatingNeeded;
     std::optional<double> diodeDissipation, diodeJunction, copperLossRatio;
+    // A switch-on run's: the primary's peak and I²t (A²s) over the first half
+    // period and the whole run, the diodes' peak and first-half-period I²t,
+    // and the primary peak that full saturation with no inductance would give.
+    std::optional<double> inrushPrimaryPeak, inrushPrimaryI2tHalf, inrushPrimaryI2t, inrushPrimaryBound;
+    std::optional<double> inrushDiodePeak, inrushDiodeI2tHalf;
     std::vector<RailFigures> rails;
 };
 
@@ -72,6 +80,8 @@ std::vector<double> Voltage(const WindowSamples& window, const VectorSource& vec
                             const std::string& minus);
 
 Figures ComputeFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors);
+// A switch-on run's figures over the whole run; the primary's only with a core.
+Figures ComputeSwitchOnFigures(const SimModel& model, const FigureContext& context, const VectorSource& vectors);
 // Peak magnitude of the winding current over the whole run (the inrush).
 double PeakWindingCurrent(const SimModel& model, const VectorSource& vectors);
 double PeakCapacitorVoltage(const SimModel& model, const VectorSource& vectors);

@@ -126,7 +126,7 @@ TEST_P(FaultyWorker, EndsByItsDeadlineWithItsMessageAndLeavesNothing)
     EXPECT_THAT(run.err, Not(HasSubstr("internal error")));
     EXPECT_LT(took, std::chrono::duration<double>(std::stod(c.timeLimit)) + Margin);
     const std::vector<pid_t> groups = scene.Groups();
-    EXPECT_EQ(groups.size(), 4u);  // three corners and the switch-on run
+    EXPECT_EQ(groups.size(), 5u);  // three corners and the two switch-on runs
     EXPECT_THAT(LiveMembers(groups), ::testing::IsEmpty());
     EXPECT_THAT(EntryNames(scene.temp), ::testing::IsEmpty());
 }

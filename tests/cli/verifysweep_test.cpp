@@ -334,8 +334,8 @@ TEST_P(VerifySweepWorkers, NeverMoreThanJobsAtOnceAndAllOfThemUsed)
     std::vector<int> alive;
     for (int n; counts >> n;)
         alive.push_back(n);
-    // Three corners and the switch-on run per point.
-    EXPECT_EQ(alive.size(), 4u * static_cast<std::size_t>(GetParam().points));
+    // Three corners and the two switch-on runs per point.
+    EXPECT_EQ(alive.size(), 5u * static_cast<std::size_t>(GetParam().points));
     ASSERT_FALSE(alive.empty());
     EXPECT_EQ(*std::max_element(alive.begin(), alive.end()), 3);
 }

@@ -108,6 +108,7 @@ TEST(Leakage, TheCoreTypesShareUnlessGivenAndZeroLeavesItOut)
         DesignInputs in = PowerDesign(c.circuit, 12.0, 1.0, 4700.0);
         in.frequency = c.frequency;
         in.leakageInductance = c.given;
+        in.switchOn.idealMains = true;  // the mains' inductance would be in series with it
         const DesignSetup setup(in, DefaultSimDefaults());
         const TransformerChoice t = setup.Transformer(c.type, c.va, c.secondary, std::nullopt, std::nullopt);
         EXPECT_NEAR(t.leakageInductance, c.henry, 1e-5 * c.henry);

@@ -35,7 +35,7 @@ protected:
         const TransformerChoice tr =
             regulated.Transformer(TransformerType::Toroidal, 30, 15, std::nullopt, std::nullopt);
         std::vector<PointRequest> requests = {power.CornerRequest(t, Corner::Rated),
-                                              regulated.CornerRequest(tr, Corner::Rated), power.SwitchOnRequest(t)};
+                                              regulated.CornerRequest(tr, Corner::Rated), power.SwitchOnRequests(t, 0.0).front()};
         requests[0].waveforms = true;
         WorkerPool pool(TestWorkers());
         const std::vector<PointResult> results = pool.Run(requests);
@@ -127,7 +127,9 @@ TEST_F(ReplyCheck, EachDamageIsNamed)
         {"CapacitorPeakMissing", Reply::SwitchOn, [](PointResult& r) { r.switchOnCapacitorPeak.reset(); },
          "the capacitor peak is missing"},
         {"SwitchOnWithSteadyFigures", Reply::SwitchOn, [](PointResult& r) { r.figures.outputDc = 12.0; },
-         "a switch-on run has steady figures"},
+         "a switch-on run has the figure outputDc"},
+        {"SwitchOnWithoutItsPrimary", Reply::SwitchOn, [](PointResult& r) { r.figures.inrushPrimaryI2t.reset(); },
+         "the switch-on figure inrushPrimaryI2t is missing"},
         {"FailedWithoutAReason", Reply::Power,
          [](PointResult& r) { r = PointResult{r.corner, false, {}, r.model}; }, "a failed run gives no reason"},
         {"FailedWithItsReason", Reply::Power,

@@ -85,9 +85,10 @@ TEST(Retries, ARunThatFailsEveryTryIsAFailureWithNgspicesMessage)
 // chunks, says so, and settles to the same figures by the same measure.
 TEST(Settling, ACornerWhoseShootingFailsIsRunInChunksAndSaysSo)
 {
-    // Without leakage the capacitor is the one state: one Jacobian period.
+    // Without leakage and on ideal mains the capacitor is the one state: one Jacobian period.
     DesignInputs in = PowerDesign(4, 12.0, 1.0, 4700.0);
     in.leakageInductance = 0.0;
+    in.switchOn.idealMains = true;
     const DesignSetup setup(in, DefaultSimDefaults());
     const PointRequest request = BridgeCorner(setup);
     WorkerPool shooting(TestWorkers());

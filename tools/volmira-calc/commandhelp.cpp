@@ -17,6 +17,7 @@
 #include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 #include "sim/thermal.h"
+#include "switchonoptions.h"
 #include "thermaloptions.h"
 #include "toleranceoptions.h"
 #include "verifycommand.h"
@@ -167,7 +168,7 @@ void FormatOptions(std::string& out, std::string_view rows)
 
 std::string Range(const InputLimit& limit, std::string_view unit)
 {
-    return Number(limit.low) + " to " + Number(limit.high) + " " + std::string(unit);
+    return Number(limit.low) + " to " + Number(limit.high) + (unit.empty() ? "" : " ") + std::string(unit);
 }
 
 struct SimulationOption {
@@ -253,6 +254,41 @@ std::string DiodeDefaults(double ThermalDefaults::DiodePackage::*field, std::str
     }
     return text;
 }
+
+const CoreDefaults& Cores()
+{
+    return DefaultSimDefaults().core;
+}
+
+std::string PerCore(double CoreConstants::*field)
+{
+    return Number(Cores().toroidal.*field) + " (toroidal) or " + Number(Cores().ei.*field) + " (ei)";
+}
+
+const SimulationOption SwitchOnRows[] = {
+    {"--mains-resistance OHM", false,
+     [] { return "the mains' own resistance at the primary, " + Range(SwitchOnLimits::MainsResistance, "ohm") +
+                 "; default " + Number(Cores().mainsResistance) + " (the reference impedance of IEC 60725)"; }},
+    {"--mains-inductance H", false,
+     [] { return "the mains' own inductance, " + Range(SwitchOnLimits::MainsInductance, "H") + "; default " +
+                 Number(Cores().mainsInductance) + " (j0.25 ohm at 50 Hz)"; }},
+    {"--primary-resistance OHM", false,
+     [] { return "the primary winding's resistance, " + Range(SwitchOnLimits::PrimaryResistance, "ohm") +
+                 "; default half the winding resistance, referred through the turns ratio"; }},
+    {"--no-load-current SHARE", false,
+     [] { return "the no-load current at rated mains over the rated primary current S/U1, " +
+                 Range(SwitchOnLimits::NoLoadShare, "") + "; default " + PerCore(&CoreConstants::noLoadShare); }},
+    {"--saturation-ratio X", false,
+     [] { return "the saturation flux over the working peak flux, " + Range(SwitchOnLimits::SaturationRatio, "") +
+                 "; default " + PerCore(&CoreConstants::saturationRatio); }},
+    {"--remanence SHARE", false,
+     [] { return "the remanent flux over the saturation flux, " + Range(SwitchOnLimits::Remanence, "") +
+                 "; default " + PerCore(&CoreConstants::remanence); }},
+    {"--air-reactance SHARE", false,
+     [] { return "the saturated (air-core) inductance's reactance over U1^2/S, " +
+                 Range(SwitchOnLimits::AirReactance, "") + "; default " + PerCore(&CoreConstants::airReactance); }},
+    {"--ideal-mains", false, [] { return std::string("no mains impedance at all"); }},
+};
 
 const SimulationOption ThermalRows[] = {
     {"--ambient C", false,
@@ -428,6 +464,9 @@ std::string VerifyHelp(VerifyMode mode)
     std::vector<std::string_view> thermal(ThermalOptionNames().begin(), ThermalOptionNames().end());
     thermal.insert(thermal.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
     OptionGroup(out, "heat and life options", thermal, ThermalRows, mode);
+    std::vector<std::string_view> switchOn(SwitchOnOptionNames().begin(), SwitchOnOptionNames().end());
+    switchOn.insert(switchOn.end(), SwitchOnFlagNames().begin(), SwitchOnFlagNames().end());
+    OptionGroup(out, "mains and core options (every run; the core for switch-on)", switchOn, SwitchOnRows, mode);
     if (verify)
         OptionGroup(out, "tolerance analysis options", ToleranceOptionNames(), ToleranceRows, mode);
     return out;

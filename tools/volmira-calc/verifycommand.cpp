@@ -31,6 +31,7 @@
 #include "sim/tolerancecsv.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
+#include "switchonoptions.h"
 #include "thermaloptions.h"
 #include "toleranceoptions.h"
 #include "toleranceoutput.h"
@@ -241,9 +242,11 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     std::vector<std::string_view> valueOptions = CalculationOptions(page);
     valueOptions.insert(valueOptions.end(), std::begin(SimulationOptions), std::end(SimulationOptions));
     valueOptions.insert(valueOptions.end(), ThermalOptionNames().begin(), ThermalOptionNames().end());
+    valueOptions.insert(valueOptions.end(), SwitchOnOptionNames().begin(), SwitchOnOptionNames().end());
     valueOptions.insert(valueOptions.end(), ToleranceOptionNames().begin(), ToleranceOptionNames().end());
     std::vector<std::string_view> flags(std::begin(Flags), std::end(Flags));
     flags.insert(flags.end(), ThermalFlagNames().begin(), ThermalFlagNames().end());
+    flags.insert(flags.end(), SwitchOnFlagNames().begin(), SwitchOnFlagNames().end());
     const CommandLine line(arguments.subspan(1), OptionSpec{valueOptions, flags, 0, ToleranceRepeatableNames()});
     options.format = FormatOf(line);
     options.setup = ReadCalculationSetup(page, line);
@@ -277,6 +280,7 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
         SecondWord(line, "--regulator", "fixed", "adjustable") ? RegulatorType::Adjustable : RegulatorType::Fixed;
     choices.regulatorInputLimit = Number(line, "--regulator-input-limit", 0.0, false);
     choices.thermal = ReadThermalInputs(line, page.page == Page::Regulated);
+    choices.switchOn = ReadSwitchOnInputs(line);
     return options;
 }
 

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "sim/core.h"
+#include "sim/designsetup.h"
+#include "sim/netlist.h"
+#include "sim/workerpool.h"
+#include "simhelpers.h"
+
+namespace {
+
+const CoreModel& TestCore()
+{
+    // A 30 VA toroid's branch, referred to its 13.44 V winding.
+    static const CoreModel core = [] {
+        const ResolvedCore resolved = ResolveCore({}, DefaultCoreDefaults(), TransformerType::Toroidal, 0.576, 13.44 / 220.0);
+        return MagnetisingBranch(resolved, 30.0, 13.44, 220.0, 50.0);
+    }();
+    return core;
+}
+
+// The law below the knee is the no-load current's slope, deep in saturation
+// the air core's, and odd in the flux; at the working peak the current is
+// the no-load current's peak.
+TEST(Core, TheMagnetisingLawTurnsFromTheKneeToTheAirCore)
+{
+    const CoreModel& c = TestCore();
+    const double working = std::sqrt(2.0) * 13.44 / (2.0 * M_PI * 50.0);
+    EXPECT_NEAR(c.saturationFlux, 1.25 * working, 1e-12);
+    EXPECT_NEAR(c.startFlux, 0.8 * c.saturationFlux, 1e-12);
+    // 3 % of 30 VA at 13.44 V, as a peak.
+    const double noLoadPeak = std::sqrt(2.0) * 0.03 * 30.0 / 13.44;
+    EXPECT_NEAR(MagnetisingCurrent(c, working), noLoadPeak, 1e-9 * noLoadPeak);
+    const double small = 0.1 * working;
+    EXPECT_NEAR(MagnetisingCurrent(c, small), small / c.kneeInductance, 1e-6 * small / c.kneeInductance);
+    EXPECT_GT(MagnetisingCurrent(c, small), 0.5 * 0.1 * noLoadPeak);
+    const double deep = 3.0 * c.saturationFlux;
+    const double slope = (MagnetisingCurrent(c, deep * 1.01) - MagnetisingCurrent(c, deep)) / (0.01 * deep);
+    EXPECT_NEAR(slope, 1.0 / c.airInductance, 1e-3 / c.airInductance);
+    for (const double flux : {small, working, c.saturationFlux, deep})
+        EXPECT_DOUBLE_EQ(MagnetisingCurrent(c, -flux), -MagnetisingCurrent(c, flux));
+}
+
+TEST(Core, TheUsersFiguresOverrideTheTableAndIdealMainsHasNone)
+{
+    SwitchOnInputs in;
+    in.idealMains = true;
+    in.primaryResistance = 20.0;
+    in.remanence = 0.5;
+    const ResolvedCore core = ResolveCore(in, DefaultCoreDefaults(), TransformerType::Ei, 1.0, 0.1);
+    EXPECT_EQ(core.mainsResistance, 0.0);
+    EXPECT_EQ(core.mainsInductance, 0.0);
+    EXPECT_EQ(core.primaryResistance, 20.0);
+    EXPECT_EQ(core.constants.remanence, 0.5);
+    EXPECT_EQ(core.constants.noLoadShare, DefaultCoreDefaults().ei.noLoadShare);
+    // Half of 1 Ω referred to the secondary is 50 Ω at the primary through 1:10.
+    const ResolvedCore split = ResolveCore({}, DefaultCoreDefaults(), TransformerType::Toroidal, 1.0, 0.1);
+    EXPECT_NEAR(split.primaryResistance, 50.0, 1e-9);
+    EXPECT_EQ(split.mainsResistance, 0.4);
+    EXPECT_EQ(split.mainsInductance, 0.8e-3);
+}
+
+// The mains' impedance, referred by the turns ratio squared, is in series
+// with the winding of a steady run: it lowers the output, and ideal mains
+// leave it out of the deck.
+TEST(MainsImpedance, ASteadyRunCarriesItReferredAndIdealMainsLeaveItOut)
+{
+    DesignInputs in = PowerDesign(4, 12.0, 1.0, 4700.0);
+    const DesignSetup withMains(in, DefaultSimDefaults());
+    in.switchOn.idealMains = true;
+    const DesignSetup ideal(in, DefaultSimDefaults());
+    in.switchOn.idealMains = false;
+    in.switchOn.mainsResistance = 40.0;
+    const DesignSetup weak(in, DefaultSimDefaults());
+    const TransformerChoice t = withMains.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    const double n = t.emfRms / 220.0;
+    const PointRequest rated = withMains.CornerRequest(t, Corner::Rated);
+    EXPECT_NEAR(rated.model.mainsResistance, 0.4 * n * n, 1e-12);
+    EXPECT_NEAR(rated.model.mainsInductance, 0.8e-3 * n * n, 1e-15);
+    // Ideal mains and no leakage: no inductor in the deck.
+    in.switchOn.idealMains = true;
+    in.leakageInductance = 0.0;
+    const DesignSetup bare(in, DefaultSimDefaults());
+    const TransformerChoice noLeakage = bare.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    const std::string plain =
+        JoinLines(BuildNetlist(bare.CornerRequest(noLeakage, Corner::Rated).model, 0.02, DeckUse::SharedLibrary));
+    EXPECT_EQ(plain.find("lla "), std::string::npos);
+    EXPECT_NE(JoinLines(BuildNetlist(rated.model, 0.02, DeckUse::SharedLibrary)).find("lla "), std::string::npos);
+
+    WorkerPool pool(TestWorkers());
+    const std::vector<PointResult> runs = pool.Run({ideal.CornerRequest(t, Corner::Rated), rated,
+                                                    weak.CornerRequest(t, Corner::Rated)});
+    for (const PointResult& r : runs)
+        ASSERT_TRUE(r.completed) << r.messages.back();
+    const double idealDc = *runs[0].figures.outputDc, mainsDc = *runs[1].figures.outputDc, weakDc = *runs[2].figures.outputDc;
+    EXPECT_LT(mainsDc, idealDc);
+    EXPECT_GT(mainsDc, idealDc - 0.01);  // 0.4 Ω is little beside a 30 VA winding
+    EXPECT_LT(weakDc, mainsDc - 0.1);
+    // The plug's power leaves out what the mains' own resistance takes.
+    EXPECT_LT(*runs[2].figures.inputPower, *runs[0].figures.inputPower * 1.2);
+}
+
+// Switched on at the voltage zero with remanence the core saturates: the
+// primary's peak lies far above the peak switch-on's, yet below what the
+// resistances alone allow; the peak switch-on charges the capacitor harder.
+TEST(SwitchOn, TheCoresWorstCaseAndTheCapacitorsDiffer)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 2200.0), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    std::vector<PointRequest> requests = setup.SwitchOnRequests(t, 0.0);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].corner, "switchOn");
+    EXPECT_EQ(requests[1].corner, "switchOnZero");
+    EXPECT_EQ(requests[0].model.mainsScale, setup.MainsScale(Corner::High));
+    // Without remanence the same switch-on at the voltage zero.
+    PointRequest noRemanence = requests[1];
+    noRemanence.corner = "switchOnZero";
+    noRemanence.model.core->startFlux = 0.0;
+    requests.push_back(noRemanence);
+    WorkerPool pool(TestWorkers());
+    const std::vector<PointResult> runs = pool.Run(requests);
+    for (const PointResult& r : runs)
+        ASSERT_TRUE(r.completed) << r.messages.back();
+    const Figures &peak = runs[0].figures, &zero = runs[1].figures, &plain = runs[2].figures;
+    EXPECT_GT(*zero.inrushPrimaryPeak, 2.0 * *peak.inrushPrimaryPeak);
+    EXPECT_GT(*zero.inrushPrimaryPeak, 1.2 * *plain.inrushPrimaryPeak);
+    for (const Figures* f : {&peak, &zero, &plain}) {
+        EXPECT_LT(*f->inrushPrimaryPeak, *f->inrushPrimaryBound);
+        EXPECT_LE(*f->inrushPrimaryI2tHalf, *f->inrushPrimaryI2t);
+    }
+    EXPECT_GT(*peak.inrushDiodePeak, *zero.inrushDiodePeak);
+    EXPECT_GT(*runs[0].switchOnCapacitorPeak, 0.0);
+    // With no steady peak to wait for, each run lasts its shortest time.
+    EXPECT_EQ(runs[0].model.cycles, 5);
+}
+
+// A run waits until its primary has fallen to twice the steady peak: one
+// that can never get there stops at the longest time.
+TEST(SwitchOn, ARunGoesOnUntilThePrimarySettlesAtMostItsLongest)
+{
+    const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 2200.0), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
+    WorkerPool pool(TestWorkers());
+    const PointResult high = pool.Run({setup.CornerRequest(t, Corner::High)}).front();
+    ASSERT_TRUE(high.completed);
+    const double steady = *high.figures.primaryPeak;
+    const PointRequest settles = setup.SwitchOnRequests(t, steady)[1];
+    const PointRequest never = setup.SwitchOnRequests(t, 1e-6)[1];
+    const std::vector<PointResult> runs = pool.Run({settles, never});
+    ASSERT_TRUE(runs[0].completed && runs[1].completed);
+    EXPECT_GE(runs[0].model.cycles, 5);
+    EXPECT_EQ(runs[1].model.cycles, 50);
+    EXPECT_NEAR(runs[1].model.windowEnd, 1.0, 1e-6);
+}
+
+}  // namespace
