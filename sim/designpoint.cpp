@@ -40,6 +40,7 @@ constexpr std::pair<const char*, std::vector<double> Waveforms::*> WaveformField
     {"capacitorVoltage", &Waveforms::capacitorVoltage},
     {"windingCurrent", &Waveforms::windingCurrent},
     {"diodeCurrent", &Waveforms::diodeCurrent},
+    {"primaryCurrent", &Waveforms::primaryCurrent},
 };
 
 }  // namespace

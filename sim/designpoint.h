@@ -24,6 +24,7 @@ struct PointRequest {
 // Two mains periods of a corner, or the switch-on run.
 struct Waveforms {
     std::vector<double> time, secondaryVoltage, capacitorVoltage, windingCurrent, diodeCurrent;
+    std::vector<double> primaryCurrent;  // a switch-on run's, the primary's own; empty without a core
 };
 
 struct PointResult {

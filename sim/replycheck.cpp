@@ -160,6 +160,8 @@ std::string WaveformDamage(const PointRequest& request, const Waveforms& w)
             return "the waveforms differ in length";
     if (w.diodeCurrent.size() != (request.model.HasDiodes() ? w.time.size() : 0))
         return "the diode current differs in length";
+    if (w.primaryCurrent.size() != (request.model.core ? w.time.size() : 0))
+        return "the primary current differs in length";
     for (std::size_t i = 1; i < w.time.size(); ++i)
         if (w.time[i] < w.time[i - 1])
             return "the waveforms' time runs backwards";

@@ -25,7 +25,7 @@ bool ReachedTime(TransientEngine& engine, double stopTime)
 }
 
 // The vectors of the last two periods (or the whole switch-on run).
-Waveforms TakeWaveforms(const SimModel& model, TransientEngine& engine, double start)
+Waveforms TakeWaveforms(const SimModel& model, const FigureContext& context, TransientEngine& engine, double start)
 {
     const CircuitProbes probes = ProbesOf(model);
     const VectorSource vectors = [&engine](const std::string& name) { return engine.Vector(name); };
@@ -41,6 +41,12 @@ Waveforms TakeWaveforms(const SimModel& model, TransientEngine& engine, double s
         value = -value;
     if (!probes.diodes.empty())
         w.diodeCurrent = window.Take(vectors, probes.diodes.front().current);
+    if (!probes.primaryCurrent.empty()) {
+        // Referred to the winding, and drawn from the source: the primary's own current into the transformer.
+        w.primaryCurrent = window.Take(vectors, probes.primaryCurrent);
+        for (double& value : w.primaryCurrent)
+            value *= -context.turnsRatio;
+    }
     return w;
 }
 
@@ -307,7 +313,7 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
             }
             if (request.waveforms)
                 result.waveforms =
-                    TakeWaveforms(model, engine, request.kind == RunKind::Steady ? end - 2.0 * model.Period() : 0.0);
+                    TakeWaveforms(model, request.context, engine, request.kind == RunKind::Steady ? end - 2.0 * model.Period() : 0.0);
         } catch (const std::exception& error) {
             result.messages.push_back(std::string("the figures could not be formed: ") + error.what());
             result.model = model;
