@@ -91,14 +91,23 @@ QString RangeText(Variation v, const VariationRange& range)
     return QStringLiteral("%1 … %2").arg(Number(range.low), Number(range.high)) + unit;
 }
 
-// A sample's parameters as drawn: "电网电压 −8.2 %，…".
+// A sample's parameters as drawn: "电网电压 −8.2 %，…", each diode's drop
+// shift in the netlist's order.
 QString ParametersText(const ToleranceSample& sample, const TolerancePlan& plan)
 {
     QStringList parts;
-    for (const Variation v : Variations)
-        if (plan[v].on)
-            parts << QStringLiteral("%1 %2 %3")
-                         .arg(VariationWords(v), Number(sample.drawn[static_cast<std::size_t>(v)]), UnitOf(v));
+    for (const Variation v : Variations) {
+        if (!plan[v].on)
+            continue;
+        QString value = Number(sample.drawn[static_cast<std::size_t>(v)]);
+        if (v == Variation::Diode) {
+            QStringList each;
+            for (const double shift : sample.drawn.diodes)
+                each << Number(shift);
+            value = QStringLiteral("（各管）") + each.join(QStringLiteral("、"));
+        }
+        parts << QStringLiteral("%1 %2 %3").arg(VariationWords(v), value, UnitOf(v));
+    }
     return parts.join(QStringLiteral("，"));
 }
 
@@ -227,7 +236,9 @@ ReportSection SensitivitySection(const ToleranceResult& result)
         found.resize(std::min(found.size(), ShownSensitivities));
         QStringList parts;
         for (const auto& [r, v] : found)
-            parts << QStringLiteral("%1 %2").arg(VariationWords(v), QString::number(r, 'f', 2));
+            parts << QStringLiteral("%1 %2").arg(VariationWords(v) +
+                                                     (v == Variation::Diode ? QStringLiteral("（各管平均）") : QString()),
+                                                 QString::number(r, 'f', 2));
         section.table.AddRow({YieldName(y), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
                                                              : parts.join(QStringLiteral("，"))});
     }

@@ -17,7 +17,7 @@ double Highest(const std::vector<PointResult>& corners, std::optional<double> Fi
 
 }  // namespace
 
-Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult* switchOn,
                        double noLoadPeak)
 {
     const SimDefaults& d = setup.Defaults();
@@ -27,8 +27,8 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
         if (corner.corner == "high")
             high = &corner;
     if (setup.Filter() != FilterKind::None) {
-        const double peak = std::max({Highest(corners, &Figures::capacitorPeak), noLoadPeak,
-                                      switchOn.switchOnCapacitorPeak.value_or(0.0)});
+        const double switchOnPeak = switchOn ? switchOn->switchOnCapacitorPeak.value_or(0.0) : 0.0;
+        const double peak = std::max({Highest(corners, &Figures::capacitorPeak), noLoadPeak, switchOnPeak});
         r.capacitorNoLoadPeak = noLoadPeak;
         r.capacitorVoltage = NextInSeries(d.capacitorVoltageSeries, d.capacitorVoltageMargin * peak);
         if (high && high->figures.capacitorRippleRms)
@@ -38,8 +38,8 @@ Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>&
         r.diodeAverage = d.diodeAverageMargin * Highest(corners, &Figures::diodeAverage);
         r.diodeRepetitivePeak = d.diodeRepetitivePeakMargin * Highest(corners, &Figures::diodePeak);
         // A diode that passes the repetitive peak carries at least as much once.
-        if (switchOn.inrushPeak)
-            r.diodeSurge = std::max(d.diodeSurgeMargin * *switchOn.inrushPeak, *r.diodeRepetitivePeak);
+        if (switchOn && switchOn->inrushPeak)
+            r.diodeSurge = std::max(d.diodeSurgeMargin * *switchOn->inrushPeak, *r.diodeRepetitivePeak);
         r.diodeReverseVoltage =
             NextInSeries(d.diodeReverseSeries, d.diodeReverseMargin * Highest(corners, &Figures::diodeReverse));
     }

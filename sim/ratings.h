@@ -20,8 +20,9 @@ struct Ratings {
 };
 
 // From the completed corners (low, rated, high) and the switch-on run; the
-// no-load peak enters the capacitor voltage.
-Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult& switchOn,
+// no-load peak enters the capacitor voltage. Without a switch-on run (a
+// tolerance sample's steady runs) there is no surge rating.
+Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners, const PointResult* switchOn,
                        double noLoadPeak);
 
 // What each regulator dissipates at the high corner, with the margin of the

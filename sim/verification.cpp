@@ -132,7 +132,7 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     results.pop_back();
     result.corners = std::move(results);
     if (!result.failed)
-        result.ratings = ComputeRatings(setup, result.corners, *result.switchOn, setup.NoLoadPeak(result.transformer));
+        result.ratings = ComputeRatings(setup, result.corners, &*result.switchOn, setup.NoLoadPeak(result.transformer));
     result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
     return result;
 }

@@ -327,6 +327,13 @@ TEST_F(ReportText, TheToleranceAnalysisHasAPageOfItsOwn)
                                       QStringLiteral("稳压余量(V)"), worst, QStringLiteral("电网电压1.00")};
         for (const QString& text : expected)
             EXPECT_TRUE(page->contains(text)) << text.toStdString();
+        // The worst sample's diodes, each with its own shift; their mean is the sensitivity's.
+        QStringList shifts;
+        for (const double shift : lowest->drawn.diodes)
+            shifts << QString::number(shift, 'g', 4);
+        ASSERT_EQ(shifts.size(), 4);
+        EXPECT_TRUE(page->contains(QStringLiteral("整流管压降（各管）") + shifts.join(QStringLiteral("、"))))
+            << shifts.join(QStringLiteral("、")).toStdString();
         const bool quantiles = count >= 200;
         EXPECT_EQ(page->contains(QStringLiteral("99%")), quantiles);
         EXPECT_EQ(page->contains(QStringLiteral("以最小值和最大值代之")), !quantiles);
