@@ -119,7 +119,9 @@ ReportSection SetupSection(const ToleranceResult& result)
     section.newPage = true;
     section.paragraphs.push_back(
         QStringLiteral("样本数 N = %1，随机种子 %2，纯随机抽样（各样本相互独立，合格率的 95 % 区间按 Wilson 法）。"
-                       "每个样本按抽到的参数做一次或两次稳态仿真：在其自身电网电压下，需要时另在额定电网下。")
+                       "每个样本按抽到的参数做一次或两次稳态仿真：在其自身电网电压下（绕组热态，同最低电网工况），"
+                       "需要时另在额定电网下（绕组冷态，同额定电网工况）。每个整流管的压降各自抽取。"
+                       "元件额定值在样本自身电网下判定；整流管浪涌电流（IFSM）需要接通仿真，只在工况中判定。")
             .arg(result.samples.size())
             .arg(plan.seed));
     if (result.failed > 0)
