@@ -36,21 +36,24 @@ FilterKind SimFilter(CircuitFilter filter)
 
 // The diodes (by the numbers ProbesOf gives them) that conduct together,
 // one path a half-cycle; a two-rail bridge's rails charge through one diode each.
-std::vector<std::vector<std::size_t>> ConductionPaths(Topology topology)
+using DiodePaths = std::vector<std::vector<std::size_t>>;
+const DiodePaths& ConductionPaths(Topology topology)
 {
+    static const DiodePaths none, halfWave{{0}}, bridge{{0, 3}, {1, 2}}, centreTap{{0}, {1}},
+        twoRails{{0}, {1}, {2}, {3}};
     switch (topology) {
-    case Topology::Direct: return {};
-    case Topology::HalfWave: return {{0}};
-    case Topology::Bridge: return {{0, 3}, {1, 2}};
-    case Topology::CentreTap: return {{0}, {1}};
-    case Topology::BridgeCentreTap: return {{0}, {1}, {2}, {3}};
+    case Topology::Direct: return none;
+    case Topology::HalfWave: return halfWave;
+    case Topology::Bridge: return bridge;
+    case Topology::CentreTap: return centreTap;
+    case Topology::BridgeCentreTap: return twoRails;
     }
-    return {};
+    return none;
 }
 
 int DiodesInPath(Topology topology)
 {
-    const auto paths = ConductionPaths(topology);
+    const DiodePaths& paths = ConductionPaths(topology);
     return paths.empty() ? 0 : static_cast<int>(paths.front().size());
 }
 
