@@ -91,14 +91,23 @@ QString RangeText(Variation v, const VariationRange& range)
     return QStringLiteral("%1 … %2").arg(Number(range.low), Number(range.high)) + unit;
 }
 
-// A sample's parameters as drawn: "电网电压 −8.2 %，…".
+// A sample's parameters as drawn: "电网电压 −8.2 %，…", each diode's drop
+// shift in the netlist's order.
 QString ParametersText(const ToleranceSample& sample, const TolerancePlan& plan)
 {
     QStringList parts;
-    for (const Variation v : Variations)
-        if (plan[v].on)
-            parts << QStringLiteral("%1 %2 %3")
-                         .arg(VariationWords(v), Number(sample.drawn[static_cast<std::size_t>(v)]), UnitOf(v));
+    for (const Variation v : Variations) {
+        if (!plan[v].on)
+            continue;
+        QString value = Number(sample.drawn[static_cast<std::size_t>(v)]);
+        if (v == Variation::Diode) {
+            QStringList each;
+            for (const double shift : sample.drawn.diodes)
+                each << Number(shift);
+            value = QStringLiteral("（各管）") + each.join(QStringLiteral("、"));
+        }
+        parts << QStringLiteral("%1 %2 %3").arg(VariationWords(v), value, UnitOf(v));
+    }
     return parts.join(QStringLiteral("，"));
 }
 
@@ -110,7 +119,9 @@ ReportSection SetupSection(const ToleranceResult& result)
     section.newPage = true;
     section.paragraphs.push_back(
         QStringLiteral("样本数 N = %1，随机种子 %2，纯随机抽样（各样本相互独立，合格率的 95 % 区间按 Wilson 法）。"
-                       "每个样本按抽到的参数做一次或两次稳态仿真：在其自身电网电压下，需要时另在额定电网下。")
+                       "每个样本按抽到的参数做一次或两次稳态仿真：在其自身电网电压下（绕组热态，同最低电网工况），"
+                       "需要时另在额定电网下（绕组冷态，同额定电网工况）。每个整流管的压降各自抽取。"
+                       "元件额定值在样本自身电网下判定；整流管浪涌电流（IFSM）需要接通仿真，只在工况中判定。")
             .arg(result.samples.size())
             .arg(plan.seed));
     if (result.failed > 0)
@@ -227,7 +238,9 @@ ReportSection SensitivitySection(const ToleranceResult& result)
         found.resize(std::min(found.size(), ShownSensitivities));
         QStringList parts;
         for (const auto& [r, v] : found)
-            parts << QStringLiteral("%1 %2").arg(VariationWords(v), QString::number(r, 'f', 2));
+            parts << QStringLiteral("%1 %2").arg(VariationWords(v) +
+                                                     (v == Variation::Diode ? QStringLiteral("（各管平均）") : QString()),
+                                                 QString::number(r, 'f', 2));
         section.table.AddRow({YieldName(y), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
                                                              : parts.join(QStringLiteral("，"))});
     }

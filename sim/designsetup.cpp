@@ -1,5 +1,6 @@
 #include "sim/designsetup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -33,13 +34,27 @@ FilterKind SimFilter(CircuitFilter filter)
     return FilterKind::Capacitor;
 }
 
+// The diodes (by the numbers ProbesOf gives them) that conduct together,
+// one path a half-cycle; a two-rail bridge's rails charge through one diode each.
+using DiodePaths = std::vector<std::vector<std::size_t>>;
+const DiodePaths& ConductionPaths(Topology topology)
+{
+    static const DiodePaths none, halfWave{{0}}, bridge{{0, 3}, {1, 2}}, centreTap{{0}, {1}},
+        twoRails{{0}, {1}, {2}, {3}};
+    switch (topology) {
+    case Topology::Direct: return none;
+    case Topology::HalfWave: return halfWave;
+    case Topology::Bridge: return bridge;
+    case Topology::CentreTap: return centreTap;
+    case Topology::BridgeCentreTap: return twoRails;
+    }
+    return none;
+}
+
 int DiodesInPath(Topology topology)
 {
-    switch (topology) {
-    case Topology::Direct: return 0;
-    case Topology::Bridge: return 2;
-    default: return 1;
-    }
+    const DiodePaths& paths = ConductionPaths(topology);
+    return paths.empty() ? 0 : static_cast<int>(paths.front().size());
 }
 
 // U²/S of one winding (each half of a centre tap rated S/2); 0 without a rating.
@@ -282,15 +297,22 @@ double DesignSetup::PrechargeEstimate(const SimModel& model) const
 
 PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Corner corner) const
 {
-    PointRequest request;
+    PointRequest request =
+        SteadyRequest(transformer, RunConditions{MainsScale(corner), corner == Corner::Low, CapacitancePercent(corner)});
     request.corner = std::string(CornerName(corner));
+    return request;
+}
+
+PointRequest DesignSetup::SteadyRequest(const TransformerChoice& transformer, const RunConditions& conditions) const
+{
+    PointRequest request;
     request.kind = RunKind::Steady;
     SimModel m = BaseModel(transformer);
-    m.mainsScale = MainsScale(corner);
+    m.mainsScale = conditions.mainsScale;
     m.emfRms = transformer.emfRms * m.mainsScale;
-    if (corner == Corner::Low)
+    if (conditions.hotWindings)
         m.windingResistance *= 1.0 + defaults_.copperCoefficient * in_.copperRise;
-    m.capacitance *= 1.0 + CapacitancePercent(corner) / 100.0;
+    m.capacitance *= 1.0 + conditions.capacitancePercent / 100.0;
     if (filter_ != FilterKind::None) {
         m.precharge = PrechargeEstimate(m);
         if (filter_ == FilterKind::Lc)
@@ -346,8 +368,21 @@ std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice&
 
 double DesignSetup::NoLoadPeak(const TransformerChoice& transformer) const
 {
-    const double emf = transformer.emfRms * MainsScale(Corner::High);
-    return std::sqrt(2.0) * emf - DiodesInPath(topology_) * ForwardVoltage(diode_, defaults_.noLoadCurrent);
+    SimModel m = BaseModel(transformer);
+    m.emfRms = transformer.emfRms * MainsScale(Corner::High);
+    return NoLoadPeak(m);
+}
+
+double DesignSetup::NoLoadPeak(const SimModel& model) const
+{
+    std::optional<double> drop;
+    for (const std::vector<std::size_t>& path : ConductionPaths(model.topology)) {
+        double sum = 0.0;
+        for (const std::size_t diode : path)
+            sum += ForwardVoltage(model.DiodeAt(diode), defaults_.noLoadCurrent);
+        drop = std::min(drop.value_or(sum), sum);
+    }
+    return std::sqrt(2.0) * model.emfRms - drop.value_or(0.0);
 }
 
 std::optional<double> DesignSetup::RegulatorInputLimit() const

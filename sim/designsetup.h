@@ -76,6 +76,15 @@ struct CornerConditions {
     std::optional<double> capacitancePercent;
 };
 
+// What a steady run holds the design to: the mains as a share of the rated,
+// the windings hot (as at low mains) or cold, and how far the capacitor is
+// from the page's C.
+struct RunConditions {
+    double mainsScale = 1.0;
+    bool hotWindings = false;
+    double capacitancePercent = 0.0;
+};
+
 // The circuit and the parts the simulation uses for a page's design.
 class DesignSetup {
 public:
@@ -101,6 +110,8 @@ public:
     double MainsScale(Corner corner) const;
     CornerConditions Conditions(Corner corner) const;
     PointRequest CornerRequest(const TransformerChoice& transformer, Corner corner) const;
+    // A steady run at any conditions, as a corner's at its own; unnamed.
+    PointRequest SteadyRequest(const TransformerChoice& transformer, const RunConditions& conditions) const;
     // The mains and the core a transformer is switched on with.
     ResolvedCore Core(const TransformerChoice& transformer) const;
     // The switch-on runs at high mains, cold, the capacitors empty: at the
@@ -111,6 +122,9 @@ public:
     std::vector<PointRequest> SwitchOnRequests(const TransformerChoice& transformer, double steadyPrimaryPeak) const;
     // The capacitor's peak at high mains without load, from the model alone.
     double NoLoadPeak(const TransformerChoice& transformer) const;
+    // The same at a run's EMF with its diodes' own drops: the conducting
+    // path with the smallest drop sets it.
+    double NoLoadPeak(const SimModel& model) const;
 
     // The closed-form circuit at a corner's winding resistance.
     ClosedFormCircuit ClosedForm(double windingResistance, double load) const;

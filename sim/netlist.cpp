@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -239,14 +240,33 @@ void AddWindings(const SimModel& model, const CircuitProbes& probes, Deck& deck)
     }
 }
 
+// The model a diode's card names: one for all alike, else each its own.
+std::string DiodeModelName(const SimModel& model, std::size_t i)
+{
+    return model.DiodesAlike() ? "dx" : "dx" + std::to_string(i + 1);
+}
+
 // A zero-volt source before each diode senses its current (the shared
 // library gives device currents only as their last value).
-void AddDiodes(const CircuitProbes& probes, Deck& deck)
+void AddDiodes(const SimModel& model, const CircuitProbes& probes, Deck& deck)
 {
+    if (!model.diodeIsFactors.empty() && model.diodeIsFactors.size() != probes.diodes.size())
+        throw std::invalid_argument("model: " + std::to_string(model.diodeIsFactors.size()) + " diodeIsFactors for " +
+                                    std::to_string(probes.diodes.size()) + " diodes");
     for (std::size_t i = 0; i < probes.diodes.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         deck.push_back("vd" + n + " " + Node(probes.diodes[i].anode) + " da" + n + " 0");
-        deck.push_back("d" + n + " da" + n + " " + Node(probes.diodes[i].cathode) + " dx");
+        deck.push_back("d" + n + " da" + n + " " + Node(probes.diodes[i].cathode) + " " + DiodeModelName(model, i));
+    }
+}
+
+void AddDiodeModels(const SimModel& model, const CircuitProbes& probes, Deck& deck)
+{
+    for (std::size_t i = 0; i < (model.DiodesAlike() ? 1 : probes.diodes.size()); ++i) {
+        const DiodeModel d = model.DiodeAt(i);
+        deck.push_back(".model " + DiodeModelName(model, i) + " d(is=" + Number(d.IS) + " n=" + Number(d.N) +
+                       " rs=" + Number(d.RS) + " cjo=" + Number(d.CJO) + " bv=" + Number(d.BV) +
+                       " tnom=" + Number(d.TNOM) + ")");
     }
 }
 
@@ -282,11 +302,8 @@ void AddFilterAndLoads(const SimModel& model, const CircuitProbes& probes, Deck&
 // The diode model, the options, what is saved, the start and the run.
 void AddAnalysis(const SimModel& model, const CircuitProbes& probes, double stopTime, Deck& deck)
 {
-    if (model.HasDiodes()) {
-        const DiodeModel& d = model.diode;
-        deck.push_back(".model dx d(is=" + Number(d.IS) + " n=" + Number(d.N) + " rs=" + Number(d.RS) +
-                       " cjo=" + Number(d.CJO) + " bv=" + Number(d.BV) + " tnom=" + Number(d.TNOM) + ")");
-    }
+    if (model.HasDiodes())
+        AddDiodeModels(model, probes, deck);
     deck.push_back(".options temp=" + Number(model.diode.TNOM) + " reltol=" + Number(model.reltol) +
                    " method=" + std::string(MethodName(model.method)));
     std::string save = ".save";
@@ -343,7 +360,7 @@ std::vector<std::string> BuildNetlist(const SimModel& model, double stopTime, De
     deck.push_back("* volmira " + std::string(TopologyName(model.topology)) + " rectifier, " +
                    std::string(FilterName(model.filter)) + " filter");
     AddWindings(model, probes, deck);
-    AddDiodes(probes, deck);
+    AddDiodes(model, probes, deck);
     AddFilterAndLoads(model, probes, deck);
     AddAnalysis(model, probes, stopTime, deck);
     if (use == DeckUse::PlainProgram)

@@ -21,6 +21,7 @@ struct Ratings {
 
 // From the completed corners (low, rated, high) and the switch-on runs, the
 // worst of which sets the surge; the no-load peak enters the capacitor voltage.
+// Without switch-on runs (a tolerance sample's steady runs) there is no surge rating.
 Ratings ComputeRatings(const DesignSetup& setup, const std::vector<PointResult>& corners,
                        const std::vector<PointResult>& switchOns, double noLoadPeak);
 

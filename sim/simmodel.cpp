@@ -1,5 +1,8 @@
 #include "sim/simmodel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -71,6 +74,20 @@ std::string_view SettlingName(Settling settling)
     return NameOf(settling, SettlingNames);
 }
 
+DiodeModel SimModel::DiodeAt(std::size_t i) const
+{
+    DiodeModel d = diode;
+    if (!diodeIsFactors.empty())
+        d.IS *= diodeIsFactors.at(i);
+    return d;
+}
+
+bool SimModel::DiodesAlike() const
+{
+    return std::adjacent_find(diodeIsFactors.begin(), diodeIsFactors.end(), std::not_equal_to<>()) ==
+           diodeIsFactors.end();
+}
+
 Json ToJson(const DiodeModel& diode)
 {
     return Json{{"IS", diode.IS}, {"N", diode.N}, {"RS", diode.RS},
@@ -117,6 +134,9 @@ Json ToJson(const SimModel& model)
     };
     if (model.core)
         json["core"] = ToJson(*model.core);
+    // Only a tolerance sample's diodes differ: every other model reads as before.
+    if (!model.diodeIsFactors.empty())
+        json["diodeIsFactors"] = model.diodeIsFactors;
     return json;
 }
 
@@ -141,6 +161,12 @@ SimModel SimModelFromJson(const Json& json)
     model.diode = DiodeModel{diode.at("IS").get<double>(),  diode.at("N").get<double>(),
                              diode.at("RS").get<double>(),  diode.at("CJO").get<double>(),
                              diode.at("BV").get<double>(),  diode.at("TNOM").get<double>()};
+    if (json.contains("diodeIsFactors")) {
+        model.diodeIsFactors = json.at("diodeIsFactors").get<std::vector<double>>();
+        if (!std::all_of(model.diodeIsFactors.begin(), model.diodeIsFactors.end(),
+                         [](double f) { return std::isfinite(f) && f > 0.0; }))
+            throw std::runtime_error("model: diodeIsFactors must be positive numbers");
+    }
     model.capacitance = json.at("capacitance").get<double>();
     model.esr = json.at("esr").get<double>();
     model.precharge = json.at("precharge").get<double>();

@@ -62,6 +62,12 @@ struct SimModel {
     // magnetising current is small beside the load's.
     std::optional<CoreModel> core;
     DiodeModel diode;
+    // Each diode's IS as a multiple of diode.IS, one per diode in the order
+    // ProbesOf numbers them; empty: every diode is `diode`.
+    std::vector<double> diodeIsFactors;
+    // Diode i's own model, and whether the diodes are all alike (one model serves).
+    DiodeModel DiodeAt(std::size_t i) const;
+    bool DiodesAlike() const;
     double capacitance = 0.0;  // F, each capacitor
     double esr = 0.0;          // Ω
     double precharge = 0.0;    // V on each capacitor at t = 0 (magnitude)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "sim/diodefit.h"
+#include "sim/netlist.h"
 
 namespace {
 
@@ -83,13 +84,28 @@ TransformerChoice SampleTransformer(const DesignSetup& setup, const TransformerC
     return t;
 }
 
-// Moves a rated-mains request to the sample's mains, as a swept mains moves a corner.
-void MoveMains(PointRequest& request, const TransformerChoice& transformer, double scale)
+// The diodes a circuit has, as its deck numbers them.
+std::size_t DiodesOf(const DesignSetup& setup)
 {
-    request.model.precharge *= scale / request.model.mainsScale;
-    request.model.inductorPrecharge *= scale / request.model.mainsScale;
-    request.model.mainsScale = scale;
-    request.model.emfRms = transformer.emfRms * scale;
+    SimModel model;
+    model.topology = setup.CircuitTopology();
+    return ProbesOf(model).diodes.size();
+}
+
+double MeanShift(const std::vector<double>& shifts)
+{
+    return shifts.empty() ? 0.0 : std::accumulate(shifts.begin(), shifts.end(), 0.0) / static_cast<double>(shifts.size());
+}
+
+// Each diode's IS for its drawn drop: the drop at any current moves by ΔV
+// when IS moves by e^(−ΔV/(N·Vt)).
+std::vector<double> DiodeIsFactors(const DiodeModel& diode, const std::vector<double>& shifts)
+{
+    const double vt = ThermalVoltageAt27C * (diode.TNOM + 273.15) / 300.15;
+    std::vector<double> factors;
+    for (const double shift : shifts)
+        factors.push_back(std::exp(-shift / (diode.N * vt)));
+    return factors;
 }
 
 bool JudgedAtRatedMains(const Requirements& r)
@@ -119,8 +135,12 @@ void RunSample(const DesignSetup& setup, const TransformerChoice& transformer, c
     sample.failed = !sample.reason.empty();
     if (sample.failed)
         return;
+    // The part ratings a steady run gives, at the sample's own mains; the
+    // surge needs a switch-on run and stays with the corners.
     const DesignSetup drawn = SampleSetup(setup, transformer, sample.drawn);
-    sample.verdict = JudgeSample(RequirementsOf(drawn, transformer), *sample.OwnMains(), *sample.RatedMains());
+    const Ratings ratings = ComputeRatings(drawn, {*sample.OwnMains()}, {}, drawn.NoLoadPeak(requests.front().model));
+    sample.verdict =
+        JudgeSample(RequirementsOf(drawn, transformer), *sample.OwnMains(), *sample.RatedMains(), &ratings);
 }
 
 std::vector<double> Ranks(const std::vector<double>& x)
@@ -196,7 +216,9 @@ Json ParametersJson(const DrawnParameters& drawn, const TolerancePlan& plan)
     Json json = Json::object();
     for (const Variation v : Variations)
         if (plan[v].on)
-            json[std::string(VariationName(v))] = drawn[IndexOf(v)];
+            json[std::string(ParameterName(v))] = drawn[IndexOf(v)];
+    if (plan[Variation::Diode].on)
+        json["diodes"] = drawn.diodes;
     return json;
 }
 
@@ -220,7 +242,7 @@ Json YieldJson(const RequirementYield& y, const ToleranceResult& result)
     Json sensitivity = Json::object();
     for (const Variation v : Variations)
         if (result.plan[v].on)
-            sensitivity[std::string(VariationName(v))] =
+            sensitivity[std::string(ParameterName(v))] =
                 y.sensitivity[IndexOf(v)] ? Json(*y.sensitivity[IndexOf(v)]) : Json(nullptr);
     json["sensitivity"] = sensitivity;
     return json;
@@ -257,6 +279,11 @@ std::string_view VariationUnit(Variation variation)
     return DefaultOf(variation).unit;
 }
 
+std::string_view ParameterName(Variation variation)
+{
+    return variation == Variation::Diode ? "diodeMean" : VariationName(variation);
+}
+
 std::optional<Variation> VariationNamed(std::string_view name)
 {
     for (const VariationDefault& d : Defaults)
@@ -283,6 +310,7 @@ TolerancePlan ForDesign(TolerancePlan plan, const DesignSetup& setup)
     plan[Variation::Esr].on = plan[Variation::Esr].on && filter;
     plan[Variation::Diode].on = plan[Variation::Diode].on && setup.CircuitTopology() != Topology::Direct;
     plan[Variation::Dropout].on = plan[Variation::Dropout].on && setup.Regulated();
+    plan.diodes = DiodesOf(setup);
     return plan;
 }
 
@@ -302,6 +330,7 @@ TolerancePlan DefaultTolerancePlan(const DesignSetup& setup)
     plan[Variation::Diode].on = setup.CircuitTopology() != Topology::Direct;
     plan[Variation::Dropout].on = setup.Regulated();
     plan[Variation::Ambient].on = setup.Inputs().thermal.ambient.has_value();
+    plan.diodes = DiodesOf(setup);
     return plan;
 }
 
@@ -318,8 +347,19 @@ std::vector<DrawnParameters> DrawSamples(const TolerancePlan& plan)
         std::mt19937_64 stream(seeds);
         std::uniform_real_distribution<double> uniform(range.low, range.high);
         std::normal_distribution<double> normal(0.5 * (range.low + range.high), (range.high - range.low) / 6.0);
-        for (DrawnParameters& s : samples)
-            s[IndexOf(v)] = range.distribution == Distribution::Normal ? normal(stream) : uniform(stream);
+        const auto draw = [&] { return range.distribution == Distribution::Normal ? normal(stream) : uniform(stream); };
+        for (DrawnParameters& s : samples) {
+            if (v != Variation::Diode) {
+                s[IndexOf(v)] = draw();
+                continue;
+            }
+            for (std::size_t d = 0; d < DiodeDraws; ++d) {
+                const double shift = draw();
+                if (d < plan.diodes)
+                    s.diodes.push_back(shift);
+            }
+            s[IndexOf(v)] = MeanShift(s.diodes);
+        }
     }
     return samples;
 }
@@ -329,16 +369,17 @@ std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const Transfo
 {
     const DesignSetup sample = SampleSetup(setup, transformer, drawn);
     const TransformerChoice t = SampleTransformer(sample, transformer, drawn);
-    PointRequest rated = sample.CornerRequest(t, Corner::Rated);
-    // One diode model for all diodes: the drop at any current moves by the
-    // drawn volts when IS moves by e^(−ΔV/(N·Vt)).
-    const double vt = ThermalVoltageAt27C * (rated.model.diode.TNOM + 273.15) / 300.15;
-    rated.model.diode.IS *= std::exp(-drawn[IndexOf(Variation::Diode)] / (rated.model.diode.N * vt));
-    rated.corner = "sampleRated";
-    PointRequest own = rated;
+    // Hot windings where the low corner's requirements are judged, cold at
+    // rated mains as the rated corner has them.
+    PointRequest own = sample.SteadyRequest(t, RunConditions{Share(drawn, Variation::Mains), true, 0.0});
     own.corner = "sample";
-    MoveMains(own, t, Share(drawn, Variation::Mains));
-    if (!plan[Variation::Mains].on || !JudgedAtRatedMains(RequirementsOf(sample, transformer)))
+    PointRequest rated = sample.CornerRequest(t, Corner::Rated);
+    rated.corner = "sampleRated";
+    if (plan[Variation::Diode].on) {
+        own.model.diodeIsFactors = DiodeIsFactors(own.model.diode, drawn.diodes);
+        rated.model.diodeIsFactors = own.model.diodeIsFactors;
+    }
+    if (!JudgedAtRatedMains(RequirementsOf(sample, transformer)))
         return {own};
     return {own, rated};
 }
@@ -510,6 +551,9 @@ Json SampleFileJson(const ToleranceResult& result, std::size_t index)
     for (const Variation v : Variations)
         parameters[std::string(VariationName(v))] =
             Json{{"on", result.plan[v].on}, {"value", sample.drawn[IndexOf(v)]}};
+    // The diode's value is the mean of these, each diode's own.
+    if (result.plan[Variation::Diode].on)
+        parameters["diode"]["diodes"] = sample.drawn.diodes;
     return Json{{"sample", sample.index}, {"seed", result.plan.seed}, {"parameters", parameters}};
 }
 
@@ -536,12 +580,26 @@ SampleFile SampleFileOf(const Json& json)
         file.plan[v].on = on.get<bool>();
         file.drawn[IndexOf(v)] = file.plan[v].on ? value.get<double>() : 0.0;
     }
+    if (file.plan[Variation::Diode].on) {
+        const Json& diodes = need(parameters.at("diode"), "diodes", "diode shift of each diode");
+        if (!diodes.is_array() || diodes.empty() || diodes.size() > DiodeDraws ||
+            !std::all_of(diodes.begin(), diodes.end(),
+                         [](const Json& d) { return d.is_number() && std::isfinite(d.get<double>()); }))
+            throw std::invalid_argument("the sample file's diodes are not 1 to " + std::to_string(DiodeDraws) +
+                                        " numbers");
+        file.drawn.diodes = diodes.get<std::vector<double>>();
+        file.plan.diodes = file.drawn.diodes.size();
+        file.drawn[IndexOf(Variation::Diode)] = MeanShift(file.drawn.diodes);
+    }
     return file;
 }
 
 ToleranceResult RunSingleSample(const DesignSetup& setup, const TransformerChoice& transformer,
                                 const SampleFile& sample, PointRunner& runner, std::string_view netlistRun)
 {
+    if (sample.plan[Variation::Diode].on && sample.drawn.diodes.size() != DiodesOf(setup))
+        throw std::invalid_argument("the sample file gives " + std::to_string(sample.drawn.diodes.size()) +
+                                    " diode shifts; the circuit has " + std::to_string(DiodesOf(setup)) + " diodes");
     ToleranceResult result;
     result.plan = sample.plan;
     result.transformer = transformer;
@@ -578,7 +636,16 @@ Json ToJson(const ToleranceResult& result)
     Json figures = Json::array();
     for (const FigureSpread& f : result.figures)
         figures.push_back(SpreadJson(f));
+    const Json assumptions = Json::array(
+        {"windings hot at the sample's own mains, where the requirements of the low corner are judged (headroom, "
+         "the capacitor minimum); cold at rated mains, as the rated corner has them",
+         "each diode's drop shifted by a draw of its own; the sensitivity's diodeMean is the mean shift of the "
+         "circuit's diodes",
+         "part ratings judged at the sample's own mains: the regulator's input limit (the no-load peak from the "
+         "sample's EMF and its diodes' drops) and the diodes' IF(AV); IFSM needs a switch-on run and is judged by "
+         "the corners only"});
     return Json{{"sampling", "random"},
+                {"assumptions", assumptions},
                 {"samples", result.samples.size()},
                 {"seed", plan.seed},
                 {"variations", variations},

@@ -46,8 +46,16 @@ inline constexpr std::size_t DefaultToleranceSamples = 200;
 inline constexpr std::size_t MaxToleranceSamples = 5000;
 inline constexpr std::uint64_t DefaultToleranceSeed = 20261225;
 
+// Each sample draws this many diode drops, as many as the circuits with the
+// most diodes have, so that the diode stream is the same whatever the
+// circuit; a circuit of k diodes takes the first k.
+inline constexpr std::size_t DiodeDraws = 4;
+
 struct TolerancePlan {
     std::array<VariationRange, VariationCount> ranges{};
+    // The circuit's diodes, each drawn a drop of its own within the diode's
+    // range; the default plan and ForDesign set it.
+    std::size_t diodes = DiodeDraws;
     std::size_t samples = DefaultToleranceSamples;
     std::uint64_t seed = DefaultToleranceSeed;
     Sampling sampling = Sampling::Random;
@@ -69,16 +77,30 @@ TolerancePlan DefaultTolerancePlan(const DesignSetup& setup);
 // analysis runs with it.
 TolerancePlan ForDesign(TolerancePlan plan, const DesignSetup& setup);
 
-// One sample's parameters as drawn, each in its variation's unit (0 when off).
-using DrawnParameters = std::array<double, VariationCount>;
+// One sample's parameters as drawn, each in its variation's unit (0 when
+// off). The diodes' one number is the mean of their own shifts, which the
+// sensitivity and the readers that show one number per variation take.
+struct DrawnParameters {
+    std::array<double, VariationCount> values{};
+    std::vector<double> diodes;  // V, each diode's drop shift by the netlist's numbers; none when the diode is off
+
+    double& operator[](std::size_t i) { return values[i]; }
+    double operator[](std::size_t i) const { return values[i]; }
+    bool operator==(const DrawnParameters&) const = default;
+};
+
+// The name of a variation's one number in the documents: its own, and
+// "diodeMean" for the diodes' mean shift.
+std::string_view ParameterName(Variation variation);
 
 // Every sample's parameters: one stream per variation, seeded from the
 // seed and the variation, so that a run repeats exactly and switching one
 // variation off leaves the others' draws as they were.
 std::vector<DrawnParameters> DrawSamples(const TolerancePlan& plan);
 
-// The runs of one sample: at its own mains, and at rated mains with its
-// other parameters when a requirement is judged there and the mains varies.
+// The runs of one sample: at its own mains with hot windings, as the low
+// corner has them, and at rated mains, cold as the rated corner, when a
+// requirement is judged there. Each diode has its own drop.
 std::vector<PointRequest> SampleRequests(const DesignSetup& setup, const TransformerChoice& transformer,
                                          const TolerancePlan& plan, const DrawnParameters& drawn);
 
@@ -135,8 +157,9 @@ struct RequirementYield {
     Interval interval;  // of met / judged
     std::optional<std::size_t> worst;  // the sample with the smallest margin, by its place in `samples`
     std::optional<double> worstMargin;
-    // Spearman's correlation of the margin with each variation; none where
-    // the variation is off or the margins are constant.
+    // Spearman's correlation of the margin with each variation (the diodes'
+    // mean shift for the diode); none where the variation is off or the
+    // margins are constant.
     std::array<std::optional<double>, VariationCount> sensitivity{};
 };
 
@@ -168,7 +191,8 @@ ToleranceResult RunTolerance(const DesignSetup& setup, const TransformerChoice& 
 // --- one sample again ---------------------------------------------------------
 
 // One sample as a file holds it, to be run again alone: its index, the
-// run's seed and every variation, on or off, with its value as drawn.
+// run's seed and every variation, on or off, with its value as drawn (and
+// each diode's shift).
 Json SampleFileJson(const ToleranceResult& result, std::size_t index);
 struct SampleFile {
     TolerancePlan plan;  // which variations were on; one sample
@@ -180,11 +204,12 @@ SampleFile SampleFileOf(const Json& json);
 
 // One sample's runs and verdict exactly as RunTolerance makes them, summarised
 // as a result of that one sample; the run named `netlistRun` ("sample" at the
-// sample's own mains, "sampleRated") returns its plain-ngspice deck.
+// sample's own mains, "sampleRated") returns its plain-ngspice deck. Throws
+// std::invalid_argument when the file's diodes are not the circuit's.
 ToleranceResult RunSingleSample(const DesignSetup& setup, const TransformerChoice& transformer,
                                 const SampleFile& sample, PointRunner& runner, std::string_view netlistRun = {});
 
-// The summary: the ranges with their defaults and sources, the counts, the
-// yields with their intervals, the worst samples with their parameters, the
-// spreads and the sensitivities.
+// The summary: the ranges with their defaults and sources, how a sample is
+// run and judged, the counts, the yields with their intervals, the worst
+// samples with their parameters, the spreads and the sensitivities.
 Json ToJson(const ToleranceResult& result);

@@ -34,10 +34,13 @@ std::string YieldCsv(const ToleranceResult& result)
 
 std::string SamplesCsv(const ToleranceResult& result)
 {
+    const bool diodes = result.plan[Variation::Diode].on;
     std::string text = "sample";
     for (const Variation v : Variations)
         if (result.plan[v].on)
-            text += "," + std::string(VariationName(v));
+            text += "," + std::string(ParameterName(v));
+    for (std::size_t d = 0; diodes && d < result.plan.diodes; ++d)
+        text += ",diode" + std::to_string(d + 1);
     text += ",status,reason";
     for (const std::string_view figure : ToleranceFigures)
         text += "," + std::string(figure);
@@ -49,6 +52,8 @@ std::string SamplesCsv(const ToleranceResult& result)
         for (const Variation v : Variations)
             if (result.plan[v].on)
                 text += "," + CsvNumber(s.drawn[static_cast<std::size_t>(v)]);
+        for (std::size_t d = 0; diodes && d < result.plan.diodes; ++d)
+            text += "," + (d < s.drawn.diodes.size() ? CsvNumber(s.drawn.diodes[d]) : std::string());
         text += std::string(s.failed ? ",failed," : ",completed,") + CsvField(s.reason);
         for (const std::string_view figure : ToleranceFigures)
             text += "," + Optional(SampleFigure(s, figure));

@@ -12,9 +12,9 @@ std::string YieldCsv(const ToleranceResult& result);
 // after a dot for a rail's own ("railHeadroom.1").
 std::string YieldName(const RequirementYield& y);
 
-// Every sample as CSV: its parameters as drawn, its status and a failed
-// run's reason, the spread figures, and met (1) or failed (0) with the
-// margin per requirement.
+// Every sample as CSV: its parameters as drawn (the diodes' mean shift and
+// each diode's, diode1 …), its status and a failed run's reason, the spread
+// figures, and met (1) or failed (0) with the margin per requirement.
 std::string SamplesCsv(const ToleranceResult& result);
 
 // Each requirement's worst sample as a sample file for --sample, named

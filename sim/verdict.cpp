@@ -337,7 +337,8 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
     return verdict;
 }
 
-Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated)
+Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated,
+                    const Ratings* ratings)
 {
     auto as = [](PointResult run, Corner corner) {
         run.corner = CornerName(corner);
@@ -345,7 +346,7 @@ Verdict JudgeSample(const Requirements& requirements, const PointResult& own, co
     };
     // The own mains stands for the low and the high corner alike, so that
     // each check Judge makes at either is made at it.
-    Verdict verdict = Judge(requirements, {as(own, Corner::Low), as(own, Corner::High)});
+    Verdict verdict = Judge(requirements, {as(own, Corner::Low), as(own, Corner::High)}, ratings);
     const Verdict atRated = Judge(requirements, {as(rated, Corner::Rated)});
     const auto ratedMains = [](RequirementKind kind) {
         return kind == RequirementKind::Output || kind == RequirementKind::SecondaryCurrent ||

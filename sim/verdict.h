@@ -103,9 +103,11 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
 
 // Judges a tolerance sample by the same rules: the requirements the corners
 // judge at rated mains (the output, the current at rated mains, a half-wave
-// winding's DC) at `rated`, every other one at `own`, the sample's own mains.
-// `rated` may be `own` when the sample's mains is the rated one.
-Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated);
+// winding's DC) at `rated`, every other one at `own`, the sample's own mains,
+// and the part ratings the sample's runs give (`ratings`, at its own mains).
+// `rated` may be `own` when no requirement is judged at rated mains.
+Verdict JudgeSample(const Requirements& requirements, const PointResult& own, const PointResult& rated,
+                    const Ratings* ratings);
 
 // The judged checks, each with its kind, figure, rail, level, bound, result,
 // failing corner, margin and reason.

@@ -179,6 +179,14 @@ TEST(ToleranceRun, TheSeedRepeatsTheRunExactly)
     ASSERT_EQ(lines.size(), 5u);
     const std::vector<std::string> header = CsvFields(lines[0]);
     EXPECT_EQ(header[1], "mains");
+    // The bridge's four diodes each with its own shift beside their mean,
+    // the one number the sensitivity takes.
+    for (const char* column : {"diodeMean", "diode1", "diode4"})
+        EXPECT_NE(std::find(header.begin(), header.end(), column), header.end()) << column;
+    const nlohmann::json& firstYield = tolerance.at("yields").at(0);
+    EXPECT_EQ(firstYield.at("worst").at("parameters").at("diodes").size(), 4u);
+    EXPECT_TRUE(firstYield.at("sensitivity").contains("diodeMean"));
+    EXPECT_THAT(tolerance.at("assumptions").dump(), HasSubstr("IFSM needs a switch-on run"));
     for (const auto& y : tolerance.at("yields"))
         EXPECT_NE(std::find(header.begin(), header.end(), y.at("kind").get<std::string>() + ".met"), header.end())
             << y.at("kind");

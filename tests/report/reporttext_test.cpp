@@ -323,10 +323,18 @@ TEST_F(ReportText, TheToleranceAnalysisHasAPageOfItsOwn)
         const QString worst = QStringLiteral("样本%1：电网电压").arg(lowest->index);
         const QStringList expected = {QStringLiteral("N=%1").arg(count), QStringLiteral("±10%"),
                                       QStringLiteral("正态（±3σ在范围两端）"), QStringLiteral("不变化：电网频率、滤波电容"),
+                                      QStringLiteral("绕组热态，同最低电网工况"), QStringLiteral("只在工况中判定"),
                                       QStringLiteral("稳压余量≥0"), met, QStringLiteral("95%区间"),
                                       QStringLiteral("稳压余量(V)"), worst, QStringLiteral("电网电压1.00")};
         for (const QString& text : expected)
             EXPECT_TRUE(page->contains(text)) << text.toStdString();
+        // The worst sample's diodes, each with its own shift; their mean is the sensitivity's.
+        QStringList shifts;
+        for (const double shift : lowest->drawn.diodes)
+            shifts << QString::number(shift, 'g', 4);
+        ASSERT_EQ(shifts.size(), 4);
+        EXPECT_TRUE(page->contains(QStringLiteral("整流管压降（各管）") + shifts.join(QStringLiteral("、"))))
+            << shifts.join(QStringLiteral("、")).toStdString();
         const bool quantiles = count >= 200;
         EXPECT_EQ(page->contains(QStringLiteral("99%")), quantiles);
         EXPECT_EQ(page->contains(QStringLiteral("以最小值和最大值代之")), !quantiles);

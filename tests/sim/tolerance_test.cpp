@@ -1,11 +1,13 @@
 // The tolerance analysis: its statistics on hand-worked tables, its draws,
 // its samples' runs, and a yield with a known answer.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "sim/diodefit.h"
@@ -119,7 +121,8 @@ TEST(ToleranceDraws, RepeatAndStayIndependentOfEachOther)
 }
 
 // What a sample's requests carry: its drawn parts on the rated corner's
-// request, its own mains on the first, rated mains on the second.
+// request, its own mains with hot windings on the first, rated mains cold on
+// the second, and each diode its own drop on both.
 TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
 {
     const DesignSetup setup(PowerDesign(4, 12.0, 1.0, 4700.0), DefaultSimDefaults());
@@ -135,7 +138,8 @@ TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
     set(Variation::Secondary, 3.0);
     set(Variation::Regulation, 20.0);
     set(Variation::Leakage, -30.0);
-    set(Variation::Diode, 0.05);
+    drawn.diodes = {0.05, -0.05, 0.02, 0.0};
+    set(Variation::Diode, 0.005);
     const std::vector<PointRequest> requests = SampleRequests(setup, t, plan, drawn);
     ASSERT_EQ(requests.size(), 2u);  // the output is judged at rated mains
     const SimModel& own = requests[0].model;
@@ -145,37 +149,84 @@ TEST(ToleranceSamples, RequestsCarryTheDrawnParameters)
     const double emf = 12.0 * 1.03 * (1.0 + t.regulationPercent * 1.2 / 100.0);
     EXPECT_NEAR(rated.emfRms, emf, 1e-9);
     EXPECT_NEAR(own.emfRms, 0.95 * emf, 1e-9);
-    EXPECT_NEAR(own.precharge / rated.precharge, 0.95, 1e-12);
+    const SimDefaults& d = DefaultSimDefaults();
+    EXPECT_NEAR(own.windingResistance, rated.windingResistance * (1.0 + d.copperCoefficient * 50.0), 1e-12);
     for (const SimModel* m : {&own, &rated}) {
         EXPECT_DOUBLE_EQ(m->frequency, 50.5);
         EXPECT_DOUBLE_EQ(m->capacitance, 1.5 * nominal.model.capacitance);
         EXPECT_DOUBLE_EQ(m->esr, 0.5 * nominal.model.esr);
         EXPECT_DOUBLE_EQ(m->leakageInductance, 0.7 * t.leakageInductance);
-        // The drop at the output current rises by 50 mV.
-        EXPECT_NEAR(ForwardVoltage(m->diode, 1.0) - ForwardVoltage(nominal.model.diode, 1.0), 0.05, 1e-9);
+        // Each diode's drop at the output current moves by its own shift.
+        ASSERT_EQ(m->diodeIsFactors.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(ForwardVoltage(m->DiodeAt(i), 1.0) - ForwardVoltage(nominal.model.diode, 1.0),
+                        drawn.diodes[i], 1e-9)
+                << i;
     }
-    // Without a varied mains one run serves both.
-    TolerancePlan fixedMains = plan;
-    fixedMains[Variation::Mains].on = false;
+    // The output is judged at rated mains: its own run, cold, even when the
+    // mains does not vary; the diodes alike when their drop does not vary.
+    TolerancePlan fixed = plan;
+    fixed[Variation::Mains].on = false;
+    fixed[Variation::Diode].on = false;
     set(Variation::Mains, 0.0);
-    EXPECT_EQ(SampleRequests(setup, t, fixedMains, drawn).size(), 1u);
+    const std::vector<PointRequest> atRated = SampleRequests(setup, t, fixed, drawn);
+    ASSERT_EQ(atRated.size(), 2u);
+    EXPECT_EQ(atRated[0].model.mainsScale, 1.0);
+    EXPECT_GT(atRated[0].model.windingResistance, atRated[1].model.windingResistance);
+    EXPECT_TRUE(atRated[0].model.diodeIsFactors.empty());
 }
 
-TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
+// Diodes are drawn four a sample whatever the circuit: a half-wave's one
+// diode has the bridge's first, and the one number is their mean.
+TEST(ToleranceDraws, EachDiodeHasItsOwnShift)
+{
+    const DesignSetup bridge(Regulated(), DefaultSimDefaults());
+    const DesignSetup halfWave(PowerDesign(1, 12.0, 1.0, 4700.0), DefaultSimDefaults());
+    ASSERT_EQ(halfWave.CircuitTopology(), Topology::HalfWave);
+    TolerancePlan plan = AllOff(500);
+    plan[Variation::Diode] = TableRange(Variation::Diode);
+    const std::vector<DrawnParameters> four = DrawSamples(ForDesign(plan, bridge));
+    const std::vector<DrawnParameters> one = DrawSamples(ForDesign(plan, halfWave));
+    std::vector<double> first, second;
+    for (std::size_t i = 0; i < four.size(); ++i) {
+        ASSERT_EQ(four[i].diodes.size(), 4u);
+        ASSERT_EQ(one[i].diodes, std::vector<double>{four[i].diodes[0]});
+        const auto& dd = four[i].diodes;
+        EXPECT_DOUBLE_EQ(four[i][static_cast<std::size_t>(Variation::Diode)], (dd[0] + dd[1] + dd[2] + dd[3]) / 4.0);
+        for (const double shift : dd)
+            EXPECT_TRUE(shift >= -0.05 && shift <= 0.05) << shift;
+        first.push_back(dd[0]);
+        second.push_back(dd[1]);
+    }
+    // Independent of each other: no rank correlation beyond chance.
+    EXPECT_LT(std::abs(*SpearmanCorrelation(first, second)), 0.15);
+}
+
+// Every variation off: each sample's rated run is the rated corner, and its
+// own run the low corner's request at rated mains and the page's C, that is
+// the rated corner with hot windings.
+TEST(ToleranceSamples, EveryVariationOffGivesTheCornersAtRatedMainsInEachSample)
 {
     const DesignSetup setup(Regulated(), DefaultSimDefaults());
     const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
     SweepRunner runner(TestWorkers());
     const ToleranceResult result = RunTolerance(setup, t, AllOff(3), runner);
+    DesignInputs lowAtRated = Regulated();
+    lowAtRated.lowestMains = lowAtRated.ratedMains;
+    SimDefaults nominalC = DefaultSimDefaults();
+    nominalC.capacitorLowPercent = 0.0;
+    const DesignSetup hotOnly(lowAtRated, nominalC);
     WorkerPool pool(TestWorkers());
-    const std::vector<PointResult> corner = pool.Run({setup.CornerRequest(t, Corner::Rated)});
-    ASSERT_TRUE(corner.front().completed);
+    const std::vector<PointResult> corner =
+        pool.Run({hotOnly.CornerRequest(t, Corner::Low), setup.CornerRequest(t, Corner::Rated)});
+    ASSERT_TRUE(corner[0].completed && corner[1].completed);
     ASSERT_EQ(result.samples.size(), 3u);
     EXPECT_EQ(result.failed, 0u);
     for (const ToleranceSample& s : result.samples) {
-        ASSERT_EQ(s.runs.size(), 1u);
-        ASSERT_TRUE(s.runs.front().completed);
-        EXPECT_EQ(ToJson(s.runs.front().figures), ToJson(corner.front().figures));
+        ASSERT_EQ(s.runs.size(), 2u);
+        ASSERT_TRUE(s.runs[0].completed && s.runs[1].completed);
+        EXPECT_EQ(ToJson(s.runs[0].figures), ToJson(corner[0].figures));
+        EXPECT_EQ(ToJson(s.runs[1].figures), ToJson(corner[1].figures));
     }
     for (const RequirementYield& y : result.yields) {
         SCOPED_TRACE(std::string(RequirementKindName(y.kind)));
@@ -186,7 +237,57 @@ TEST(ToleranceSamples, EveryVariationOffGivesTheRatedCornerInEachSample)
                                        [](const FigureSpread& f) { return f.figure == "headroom"; });
     ASSERT_NE(headroom, result.figures.end());
     EXPECT_EQ(headroom->standardDeviation, 0.0);
-    EXPECT_EQ(headroom->minimum, *corner.front().figures.headroom);
+    EXPECT_EQ(headroom->minimum, *corner[0].figures.headroom);
+    EXPECT_LT(*corner[0].figures.headroom, *corner[1].figures.headroom) << "hot windings drop more";
+    EXPECT_THAT(ToJson(result).at("assumptions").dump(), ::testing::HasSubstr("windings hot at the sample's own mains"));
+}
+
+// One diode's drop 50 mV lower, every other parameter nominal: only that
+// diode's model differs in the deck; its half-cycle charges the capacitor
+// higher, so the headroom rises by less than the shift, that diode's pair
+// carries more than half the current, and the no-load peak, set by the path
+// with the smaller drop, rises by the shift.
+TEST(ToleranceSamples, OneDiodesOwnDropMovesOnlyItsModelAndItsHalfCycle)
+{
+    const DesignSetup setup(Regulated(), DefaultSimDefaults());
+    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 15, std::nullopt, std::nullopt);
+    WorkerPool pool(TestWorkers());
+    SampleFile nominal{AllOff(1), {}, 0};
+    SampleFile shifted = nominal;
+    shifted.plan[Variation::Diode] = TableRange(Variation::Diode);
+    shifted.drawn.diodes = {0.0, -0.05, 0.0, 0.0};
+    const ToleranceSample alike = RunSingleSample(setup, t, nominal, pool, "sample").samples.front();
+    const ToleranceSample own = RunSingleSample(setup, t, shifted, pool, "sample").samples.front();
+    ASSERT_FALSE(alike.failed || own.failed) << own.reason;
+
+    auto models = [](const std::string& deck) {
+        std::vector<std::string> lines;
+        std::istringstream in(deck);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(".model"))
+                lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> one = models(alike.runs[0].netlist), four = models(own.runs[0].netlist);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(four.size(), 4u);
+    const std::string nominalCard = one[0].substr(std::string(".model dx").size());
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string name = ".model dx" + std::to_string(i + 1);
+        ASSERT_TRUE(four[i].starts_with(name)) << four[i];
+        EXPECT_EQ(four[i].substr(name.size()) == nominalCard, i != 1) << four[i];
+    }
+    EXPECT_THAT(own.runs[0].netlist, ::testing::HasSubstr("d2 da2 out dx2"));
+
+    const Figures& before = alike.runs[0].figures;
+    const Figures& after = own.runs[0].figures;
+    EXPECT_GT(*after.headroom, *before.headroom);
+    EXPECT_LT(*after.headroom, *before.headroom + 0.05);
+    EXPECT_GT(*after.diodeAverage, *before.diodeAverage);
+    const RequirementCheck* peakBefore = alike.verdict.Of(RequirementKind::RegulatorInput);
+    const RequirementCheck* peakAfter = own.verdict.Of(RequirementKind::RegulatorInput);
+    ASSERT_TRUE(peakBefore && peakAfter);
+    EXPECT_NEAR(*peakBefore->margin - *peakAfter->margin, 0.05, 1e-6);
 }
 
 // A set-up kept from another design varies only what this one has: no
@@ -270,11 +371,19 @@ TEST(ToleranceSamples, FailedRunsAreCountedAndKeptWithTheirReason)
 
 // Only the mains varies, uniformly: a sample keeps its regulation exactly
 // when its mains lies above the threshold a bisection finds, and the yield's
-// interval holds the share of the range above it.
-TEST(ToleranceYield, HeadroomYieldIsTheShareOfTheMainsRangeAboveTheThreshold)
+// interval holds the share of the range above it. The regulator's input
+// limit is the no-load peak at rated mains: the samples below rated mains
+// meet it, each judged at its own mains, and the yield's interval holds one
+// half.
+TEST(ToleranceYield, YieldsAreTheSharesOfTheMainsRangeOnTheGoodSideOfTheirThresholds)
 {
-    const DesignSetup setup(Regulated(), DefaultSimDefaults());
-    const TransformerChoice t = setup.Transformer(TransformerType::Toroidal, 50, 12.5, std::nullopt, std::nullopt);
+    DesignInputs in = Regulated();
+    const TransformerChoice t = DesignSetup(in, DefaultSimDefaults())
+                                    .Transformer(TransformerType::Toroidal, 50, 12.5, std::nullopt, std::nullopt);
+    const DesignSetup nominal(in, DefaultSimDefaults());
+    in.regulatorInputLimit =
+        std::sqrt(2.0) * t.emfRms - 2.0 * ForwardVoltage(nominal.Diode(), DefaultSimDefaults().noLoadCurrent);
+    const DesignSetup setup(in, DefaultSimDefaults());
     TolerancePlan plan = AllOff(100);
     plan[Variation::Mains] = VariationRange{true, -10.0, 10.0, Distribution::Uniform};
     WorkerPool pool(TestWorkers());
@@ -317,6 +426,24 @@ TEST(ToleranceYield, HeadroomYieldIsTheShareOfTheMainsRangeAboveTheThreshold)
     EXPECT_EQ(yield->worst, lowest->index);
     EXPECT_NEAR(*yield->sensitivity[static_cast<std::size_t>(Variation::Mains)], 1.0, 1e-12);
     EXPECT_FALSE(yield->sensitivity[static_cast<std::size_t>(Variation::Capacitance)]);
+
+    const auto input = std::find_if(result.yields.begin(), result.yields.end(),
+                                    [](const RequirementYield& y) { return y.kind == RequirementKind::RegulatorInput; });
+    ASSERT_NE(input, result.yields.end());
+    EXPECT_EQ(input->judged, 100u);
+    EXPECT_LE(input->interval.low, 0.5);
+    EXPECT_GE(input->interval.high, 0.5);
+    for (const ToleranceSample& s : result.samples) {
+        const RequirementCheck* check = s.verdict.Of(RequirementKind::RegulatorInput);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->met, s.drawn[static_cast<std::size_t>(Variation::Mains)] < 0.0);
+        // The diodes' IF(AV) from the run at the sample's own mains, with the ratings' margin.
+        const RequirementCheck* average = s.verdict.Of(RequirementKind::DiodeAverage);
+        ASSERT_NE(average, nullptr);
+        EXPECT_DOUBLE_EQ(*average->margin, average->level - DefaultSimDefaults().diodeAverageMargin *
+                                                                 *s.OwnMains()->figures.diodeAverage);
+        EXPECT_EQ(s.verdict.Of(RequirementKind::DiodeSurge), nullptr) << "the surge needs a switch-on run";
+    }
 }
 
 }  // namespace
