@@ -27,6 +27,7 @@ SimDefaults MakeDefaults()
     d.capacitorVoltageSeries = {6.3, 10, 16, 25, 35, 50, 63, 80, 100, 160, 200, 250, 350, 400, 450, 500};
     d.diodeReverseSeries = {50, 100, 200, 400, 600, 800, 1000, 1200, 1600, 2000};
     d.thermal = DefaultThermalDefaults();
+    d.switchOn = DefaultSwitchOnDefaults();
     return d;
 }
 
@@ -171,5 +172,6 @@ Json ToJson(const SimDefaults& d)
               {"source", "three-terminal regulators' data sheets, absolute maximum input voltage (fixed) and "
                          "input-output differential (adjustable)"}}},
         {"thermal", ToJson(d.thermal)},
+        {"switchOn", ToJson(d.switchOn)},
     };
 }

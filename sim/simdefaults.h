@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/simmodel.h"
+#include "sim/switchon.h"
 #include "sim/thermal.h"
 
 enum class TransformerType { Toroidal, Ei };
@@ -95,6 +96,7 @@ struct SimDefaults {
     double fixedRegulatorSplit = 18.0;      // V of Uo, the low limit's last
     double adjustableRegulatorDifferential = 40.0;  // V from input to output
     ThermalDefaults thermal;
+    SwitchOnDefaults switchOn;
 };
 
 const SimDefaults& DefaultSimDefaults();
