@@ -155,6 +155,8 @@ FuseChoice ChooseFuse(double steadyRms, double pulseI2t, const FuseRules& rules)
         return c;
     }
     c.shortfall = c.steadyRating ? FuseShortfall::InrushBeyondSeries : FuseShortfall::SteadyBeyondSeries;
+    if (c.steadyRating && !rules.series.empty())
+        c.preArcingI2t = PreArcingI2t(rules, rules.series.back(), &c.preArcingFromDataSheet);
     c.neededRating = std::max(steadyRms / rules.derating,
                               std::sqrt(pulseI2t / (rules.pulseFactor * rules.gateI2tPerAmpereSquared)));
     return c;
@@ -189,7 +191,8 @@ std::string FuseWords(const FuseChoice& c)
         return pulse + "，5×20 mm 延时保险丝系列中没有一个能反复承受：应加软启动 NTC 热敏电阻；或用额定电流不小于 " +
                ThreeSignificantText(c.neededRating) + " A 的保险丝，它是稳态所需 T " +
                FuseRatingText(*c.steadyRating) + " 的 " + ThreeSignificantText(c.neededRating / *c.steadyRating) +
-               " 倍，只能防短路，不能防变压器过载";
+               " 倍，只能防短路，不能防变压器过载" +
+               (c.preArcingFromDataSheet ? "" : "（熔断前 I²t 按标准下限估算，输入保险丝数据手册的值可能允许更小的保险丝）");
     }
     return {};
 }

@@ -95,7 +95,8 @@ struct FuseChoice {
     std::optional<double> rating;        // the smallest of the series meeting both rules
     std::optional<double> steadyRating;  // the smallest the steady current alone allows
     bool inrushLimited = false;          // the switch-on, not the steady current, set the rating
-    std::optional<double> preArcingI2t;  // of the chosen fuse
+    // Of the chosen fuse; when the switch-on is too much for the series, of its largest.
+    std::optional<double> preArcingI2t;
     bool preArcingFromDataSheet = false;
     FuseShortfall shortfall = FuseShortfall::None;
     // With a shortfall: the rating (off the series, by the standard's bound)

@@ -112,6 +112,12 @@ TEST(SwitchOnFuse, WordsSayWhyThisFuseOrWhatWouldDo)
     // 8.30 A against the steady current's 1.6 A: 5.19 times
     EXPECT_THAT(inrush, HasSubstr("不小于 8.30 A"));
     EXPECT_THAT(inrush, HasSubstr("T 1.6 A 的 5.19 倍"));
+    // by the standard's bound a data sheet may allow more; with the largest's own value it says no more
+    EXPECT_THAT(inrush, HasSubstr("按标准下限估算"));
+    const FuseChoice measured = ChooseFuse(1.0, 20.0, Rules({{}, {}, {{6.3, 60.0}}}));
+    ASSERT_EQ(measured.shortfall, FuseShortfall::InrushBeyondSeries);
+    EXPECT_EQ(measured.preArcingI2t, 60.0);
+    EXPECT_THAT(FuseWords(measured), ::testing::Not(HasSubstr("按标准下限估算")));
 }
 
 TEST(SwitchOnFuse, RatingTexts)
