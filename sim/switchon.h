@@ -135,8 +135,10 @@ struct Thermistor {
 // current and its residual resistance in proportion to R25.
 Thermistor ResolveThermistor(const ThermistorInputs& inputs, const SwitchOnDefaults& defaults, double r25);
 // The resistance carrying a steady rms current: the entered one, else the
-// makers' law R(I) = R(Imax) · (Imax / I)^n through the data sheet's point at
-// the maximum current, never above R25 (a small current barely warms it).
+// law R(I) = k · I^−n that makers of inrush limiters fit to their parts'
+// self-heating, with k fixed by the data sheet's point at the maximum
+// current (R(I) = R(Imax) · (Imax / I)^n) and never above R25: a small current
+// barely warms the part. Fitted near Imax, the law errs high far below it.
 double RunningResistance(const Thermistor& thermistor, double current);
 
 // --- surge -----------------------------------------------------------------
@@ -188,15 +190,17 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
                                  const FuseRules& fuse, const std::optional<SurgeLimit>& surge, double window,
                                  const SwitchOnDefaults& defaults);
 
-// The ranges of the user's choices, for the window and the command line.
-namespace SwitchOnLimits {
+// The ranges of the user's choices for the fuse, the soft start and the
+// diodes' surge, for the window and the command line.
+namespace ProtectionLimits {
 inline constexpr InputLimit FuseDerating{0.1, 1};      // of In
 inline constexpr InputLimit PulseFactor{0.01, 1};      // of the pre-arcing I²t
 inline constexpr InputLimit FuseI2t{0.0001, 10000};    // A²s at 10 ms
 inline constexpr InputLimit ThermistorR25{0.1, 1000};  // Ω
 inline constexpr InputLimit ThermistorCurrent{0.01, 50};      // A, the maximum steady current
 inline constexpr InputLimit ThermistorResidual{0.001, 100};   // Ω at that current
+// Makers' fits lie near 1.3; 2 would be a part dissipating the same at any current.
 inline constexpr InputLimit ThermistorExponent{0.5, 2.5};
 inline constexpr InputLimit RunningResistance{0, 1000};       // Ω
 inline constexpr InputLimit DiodeI2t{0.01, 100000};           // A²s
-}  // namespace SwitchOnLimits
+}  // namespace ProtectionLimits

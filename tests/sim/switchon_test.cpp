@@ -348,4 +348,21 @@ TEST(SwitchOnDefaults, EchoedWithTheirSources)
     }
 }
 
+// The window and the command line accept every default they show.
+TEST(SwitchOnDefaults, LieWithinTheInputRanges)
+{
+    const auto within = [](InputLimit limit, double value) { return limit.low <= value && value <= limit.high; };
+    EXPECT_TRUE(within(ProtectionLimits::FuseDerating, D().fuseDerating));
+    EXPECT_TRUE(within(ProtectionLimits::PulseFactor, D().fusePulseFactor));
+    EXPECT_TRUE(within(ProtectionLimits::ThermistorExponent, D().thermistorExponent));
+    const FuseRules rules = Rules();
+    for (const double rating : {D().fuseSeries.front(), D().fuseSeries.back()})
+        EXPECT_TRUE(within(ProtectionLimits::FuseI2t, PreArcingI2t(rules, rating))) << rating;
+    for (const ThermistorPart& p : D().thermistors) {
+        EXPECT_TRUE(within(ProtectionLimits::ThermistorR25, p.r25)) << p.r25;
+        EXPECT_TRUE(within(ProtectionLimits::ThermistorCurrent, p.maxCurrent)) << p.r25;
+        EXPECT_TRUE(within(ProtectionLimits::ThermistorResidual, p.resistanceAtMax)) << p.r25;
+    }
+}
+
 }  // namespace
