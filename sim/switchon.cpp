@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -15,9 +16,8 @@ SwitchOnDefaults MakeDefaults()
     SwitchOnDefaults d;
     d.fuseSeries = {0.032, 0.04, 0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2, 0.25, 0.315, 0.4,
                     0.5,   0.63, 0.8,  1.0,   1.25, 1.6, 2.0,   2.5,  3.15, 4.0, 5.0,   6.3};
-    // One common part per R25: 1 Ω from a Ø 20 mm disc (its makers' fit
-    // k·I^−n at the maximum current), 2.5–16 Ω Ø 11 mm, 22–120 Ω Ø 9 mm discs;
-    // 47 Ω lies between that series' 33 Ω and 50 Ω parts.
+    // The 1 Ω part's residual resistance is its makers' fit k·I^−n at the
+    // maximum current; the others' are their tables' own.
     d.thermistors = {{1, 9.0, 0.038},  {2.5, 5.0, 0.095}, {5, 4.0, 0.156},  {10, 3.0, 0.275}, {16, 2.0, 0.47},
                      {22, 1.0, 0.95},  {33, 1.0, 1.124},  {47, 1.0, 1.2},   {120, 0.8, 3.015}};
     return d;
@@ -98,8 +98,10 @@ Json ToJson(const SwitchOnDefaults& d)
          Json{{"parts", parts},
               {"exponent", d.thermistorExponent},
               {"law", "R(I) = R(Imax) · (Imax / I)^n, at most R25"},
-              {"source", "typical disc NTC inrush limiters' tables: the maximum steady current at 25 °C and the "
-                         "residual resistance at it; n the middle of makers' fits R(I) = k · I^−n (1.27–1.44)"}}},
+              {"source", "typical disc NTC inrush limiters' tables, one common part per R25 (1 Ω a Ø 20 mm disc, "
+                         "2.5–16 Ω Ø 11 mm, 22–120 Ω Ø 9 mm; 47 Ω between its series' 33 Ω and 50 Ω parts): "
+                         "the maximum steady current at 25 °C and the residual resistance at it; n the middle of "
+                         "makers' fits R(I) = k · I^−n (1.27–1.44)"}}},
         {"diodeSurge",
          Json{{"rule", "the first half period's I²t at most the data sheet's I²t, else that of a half-sine of IFSM "
                        "filling the half period (IFSM² · 0.005 s at 50 Hz); the peak at most IFSM"}}},
@@ -234,6 +236,11 @@ Thermistor ResolveThermistor(const ThermistorInputs& in, const SwitchOnDefaults&
     return t;
 }
 
+bool Carries(const ThermistorPart& part, double current)
+{
+    return current <= part.maxCurrent;
+}
+
 double RunningResistance(const Thermistor& t, double current)
 {
     if (t.runningResistance)
@@ -298,9 +305,15 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
                                  const SwitchOnDefaults& defaults)
 {
     SoftStartChoice choice;
+    choice.steadyRms = steadyRms;
     choice.fuseRating = FirstRating(fuse.series, [&](double rating) { return SteadyHolds(fuse, rating, steadyRms); });
-    if (!choice.fuseRating || defaults.thermistors.empty())
+    std::vector<ThermistorPart> parts;
+    std::copy_if(defaults.thermistors.begin(), defaults.thermistors.end(), std::back_inserter(parts),
+                 [steadyRms](const ThermistorPart& part) { return Carries(part, steadyRms); });
+    if (!choice.fuseRating || parts.empty()) {
+        choice.shortfall = !choice.fuseRating ? SoftStartShortfall::NoFuse : SoftStartShortfall::SteadyCurrent;
         return choice;
+    }
     struct Tried {
         SwitchOnFigures figures;
         bool fuseMet;
@@ -312,7 +325,7 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
         auto found = tried.find(i);
         if (found == tried.end()) {
             Tried t;
-            t.figures = run(defaults.thermistors[i].r25);
+            t.figures = run(parts[i].r25);
             t.fuseMet = PulseWithstood(fuse, *choice.fuseRating, t.figures.primaryI2tHalfPeriod);
             if (surge)
                 t.surge = JudgeSurge(t.figures, *surge, window);
@@ -321,9 +334,9 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
         return found->second;
     };
     // A larger R25 only lowers the switch-on's peaks and I²t, so halving the
-    // series finds the smallest that does in a few runs; the largest first
+    // parts finds the smallest that does in a few runs; the largest first
     // tells whether any does.
-    std::size_t last = defaults.thermistors.size() - 1;
+    std::size_t last = parts.size() - 1;
     if (at(last).Met()) {
         std::size_t low = 0;
         while (low < last) {
@@ -333,12 +346,37 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
             else
                 low = middle + 1;
         }
-        choice.r25 = defaults.thermistors[last].r25;
+        choice.r25 = parts[last].r25;
+    } else {
+        choice.shortfall = SoftStartShortfall::SwitchOn;
     }
     const Tried& shown = at(last);
+    choice.part = parts[last];
     choice.figures = shown.figures;
-    choice.runR25 = defaults.thermistors[last].r25;
     choice.fuseMet = shown.fuseMet;
     choice.surge = shown.surge;
     return choice;
+}
+
+std::string SoftStartWords(const SoftStartChoice& c)
+{
+    const std::string steady = "最高电网时初级电流 " + ThreeSignificantText(c.steadyRms) + " A";
+    const std::string part = "R25 = " + DoubleToText(c.part.r25) + " Ω";
+    switch (c.shortfall) {
+    case SoftStartShortfall::None:
+        return "选用 " + part + " 的 NTC 热敏电阻（最大电流 " + DoubleToText(c.part.maxCurrent) +
+               " A）：接通时它吸收 " + ThreeSignificantText(c.figures.thermistorEnergy) +
+               " J，请核对其能量额定值；保险丝 T " + FuseRatingText(*c.fuseRating);
+    case SoftStartShortfall::NoFuse:
+        return steady + "，已超出 5×20 mm 延时保险丝系列，软启动无济于事";
+    case SoftStartShortfall::SteadyCurrent:
+        return steady + "，超过所有标准 NTC 热敏电阻的最大电流：需要更大的热敏电阻，请输入其数据";
+    case SoftStartShortfall::SwitchOn: {
+        std::string exceeded = c.fuseMet ? "" : "T " + FuseRatingText(*c.fuseRating) + " 保险丝";
+        if (c.surge && !c.surge->Met())
+            exceeded += (exceeded.empty() ? "" : "和") + std::string("整流管的浪涌额定值");
+        return "即使用 " + part + " 的 NTC 热敏电阻，接通时仍超出" + exceeded;
+    }
+    }
+    return {};
 }

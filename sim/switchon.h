@@ -140,6 +140,8 @@ Thermistor ResolveThermistor(const ThermistorInputs& inputs, const SwitchOnDefau
 // current (R(I) = R(Imax) · (Imax / I)^n) and never above R25: a small current
 // barely warms the part. Fitted near Imax, the law errs high far below it.
 double RunningResistance(const Thermistor& thermistor, double current);
+// Whether a part may carry a steady current: at most its maximum current.
+bool Carries(const ThermistorPart& part, double current);
 
 // --- surge -----------------------------------------------------------------
 
@@ -175,20 +177,33 @@ std::string SurgeWords(const SurgeCheck& check, std::string_view series);
 double PrimaryPeakBound(double highestMains, double primaryResistance, double mainsResistance,
                         double thermistorResistance);
 
-struct SoftStartChoice {
-    std::optional<double> r25;           // none: no standard R25 does
-    std::optional<double> fuseRating;    // the fuse the steady current allows; none beyond the series
-    SwitchOnFigures figures;             // the run with the chosen R25, else with the largest
-    double runR25 = 0;                   // the R25 of that run
-    bool fuseMet = false;
-    std::optional<SurgeCheck> surge;     // none without diodes or a known IFSM
+enum class SoftStartShortfall {
+    None,
+    NoFuse,         // the steady current alone needs a fuse beyond the series: no soft start helps
+    SteadyCurrent,  // no standard part carries the steady current
+    SwitchOn,       // even the largest part leaves the switch-on too much for the fuse or the diodes
 };
-// The smallest standard R25 whose switch-on the fuse chosen for the steady
-// current and the diodes' surge limit both bear; `run` runs a switch-on with
-// the thermistor cold at that R25.
+
+struct SoftStartChoice {
+    double steadyRms = 0;
+    std::optional<double> r25;         // the chosen part's; none: no standard part does
+    SoftStartShortfall shortfall = SoftStartShortfall::None;
+    std::optional<double> fuseRating;  // the fuse the steady current allows
+    // The run with the chosen part, else with the largest that carries the
+    // steady current; its energy is what the part absorbs.
+    ThermistorPart part{};
+    SwitchOnFigures figures;
+    bool fuseMet = false;
+    std::optional<SurgeCheck> surge;  // none without diodes or a known IFSM
+};
+// The smallest standard part that carries the steady current and whose
+// switch-on the fuse chosen for the steady current and the diodes' surge
+// limit both bear; `run` runs a switch-on with the thermistor cold at an R25.
 SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)>& run, double steadyRms,
                                  const FuseRules& fuse, const std::optional<SurgeLimit>& surge, double window,
                                  const SwitchOnDefaults& defaults);
+// The chosen part and the energy to check its rating against, or why none.
+std::string SoftStartWords(const SoftStartChoice& choice);
 
 // The ranges of the user's choices for the fuse, the soft start and the
 // diodes' surge, for the window and the command line.

@@ -274,7 +274,7 @@ struct FakeRun {
     }
 };
 
-TEST(SwitchOnChoose, SmallestStandardR25TheFuseAndTheDiodesBear)
+TEST(SwitchOnChoose, SmallestStandardPartTheFuseAndTheDiodesBear)
 {
     const double window = 0.01;
     const std::optional<SurgeLimit> diodes = SurgeLimitOf(30.0, std::nullopt, window);
@@ -283,49 +283,83 @@ TEST(SwitchOnChoose, SmallestStandardR25TheFuseAndTheDiodesBear)
         double steadyRms, i2tScale, peakScale;
         std::optional<SurgeLimit> surge;
         std::optional<double> r25;
+        double fuseRating;
         double runR25;
         bool fuseMet;
     };
     const Case cases[] = {
         // steady 0.25 A: T 400 mA bears 0.29 · 0.16 = 0.0464 A²s; 2/R25 ≤ it from 43 Ω
-        {"the fuse sets it", 0.25, 2.0, 300.0, diodes, 47.0, 47.0, true},
+        {"the fuse sets it", 0.25, 2.0, 300.0, diodes, 47.0, 0.4, 47.0, true},
         // 0.1/R25 ≤ 0.0464 from 2.2 Ω; 600/R25 ≤ 30 A from 20 Ω
-        {"the diodes set it", 0.25, 0.1, 600.0, diodes, 22.0, 22.0, true},
-        {"without diodes the fuse alone", 0.25, 0.1, 600.0, std::nullopt, 2.5, 2.5, true},
-        {"the smallest already does", 0.25, 0.01, 20.0, diodes, 1.0, 1.0, true},
+        {"the diodes set it", 0.25, 0.1, 600.0, diodes, 22.0, 0.4, 22.0, true},
+        {"without diodes the fuse alone", 0.25, 0.1, 600.0, std::nullopt, 2.5, 0.4, 2.5, true},
+        {"the smallest already does", 0.25, 0.01, 20.0, diodes, 1.0, 0.4, 1.0, true},
         // 10/120 = 0.083 A²s is still too much
-        {"none does", 0.25, 10.0, 300.0, diodes, std::nullopt, 120.0, false},
+        {"none does", 0.25, 10.0, 300.0, diodes, std::nullopt, 0.4, 120.0, false},
+        // 1.5 A: T 2 A bears 1.16 A²s, from 26 Ω on, but only the parts up
+        // to 16 Ω carry 1.5 A
+        {"the parts that carry the current", 1.5, 30.0, 300.0, diodes, std::nullopt, 2.0, 16.0, false},
+        {"a part that carries the current", 1.5, 15.0, 300.0, diodes, 16.0, 2.0, 16.0, true},
     };
     for (const Case& c : cases) {
         std::vector<double> calls;
         const SoftStartChoice choice = ChooseThermistor(FakeRun{c.i2tScale, c.peakScale, &calls}, c.steadyRms,
                                                         Rules(), c.surge, window, D());
-        EXPECT_EQ(choice.fuseRating, 0.4) << c.what;
+        EXPECT_EQ(choice.fuseRating, c.fuseRating) << c.what;
         EXPECT_EQ(choice.r25, c.r25) << c.what;
-        EXPECT_EQ(choice.runR25, c.runR25) << c.what;
+        EXPECT_EQ(choice.shortfall, c.r25 ? SoftStartShortfall::None : SoftStartShortfall::SwitchOn) << c.what;
+        EXPECT_EQ(choice.part.r25, c.runR25) << c.what;
         EXPECT_EQ(choice.fuseMet, c.fuseMet) << c.what;
         EXPECT_EQ(choice.surge.has_value(), c.surge.has_value()) << c.what;
         // the energy the chosen part absorbs is its own run's
         EXPECT_DOUBLE_EQ(choice.figures.thermistorEnergy, 1.0 + 0.01 * c.runR25) << c.what;
-        // every run at a standard R25, none twice, fewer than the whole series
+        // every run at a standard part that carries the current, none twice,
+        // fewer than the whole series
         const std::set<double> distinct(calls.begin(), calls.end());
         EXPECT_EQ(distinct.size(), calls.size()) << c.what;
         EXPECT_LE(calls.size(), 5u) << c.what;
         for (const double r25 : calls)
             EXPECT_TRUE(std::any_of(D().thermistors.begin(), D().thermistors.end(),
-                                    [r25](const ThermistorPart& p) { return p.r25 == r25; }))
+                                    [&](const ThermistorPart& p) { return p.r25 == r25 && Carries(p, c.steadyRms); }))
                 << c.what << " ran " << r25;
     }
 }
 
-TEST(SwitchOnChoose, NoSoftStartHelpsASteadyCurrentBeyondTheSeries)
+TEST(SwitchOnChoose, WithoutRunsWhenNoSoftStartCanHelp)
 {
     std::vector<double> calls;
-    const SoftStartChoice choice =
-        ChooseThermistor(FakeRun{0.1, 10.0, &calls}, 5.0, Rules(), std::nullopt, 0.01, D());
-    EXPECT_EQ(choice.fuseRating, std::nullopt);
-    EXPECT_EQ(choice.r25, std::nullopt);
+    const FakeRun run{0.1, 10.0, &calls};
+    // 5 A needs more than T 6.3 A carries
+    const SoftStartChoice noFuse = ChooseThermistor(run, 5.0, Rules(), std::nullopt, 0.01, D());
+    EXPECT_EQ(noFuse.shortfall, SoftStartShortfall::NoFuse);
+    EXPECT_EQ(noFuse.fuseRating, std::nullopt);
+    EXPECT_EQ(noFuse.r25, std::nullopt);
+    // parts of 1 A at most for 1.5 A
+    SwitchOnDefaults small = D();
+    small.thermistors = {{22, 1.0, 0.95}, {47, 1.0, 1.2}};
+    const SoftStartChoice noPart = ChooseThermistor(run, 1.5, Rules(), std::nullopt, 0.01, small);
+    EXPECT_EQ(noPart.shortfall, SoftStartShortfall::SteadyCurrent);
+    EXPECT_EQ(noPart.fuseRating, 2.0);
     EXPECT_TRUE(calls.empty());
+    EXPECT_THAT(SoftStartWords(noFuse), HasSubstr("软启动无济于事"));
+    EXPECT_THAT(SoftStartWords(noPart), HasSubstr("初级电流 1.50 A，超过所有标准 NTC 热敏电阻的最大电流"));
+}
+
+TEST(SwitchOnChoose, WordsNameThePartItsEnergyAndWhatIsExceeded)
+{
+    const double window = 0.01;
+    const std::optional<SurgeLimit> diodes = SurgeLimitOf(30.0, std::nullopt, window);
+    std::vector<double> calls;
+    const auto words = [&](double i2tScale, double peakScale) {
+        return SoftStartWords(
+            ChooseThermistor(FakeRun{i2tScale, peakScale, &calls}, 0.25, Rules(), diodes, window, D()));
+    };
+    EXPECT_EQ(words(2.0, 300.0),
+              "选用 R25 = 47 Ω 的 NTC 热敏电阻（最大电流 1 A）：接通时它吸收 1.47 J，请核对其能量额定值；保险丝 T 400 mA");
+    EXPECT_EQ(words(10.0, 300.0), "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出T 400 mA 保险丝");
+    EXPECT_EQ(words(0.01, 6000.0), "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出整流管的浪涌额定值");
+    EXPECT_EQ(words(10.0, 6000.0),
+              "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出T 400 mA 保险丝和整流管的浪涌额定值");
 }
 
 TEST(SwitchOnDefaults, EchoedWithTheirSources)
