@@ -48,6 +48,12 @@ std::optional<double> FirstRating(const std::vector<double>& series, Meets meets
     return std::nullopt;
 }
 
+// The smallest rating the steady current alone allows.
+std::optional<double> SteadyRating(const FuseRules& rules, double steadyRms)
+{
+    return FirstRating(rules.series, [&](double rating) { return SteadyHolds(rules, rating, steadyRms); });
+}
+
 }  // namespace
 
 SwitchOnFigures WorstOf(const std::vector<SwitchOnFigures>& runs)
@@ -147,7 +153,7 @@ FuseChoice ChooseFuse(double steadyRms, double pulseI2t, const FuseRules& rules)
     c.pulseI2t = pulseI2t;
     c.derating = rules.derating;
     c.pulseFactor = rules.pulseFactor;
-    c.steadyRating = FirstRating(rules.series, [&](double rating) { return SteadyHolds(rules, rating, steadyRms); });
+    c.steadyRating = SteadyRating(rules, steadyRms);
     c.rating = FirstRating(rules.series, [&](double rating) {
         return SteadyHolds(rules, rating, steadyRms) && PulseWithstood(rules, rating, pulseI2t);
     });
@@ -306,7 +312,7 @@ SoftStartChoice ChooseThermistor(const std::function<SwitchOnFigures(double r25)
 {
     SoftStartChoice choice;
     choice.steadyRms = steadyRms;
-    choice.fuseRating = FirstRating(fuse.series, [&](double rating) { return SteadyHolds(fuse, rating, steadyRms); });
+    choice.fuseRating = SteadyRating(fuse, steadyRms);
     std::vector<ThermistorPart> parts;
     std::copy_if(defaults.thermistors.begin(), defaults.thermistors.end(), std::back_inserter(parts),
                  [steadyRms](const ThermistorPart& part) { return Carries(part, steadyRms); });
