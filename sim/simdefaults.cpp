@@ -28,6 +28,7 @@ SimDefaults MakeDefaults()
     d.diodeReverseSeries = {50, 100, 200, 400, 600, 800, 1000, 1200, 1600, 2000};
     d.thermal = DefaultThermalDefaults();
     d.core = DefaultCoreDefaults();
+    d.switchOn = DefaultSwitchOnDefaults();
     return d;
 }
 
@@ -175,5 +176,6 @@ Json ToJson(const SimDefaults& d)
                          "input-output differential (adjustable)"}}},
         {"thermal", ToJson(d.thermal)},
         {"core", ToJson(d.core)},
+        {"switchOn", ToJson(d.switchOn)},
     };
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sim/simmodel.h"
+#include "sim/switchon.h"
 #include "sim/thermal.h"
 
 std::string_view TransformerTypeName(TransformerType type);
@@ -99,6 +100,7 @@ struct SimDefaults {
     double adjustableRegulatorDifferential = 40.0;  // V from input to output
     ThermalDefaults thermal;
     CoreDefaults core;  // the mains' impedance and the cores, for every run
+    SwitchOnDefaults switchOn;
 };
 
 const SimDefaults& DefaultSimDefaults();
