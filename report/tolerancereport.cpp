@@ -41,6 +41,9 @@ QString RequirementWords(RequirementKind kind)
     case RequirementKind::CoreMagnetisation: return QStringLiteral("半波直流磁化");
     case RequirementKind::DiodeAverage: return QStringLiteral("整流管平均电流");
     case RequirementKind::DiodeSurge: return QStringLiteral("整流管浪涌电流");
+    case RequirementKind::DiodeSurgeEnergy: return QStringLiteral("整流管浪涌 I²t");
+    case RequirementKind::PrimaryFuse: return QStringLiteral("初级保险丝");
+    case RequirementKind::RestartFuse: return QStringLiteral("热态重新接通");
     case RequirementKind::RegulatorHeat: return QStringLiteral("稳压器散热");
     case RequirementKind::CapacitorRipple: return QStringLiteral("电容纹波电流");
     case RequirementKind::CapacitorLife: return QStringLiteral("电容寿命");

@@ -300,6 +300,10 @@ PointRequest DesignSetup::CornerRequest(const TransformerChoice& transformer, Co
     PointRequest request =
         SteadyRequest(transformer, RunConditions{MainsScale(corner), corner == Corner::Low, CapacitancePercent(corner)});
     request.corner = std::string(CornerName(corner));
+    // Until a run tells it, the primary carries about the quick method's power.
+    if (const std::optional<Thermistor> part = FixedThermistor())
+        SetThermistor(request, transformer,
+                      RunningResistance(*part, in_.quickTransformerPower / (in_.ratedMains * MainsScale(corner))));
     return request;
 }
 
@@ -344,6 +348,26 @@ ResolvedCore DesignSetup::Core(const TransformerChoice& transformer) const
                        transformer.emfRms / in_.ratedMains);
 }
 
+Thermistor DesignSetup::ThermistorOf(double r25) const
+{
+    return ResolveThermistor(in_.thermistor, defaults_.switchOn, r25);
+}
+
+std::optional<Thermistor> DesignSetup::FixedThermistor() const
+{
+    if (in_.thermistor.mode != SoftStart::Fixed || !in_.thermistor.r25)
+        return std::nullopt;
+    return ThermistorOf(*in_.thermistor.r25);
+}
+
+void DesignSetup::SetThermistor(PointRequest& request, const TransformerChoice& transformer, double ohms) const
+{
+    const double n = transformer.emfRms / in_.ratedMains;
+    // A "±" supply's halves each see the primary's series resistance twice, as the mains'.
+    const double times = topology_ == Topology::BridgeCentreTap && !request.model.core ? 2.0 : 1.0;
+    request.model.thermistorResistance = times * ohms * n * n;
+}
+
 std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice& transformer,
                                                         double steadyPrimaryPeak) const
 {
@@ -357,6 +381,8 @@ std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice&
                                            in_.frequency);
     request.context.thermal.reset();  // heat and life are a steady state's
     request.context.steadyPrimaryPeak = steadyPrimaryPeak;
+    if (const std::optional<Thermistor> part = FixedThermistor())
+        SetThermistor(request, transformer, part->part.r25);  // cold
     PointRequest peak = request, zero = request;
     peak.corner = "switchOn";
     peak.model.switchOnPhase = 90.0;

@@ -8,6 +8,7 @@
 #include "sim/designpoint.h"
 #include "sim/simdefaults.h"
 #include "sim/simmodel.h"
+#include "sim/switchon.h"
 #include "sim/thermal.h"
 
 // A page's inputs as the quick calculation used them, plus the choices the
@@ -43,6 +44,9 @@ struct DesignInputs {
     std::optional<double> regulatorInputLimit;       // V; none: by type and Uo
     ThermalInputs thermal;                           // heat and life
     SwitchOnInputs switchOn;                         // the mains' impedance and the core
+    FuseInputs fuse;                                 // the primary fuse's rules
+    ThermistorInputs thermistor;                     // the soft start, if any
+    std::optional<double> diodeI2t;                  // A²s: the diodes' data-sheet I²t; none: from IFSM
 };
 
 // A transformer as bought: its nameplate and what follows from it.
@@ -114,6 +118,12 @@ public:
     PointRequest SteadyRequest(const TransformerChoice& transformer, const RunConditions& conditions) const;
     // The mains and the core a transformer is switched on with.
     ResolvedCore Core(const TransformerChoice& transformer) const;
+    // The soft-start part of an R25 (the design's own: its data-sheet points),
+    // and the design's fixed part; none without a fixed soft start.
+    Thermistor ThermistorOf(double r25) const;
+    std::optional<Thermistor> FixedThermistor() const;
+    // Puts a thermistor of `ohms` at the primary into a run, referred to its winding.
+    void SetThermistor(PointRequest& request, const TransformerChoice& transformer, double ohms) const;
     // The switch-on runs at high mains, cold, the capacitors empty: at the
     // voltage peak with no remanence (the capacitor's worst case, "switchOn"),
     // and at the voltage zero with the core's remanence of the sign the

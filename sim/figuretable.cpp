@@ -57,6 +57,7 @@ std::vector<FigureRow> MakeTable()
         Run("diodeJunction", &Figures::diodeJunction, 33, "整流管结温 (°C)", "°C"),
         Run("copperLossRatio", &Figures::copperLossRatio, 34, "铜损 / 额定电流时铜损", ""),
         Run("primaryPeak", &Figures::primaryPeak, 35, "", "A"),
+        Run("thermistorLoss", &Figures::thermistorLoss, 42, "软启动热敏电阻损耗 (W)", "W"),
         // A switch-on run's.
         Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "", "A"),
         Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 37, "", "A²s"),
@@ -200,6 +201,11 @@ std::span<const RatingRow> RatingTable()
         {"diodeReverseVoltage", &Ratings::diodeReverseVoltage, "整流管反向耐压 ≥ %1 V"},
         {"regulatorDissipation", &Ratings::regulatorDissipation, "稳压器耗散功率 %1 W（最高电网）"},
         {"capacitorNoLoadPeak", &Ratings::capacitorNoLoadPeak, ""},
+        {"primaryFuse", &Ratings::primaryFuse, "初级保险丝 T %1 A（5 × 20 mm，慢熔）"},
+        {"diodeSurgeI2t", &Ratings::diodeSurgeI2t, "整流管浪涌 I²t ≥ %1 A²s（第一个半周）"},
+        {"thermistorR25", &Ratings::thermistorR25, "软启动热敏电阻 R25 = %1 Ω"},
+        {"thermistorRunning", &Ratings::thermistorRunning, "热敏电阻工作电阻 %1 Ω（最高电网）"},
+        {"thermistorEnergy", &Ratings::thermistorEnergy, "热敏电阻接通时吸收能量 %1 J"},
     };
     return rows;
 }

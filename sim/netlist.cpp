@@ -185,7 +185,7 @@ void AddPrimary(const SimModel& model, const std::string& source, Deck& deck)
     deck.push_back("vmains m0 0 " + source);
     const bool inductive = model.mainsInductance > 0.0;
     deck.push_back("rprimary m0 " + std::string(inductive ? "m1" : "p") + " " +
-                   Number(std::max(model.mainsResistance + core.primaryResistance, 1e-6)));
+                   Number(std::max(model.mainsResistance + model.thermistorResistance + core.primaryResistance, 1e-6)));
     if (inductive) {
         deck.push_back("lmains m1 p " + Number(model.mainsInductance) + " ic=0");
         deck.push_back("rdmains m1 p " + Number(model.leakageDamping));
@@ -206,7 +206,7 @@ void AddWindings(const SimModel& model, const CircuitProbes& probes, Deck& deck)
     if (model.core)
         AddPrimary(model, source, deck);
     const double series = model.core ? model.windingResistance - model.core->primaryResistance
-                                     : model.windingResistance + model.mainsResistance;
+                                     : model.windingResistance + model.mainsResistance + model.thermistorResistance;
     const double inductance = SeriesInductance(model);
     auto winding = [&](const std::string& half, const std::string& plus, const std::string& minus,
                        const std::string& emfNode, const std::string& terminal) {

@@ -33,6 +33,9 @@ void ApplyChoices(const SimulationChoices& choices, DesignInputs& in)
     in.regulatorInputLimit = choices.regulatorInputLimit;
     in.thermal = choices.thermal;
     in.switchOn = choices.switchOn;
+    in.fuse = choices.fuse;
+    in.thermistor = choices.thermistor;
+    in.diodeI2t = choices.diodeI2t;
 }
 
 // The inputs both pages have. Each float goes on as its shortest text reads

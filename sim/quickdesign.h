@@ -9,6 +9,7 @@
 #include "calc/rectifiercalculation.h"
 #include "calc/regulatedcalculation.h"
 #include "sim/designsetup.h"
+#include "sim/switchon.h"
 
 // What the simulation takes beyond the page: the user's choices, each empty
 // for its default.
@@ -24,6 +25,9 @@ struct SimulationChoices {
     std::optional<double> regulatorInputLimit;    // V; none: by type and Uo
     ThermalInputs thermal;                        // heat and life
     SwitchOnInputs switchOn;                      // the mains' impedance and the core
+    FuseInputs fuse;                              // the primary fuse's rules
+    ThermistorInputs thermistor;                  // the soft start, if any
+    std::optional<double> diodeI2t;               // A²s, the diodes' data sheet's
 };
 
 // A page's inputs as its quick calculation reads them; only the page's own

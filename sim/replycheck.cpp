@@ -49,6 +49,8 @@ std::vector<std::string_view> ExpectedFigures(const PointRequest& request)
         names.insert(names.end(), {"regulatorLoss", "headroom"});
     if (m.filter == FilterKind::Lc)
         names.push_back("inductorLoss");
+    if (m.thermistorResistance > 0.0)
+        names.push_back("thermistorLoss");
     if (const std::optional<ThermalContext>& heat = request.context.thermal) {
         if (request.context.ratedWindingCurrent > 0)
             names.push_back("copperLossRatio");
@@ -70,7 +72,7 @@ constexpr std::string_view NonNegativeFigures[] = {
     "outputRms",     "rippleP2P",    "secondaryRms", "secondaryPeak", "primaryRms", "transformerVA",
     "terminalVA",    "formFactor",   "diodePeak",    "diodeRms",      "diodeReverse", "capacitorRippleRms",
     "windingLoss",   "esrLoss",      "inductorLoss", "regulatorDissipation", "capacitorRippleEffective",
-    "capacitorLife", "capacitorRatingNeeded", "diodeDissipation", "copperLossRatio", "primaryPeak",
+    "capacitorLife", "capacitorRatingNeeded", "diodeDissipation", "copperLossRatio", "primaryPeak", "thermistorLoss",
     "inrushPrimaryPeak", "inrushPrimaryI2tHalf", "inrushPrimaryI2t", "inrushPrimaryBound", "inrushDiodePeak",
     "inrushDiodeI2tHalf",
 };

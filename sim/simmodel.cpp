@@ -112,6 +112,7 @@ Json ToJson(const SimModel& model)
         {"leakageDamping", model.leakageDamping},
         {"mainsResistance", model.mainsResistance},
         {"mainsInductance", model.mainsInductance},
+        {"thermistorResistance", model.thermistorResistance},
         {"diode", ToJson(model.diode)},
         {"capacitance", model.capacitance},
         {"esr", model.esr},
@@ -155,6 +156,7 @@ SimModel SimModelFromJson(const Json& json)
     model.leakageDamping = json.at("leakageDamping").get<double>();
     model.mainsResistance = json.value("mainsResistance", 0.0);
     model.mainsInductance = json.value("mainsInductance", 0.0);
+    model.thermistorResistance = json.value("thermistorResistance", 0.0);
     if (json.contains("core"))
         model.core = CoreModelFromJson(json.at("core"));
     const Json& diode = json.at("diode");

@@ -58,6 +58,9 @@ struct SimModel {
     // puts it in series with each winding, a switch-on run in the primary's path.
     double mainsResistance = 0.0;  // Ω
     double mainsInductance = 0.0;  // H
+    // A soft-start thermistor in the primary, referred the same way: cold in
+    // a switch-on run, at its running resistance in a steady one or a restart.
+    double thermistorResistance = 0.0;  // Ω
     // The saturating core of a switch-on run; none in the steady runs, whose
     // magnetising current is small beside the load's.
     std::optional<CoreModel> core;

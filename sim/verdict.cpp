@@ -103,6 +103,43 @@ void JudgeRatings(Verdict& verdict, const Requirements& requirements, const Rati
     }
 }
 
+// Switch-on: a fuse of the series for it (a warning when none), a restart
+// with the soft start still warm within the fuse once (a warning), and the
+// diodes' first half period's I²t within their surge rating.
+void JudgeSwitchOn(Verdict& verdict, const Requirements& requirements, const Ratings& ratings)
+{
+    if (const std::optional<FuseChoice>& fuse = ratings.fuse) {
+        // How far the rating it needs lies below the series' largest.
+        RequirementCheck check = Check(RequirementKind::PrimaryFuse, "primaryFuse", -1, fuse->rating.value_or(0.0), false);
+        check.warning = true;
+        check.judged = true;
+        check.met = fuse->shortfall == FuseShortfall::None;
+        if (!check.met) {
+            check.margin = -fuse->neededRating;
+            check.reason = FuseWords(*fuse);
+        }
+        verdict.checks.push_back(std::move(check));
+    }
+    if (ratings.restartI2t && ratings.restartFuseI2t) {
+        RequirementCheck check = Check(RequirementKind::RestartFuse, "restartI2t", -1, *ratings.restartFuseI2t, false);
+        check.warning = true;
+        JudgeValue(check, ratings.restartI2t, std::nullopt);
+        if (!check.met)
+            check.reason = "短时断电后热敏电阻未冷却即重新接通：前半周期初级 I²t " + ThreeSignificantText(*ratings.restartI2t) +
+                           " A²s 超过 T " + FuseRatingText(*ratings.fuse->rating) + " 保险丝的熔断前 I²t " +
+                           ThreeSignificantText(check.level) + " A²s，保险丝可能熔断";
+        verdict.checks.push_back(std::move(check));
+    }
+    if (const std::optional<SurgeCheck>& surge = ratings.surge; surge && !requirements.diodeSeries.empty()) {
+        RequirementCheck check =
+            Check(RequirementKind::DiodeSurgeEnergy, "diodeSurgeI2t", -1, surge->limit.i2t, false);
+        JudgeValue(check, surge->i2t, std::nullopt);
+        if (!check.met)
+            check.reason = SurgeWords(*surge, requirements.diodeSeries);
+        verdict.checks.push_back(std::move(check));
+    }
+}
+
 // The heat-and-life limits at every corner. No heat sink at all would do is
 // a failure; the chosen heat sink, the ripple and the diodes' junction are
 // warnings unless the user made the junction a requirement; the life is
@@ -174,6 +211,9 @@ std::string_view RequirementKindName(RequirementKind kind)
     case RequirementKind::CoreMagnetisation: return "coreMagnetisation";
     case RequirementKind::DiodeAverage: return "diodeAverage";
     case RequirementKind::DiodeSurge: return "diodeSurge";
+    case RequirementKind::DiodeSurgeEnergy: return "diodeSurgeEnergy";
+    case RequirementKind::PrimaryFuse: return "primaryFuse";
+    case RequirementKind::RestartFuse: return "restartFuse";
     case RequirementKind::RegulatorHeat: return "regulatorHeat";
     case RequirementKind::CapacitorRipple: return "capacitorRipple";
     case RequirementKind::CapacitorLife: return "capacitorLife";
@@ -331,8 +371,10 @@ Verdict Judge(const Requirements& requirements, const std::vector<PointResult>& 
                            " A 使无气隙的环形铁心单向磁化；建议改用 EI 铁心或全波电路";
         verdict.checks.push_back(std::move(check));
     }
-    if (ratings)
+    if (ratings) {
         JudgeRatings(verdict, requirements, *ratings);
+        JudgeSwitchOn(verdict, requirements, *ratings);
+    }
     JudgeHeat(verdict, requirements, runs);
     return verdict;
 }

@@ -50,6 +50,9 @@ enum class RequirementKind {
     CoreMagnetisation,
     DiodeAverage,
     DiodeSurge,
+    DiodeSurgeEnergy,
+    PrimaryFuse,
+    RestartFuse,
     RegulatorHeat,
     CapacitorRipple,
     CapacitorLife,
@@ -60,6 +63,7 @@ inline constexpr RequirementKind RequirementKinds[] = {
     RequirementKind::Output,           RequirementKind::Headroom,          RequirementKind::RailHeadroom,
     RequirementKind::SecondaryCurrent, RequirementKind::SecondaryCurrentHigh, RequirementKind::RegulatorInput,
     RequirementKind::CoreMagnetisation, RequirementKind::DiodeAverage,     RequirementKind::DiodeSurge,
+    RequirementKind::DiodeSurgeEnergy, RequirementKind::PrimaryFuse,      RequirementKind::RestartFuse,
     RequirementKind::RegulatorHeat,    RequirementKind::CapacitorRipple,   RequirementKind::CapacitorLife,
     RequirementKind::DiodeJunction};
 // The JSON and CSV name of a kind ("secondaryCurrent").

@@ -1,6 +1,8 @@
 #include "sim/verification.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "sim/heatfigures.h"
@@ -98,6 +100,146 @@ VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, Poi
     return result;
 }
 
+namespace {
+
+// Runs requests with the verification's wishes for waveforms and decks.
+struct VerifyRuns {
+    PointRunner& runner;
+    bool waveforms = false;
+    std::string_view netlistCorner;
+
+    std::vector<PointResult> operator()(std::vector<PointRequest> requests) const
+    {
+        for (PointRequest& request : requests) {
+            request.waveforms = waveforms;
+            request.netlist = !netlistCorner.empty() && netlistCorner == request.corner;
+        }
+        std::vector<PointResult> results = runner.Run(requests);
+        if (results.size() != requests.size())
+            throw std::logic_error("the runner lost design points");
+        return results;
+    }
+};
+
+constexpr Corner CornerOrder[] = {Corner::Low, Corner::Rated, Corner::High};
+
+std::vector<PointRequest> CornerRequests(const DesignSetup& setup, const TransformerChoice& transformer)
+{
+    std::vector<PointRequest> requests;
+    for (const Corner corner : CornerOrder)
+        requests.push_back(setup.CornerRequest(transformer, corner));
+    return requests;
+}
+
+// A fixed soft start's running resistance follows the primary current the
+// corners found: a corner whose part ran more than 1 % off it runs again.
+void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transformer, std::vector<PointResult>& corners,
+                      const VerifyRuns& run)
+{
+    const std::optional<Thermistor> part = setup.FixedThermistor();
+    if (!part)
+        return;
+    std::vector<PointRequest> again;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < corners.size() && i < std::size(CornerOrder); ++i) {
+        const PointResult& corner = corners[i];
+        if (!corner.completed || !corner.figures.primaryRms)
+            continue;
+        PointRequest request = setup.CornerRequest(transformer, CornerOrder[i]);
+        setup.SetThermistor(request, transformer, RunningResistance(*part, *corner.figures.primaryRms));
+        const double used = corner.model.thermistorResistance;
+        if (std::fabs(request.model.thermistorResistance - used) > 0.01 * used) {
+            again.push_back(request);
+            which.push_back(i);
+        }
+    }
+    std::vector<PointResult> results = run(again);
+    for (std::size_t k = 0; k < which.size(); ++k)
+        corners[which[k]] = std::move(results[k]);
+}
+
+double SteadyPrimaryPeak(const PointResult& high)
+{
+    return high.completed ? high.figures.primaryPeak.value_or(0.0) : 0.0;
+}
+
+// Both switch-on runs; with a soft start, the worse of them for the fuse
+// again with the part still at its running resistance: a short interruption.
+void SwitchOnRuns(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
+{
+    const PointResult& high = result.corners.back();
+    std::vector<PointRequest> requests = setup.SwitchOnRequests(result.transformer, SteadyPrimaryPeak(high));
+    std::vector<PointResult> switchOns = run(requests);
+    result.switchOn = std::move(switchOns.front());
+    result.switchOnZero = std::move(switchOns.back());
+    const std::optional<Thermistor> part = setup.FixedThermistor();
+    if (!part || !result.switchOn->completed || !result.switchOnZero->completed || !high.figures.primaryRms)
+        return;
+    const auto pulse = [](const PointResult& r) { return r.figures.inrushPrimaryI2tHalf.value_or(0.0); };
+    PointRequest restart = pulse(*result.switchOnZero) > pulse(*result.switchOn) ? requests.back() : requests.front();
+    restart.corner = "switchOnRestart";
+    setup.SetThermistor(restart, result.transformer, RunningResistance(*part, *high.figures.primaryRms));
+    result.switchOnRestart = std::move(run({restart}).front());
+}
+
+std::vector<PointResult> SwitchOnsOf(const VerificationResult& result)
+{
+    std::vector<PointResult> runs;
+    for (const std::optional<PointResult>* run : {&result.switchOn, &result.switchOnZero, &result.switchOnRestart})
+        if (*run)
+            runs.push_back(**run);
+    return runs;
+}
+
+// The corners, the switch-on runs, the ratings and the heat of a design
+// whose transformer the result holds.
+void RunDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
+{
+    result.corners = run(CornerRequests(setup, result.transformer));
+    SettleThermistor(setup, result.transformer, result.corners, run);
+    SwitchOnRuns(setup, result, run);
+    const std::vector<PointResult> switchOns = SwitchOnsOf(result);
+    result.failed = !AllCompleted(result.corners) || !AllCompleted(switchOns);
+    if (!result.failed)
+        result.ratings = ComputeRatings(setup, result.corners, switchOns, setup.NoLoadPeak(result.transformer));
+    result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
+}
+
+// The smallest standard soft start the fuse for the steady current and the
+// diodes' surge bear, each candidate by both switch-on runs.
+SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoice& transformer,
+                                const PointResult& high, const VerifyRuns& run)
+{
+    const DesignInputs& in = setup.Inputs();
+    const double window = 0.5 / in.frequency;
+    const double n = transformer.emfRms / in.ratedMains;
+    const auto at = [&](double r25) {
+        std::vector<PointRequest> requests = setup.SwitchOnRequests(transformer, SteadyPrimaryPeak(high));
+        for (PointRequest& request : requests) {
+            setup.SetThermistor(request, transformer, r25);
+            request.waveforms = false;
+            request.netlist = false;
+        }
+        std::vector<SwitchOnFigures> figures;
+        for (const PointResult& r : run.runner.Run(requests)) {
+            SwitchOnFigures f = SwitchOnFiguresOf(r, n);
+            // A run that failed can show nothing safe: it bears no fuse.
+            if (!r.completed)
+                f.primaryI2tHalfPeriod = f.diodeI2tHalfPeriod = f.diodePeak = std::numeric_limits<double>::infinity();
+            figures.push_back(f);
+        }
+        return WorstOf(figures);
+    };
+    std::optional<SurgeLimit> surge;
+    if (const DiodeFamilyConstants* family = DiodeFamilyOf(setup.Defaults(), in.diodeSeries);
+        family && setup.CircuitTopology() != Topology::Direct)
+        surge = SurgeLimitOf(family->surgeCurrent, in.diodeI2t, window);
+    return ChooseThermistor(at, high.figures.primaryRms.value_or(0.0), ResolveFuse(in.fuse, setup.Defaults().switchOn),
+                            surge, window, setup.Defaults().switchOn);
+}
+
+}  // namespace
+
 VerificationResult RunVerification(const DesignSetup& setup, const std::optional<GivenTransformer>& given,
                                    PointRunner& runner, bool wantWaveforms, std::string_view netlistCorner)
 {
@@ -116,31 +258,22 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
         result.largerCapacitors = SizeLargerCapacitors(setup, setup.Inputs().type, runner);
     }
 
-    std::vector<PointRequest> requests;
-    for (const Corner corner : {Corner::Low, Corner::Rated, Corner::High})
-        requests.push_back(setup.CornerRequest(result.transformer, corner));
-    auto run = [&](std::vector<PointRequest> requests) {
-        for (PointRequest& request : requests) {
-            request.waveforms = wantWaveforms;
-            request.netlist = !netlistCorner.empty() && netlistCorner == request.corner;
+    const VerifyRuns run{runner, wantWaveforms, netlistCorner};
+    if (setup.Inputs().thermistor.mode == SoftStart::Choose) {
+        // The part is chosen on the corners without it; the design then runs with the part chosen.
+        result.corners = run(CornerRequests(setup, result.transformer));
+        if (AllCompleted(result.corners)) {
+            result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), run);
+            if (result.softStart->r25) {
+                DesignInputs in = setup.Inputs();
+                in.thermistor.mode = SoftStart::Fixed;
+                in.thermistor.r25 = result.softStart->r25;
+                RunDesign(DesignSetup(in, setup.Defaults()), result, run);
+                return result;
+            }
         }
-        std::vector<PointResult> results = runner.Run(requests);
-        if (results.size() != requests.size())
-            throw std::logic_error("the runner lost design points");
-        return results;
-    };
-    result.corners = run(requests);
-    // The switch-on runs last until the primary is back near its steady peak at high mains.
-    const PointResult& high = result.corners.back();
-    std::vector<PointResult> switchOns =
-        run(setup.SwitchOnRequests(result.transformer, high.completed ? high.figures.primaryPeak.value_or(0.0) : 0.0));
-    result.switchOn = std::move(switchOns.front());
-    result.switchOnZero = std::move(switchOns.back());
-    result.failed = !AllCompleted(result.corners) || !result.switchOn->completed || !result.switchOnZero->completed;
-    if (!result.failed)
-        result.ratings = ComputeRatings(setup, result.corners, {*result.switchOn, *result.switchOnZero},
-                                        setup.NoLoadPeak(result.transformer));
-    result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
+    }
+    RunDesign(setup, result, run);
     return result;
 }
 
@@ -221,6 +354,11 @@ Json VerificationJson(const DesignSetup& setup, const VerificationResult& result
         json["switchOn"] = SwitchOnJson(*result.switchOn);
     if (result.switchOnZero)
         json["switchOnZero"] = SwitchOnJson(*result.switchOnZero);
+    if (result.switchOnRestart)
+        json["switchOnRestart"] = SwitchOnJson(*result.switchOnRestart);
+    if (result.softStart)
+        json["softStartChoice"] = Json{{"r25", result.softStart->r25 ? Json(*result.softStart->r25) : Json(nullptr)},
+                                       {"reason", SoftStartWords(*result.softStart)}};
     if (!result.sizeOnly)
         json["ratings"] = result.ratings ? ToJson(*result.ratings) : Json(nullptr);
     json["verdict"] = ToJson(VerdictOf(setup, result));

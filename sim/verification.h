@@ -44,6 +44,10 @@ struct VerificationResult {
     std::vector<PointResult> corners;
     // Switched on at the voltage peak, and at the voltage zero with remanence.
     std::optional<PointResult> switchOn, switchOnZero;
+    // With a soft start: the worse of them again with the part still warm.
+    std::optional<PointResult> switchOnRestart;
+    // A soft start chosen from the standard parts, when the design asks for one.
+    std::optional<SoftStartChoice> softStart;
     std::optional<Ratings> ratings;  // only when every run completed
     // The worst corner's heat and life, from the completed corners.
     std::optional<HeatAndLife> heat;

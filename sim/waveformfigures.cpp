@@ -7,6 +7,7 @@
 
 #include "sim/figuretable.h"
 #include "sim/heatfigures.h"
+#include "sim/switchon.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ namespace {
 double AddWindingFigures(const SimModel& model, const FigureContext& context, const CircuitProbes& probes,
                          const WindowSamples& window, const VectorSource& vectors, Figures& f, HeatSources& heat)
 {
-    double inputPower = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0;
+    double inputPower = 0.0, thermistorLoss = 0.0, windingLoss = 0.0, secondaryRms = 0.0, secondaryPeak = 0.0, terminalVA = 0.0;
     std::vector<double> ampereTurns(window.Time().size(), 0.0);
     double dampingLoss = 0.0;
     for (const WindingProbe& w : probes.windings) {
@@ -139,6 +140,7 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
         const double rms = window.Rms(i);
         // The mains' own resistance takes its share before the plug.
         inputPower += window.Mean(Product(e, i)) - model.mainsResistance * rms * rms;
+        thermistorLoss += model.thermistorResistance * rms * rms;
         windingLoss += model.windingResistance * rms * rms;
         heat.windingRmsSquares += rms * rms;
         ++heat.windings;
@@ -152,12 +154,14 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
             // What the damping resistor takes: the EMF less the terminal voltage less the resistive drop.
             std::vector<double> across(i.size());
             for (std::size_t k = 0; k < i.size(); ++k)
-                across[k] = e[k] - u[k] - (model.windingResistance + model.mainsResistance) * i[k];
+                across[k] = e[k] - u[k] - (model.windingResistance + model.mainsResistance + model.thermistorResistance) * i[k];
             dampingLoss += window.Mean(Product(across, across)) / model.leakageDamping;
         }
     }
     f.inputPower = inputPower;
     f.windingLoss = windingLoss;
+    if (model.thermistorResistance > 0.0)
+        f.thermistorLoss = thermistorLoss;
     f.secondaryRms = secondaryRms;
     f.secondaryPeak = secondaryPeak;
     f.terminalVA = terminalVA;
@@ -347,8 +351,9 @@ Figures ComputeSwitchOnFigures(const SimModel& model, const FigureContext& conte
         f.inrushPrimaryPeak = MaxAbs(primary);
         f.inrushPrimaryI2tHalf = SquareIntegral(time, primary, half);
         f.inrushPrimaryI2t = SquareIntegral(time, primary, end);
-        const double resistance = model.mainsResistance + model.core->primaryResistance;
-        f.inrushPrimaryBound = std::sqrt(2.0) * model.emfRms / std::max(resistance, 1e-6) * context.turnsRatio;
+        const double n2 = context.turnsRatio * context.turnsRatio;
+        f.inrushPrimaryBound = PrimaryPeakBound(model.emfRms / context.turnsRatio, model.core->primaryResistance / n2,
+                                                model.mainsResistance / n2, model.thermistorResistance / n2);
     }
     for (const DiodeProbe& d : probes.diodes) {
         const std::span<const double> i = Required(vectors, d.current, time.size());

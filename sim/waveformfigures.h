@@ -38,7 +38,7 @@ struct Figures {
     std::optional<double> secondaryRms, secondaryPeak, primaryRms, primaryPeak, transformerVA, terminalVA, formFactor;
     std::optional<double> diodePeak, diodeAverage, diodeRms, diodeReverse;
     std::optional<double> capacitorRippleRms, windingLoss, diodeLoss, esrLoss, regulatorLoss, headroom;
-    std::optional<double> inductorLoss, inputPower, loadPower;
+    std::optional<double> inductorLoss, inputPower, loadPower, thermistorLoss;
     // Heat and life, from the run's dissipations and the thermal context.
     std::optional<double> regulatorDissipation, heatSinkRequired, regulatorJunction;
     std::optional<double> capacitorRippleEffective, capacitorCoreTemperature, capacitorLife, capacitorRatingNeeded;

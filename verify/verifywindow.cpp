@@ -402,18 +402,21 @@ void VerifyWindow::BuildResultGroups(QVBoxLayout* column)
     };
     ratings_ = lines("lblRatings", Qt::PlainText);
     heat_ = lines("lblHeat", Qt::RichText);
-    resultTabs_->addTab(ratings_, QStringLiteral("元件额定值"));
-    // The heat lines outnumber the ratings: they scroll within the tab the
-    // ratings size, and the column keeps to the screen.
-    auto* heatScroll = new QScrollArea(resultTabs_);
-    heatScroll->setObjectName(QStringLiteral("scrHeat"));
-    heatScroll->setFrameShape(QFrame::NoFrame);
-    heatScroll->setWidgetResizable(true);
-    heatScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    heatScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    heatScroll->setMinimumHeight(6 * fontMetrics().lineSpacing());
-    heatScroll->setWidget(heat_);
-    resultTabs_->addTab(heatScroll, QStringLiteral("热设计与寿命"));
+    // Either may outnumber the lines the column has room for: each scrolls
+    // within its tab, and the column keeps to the screen.
+    auto scrolled = [this](QLabel* label, const char* name) {
+        auto* scroll = new QScrollArea(resultTabs_);
+        scroll->setObjectName(QLatin1String(name));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        scroll->setMinimumHeight(6 * fontMetrics().lineSpacing());
+        scroll->setWidget(label);
+        return scroll;
+    };
+    resultTabs_->addTab(scrolled(ratings_, "scrRatings"), QStringLiteral("元件额定值"));
+    resultTabs_->addTab(scrolled(heat_, "scrHeat"), QStringLiteral("热设计与寿命"));
     // A taller screen shows more of them.
     column->addWidget(resultTabs_, 1);
 }

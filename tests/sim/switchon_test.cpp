@@ -6,6 +6,7 @@
 #include "sim/core.h"
 #include "sim/designsetup.h"
 #include "sim/netlist.h"
+#include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "simhelpers.h"
 
@@ -153,6 +154,94 @@ TEST(SwitchOn, ARunGoesOnUntilThePrimarySettlesAtMostItsLongest)
     EXPECT_GE(runs[0].model.cycles, 5);
     EXPECT_EQ(runs[1].model.cycles, 50);
     EXPECT_NEAR(runs[1].model.windowEnd, 1.0, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+const GivenTransformer Toroid100{TransformerType::Toroidal, 100, 20, std::nullopt, std::nullopt};
+
+DesignInputs SoftStartDesign(SoftStart mode, std::optional<double> r25 = std::nullopt)
+{
+    DesignInputs in = PowerDesign(4, 24.0, 3.0, 10000.0);
+    in.ratedMains = 230.0;
+    in.quickTransformerPower = 100.0;
+    in.thermistor.mode = mode;
+    in.thermistor.r25 = r25;
+    return in;
+}
+
+// A fixed soft start: the corners run it at the running resistance their own
+// primary current gives, the switch-ons cold, the restart warm; the ratings
+// name the fuse the cold switch-ons and the high corner's current need and
+// the energy the part takes.
+TEST(SoftStart, AFixedPartRunsWarmInTheCornersColdAtSwitchOnAndWarmAgainAtARestart)
+{
+    const DesignSetup setup(SoftStartDesign(SoftStart::Fixed, 10.0), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+    ASSERT_FALSE(v.failed);
+    const Thermistor part = *setup.FixedThermistor();
+    const double n2 = std::pow(v.transformer.emfRms / 230.0, 2);
+    for (const PointResult& corner : v.corners) {
+        SCOPED_TRACE(corner.corner);
+        const double running = RunningResistance(part, *corner.figures.primaryRms);
+        EXPECT_NEAR(corner.model.thermistorResistance / n2, running, 0.011 * running);
+        EXPECT_GT(*corner.figures.thermistorLoss, 0.0);
+    }
+    EXPECT_NEAR(v.switchOn->model.thermistorResistance / n2, 10.0, 1e-9);
+    EXPECT_NEAR(v.switchOnZero->model.thermistorResistance / n2, 10.0, 1e-9);
+    ASSERT_TRUE(v.switchOnRestart && v.switchOnRestart->completed);
+    const double highRms = *v.corners.back().figures.primaryRms;
+    EXPECT_NEAR(v.switchOnRestart->model.thermistorResistance / n2, RunningResistance(part, highRms), 1e-9);
+    EXPECT_GT(*v.switchOnRestart->figures.inrushPrimaryPeak, *v.switchOnZero->figures.inrushPrimaryPeak);
+
+    const Ratings& r = *v.ratings;
+    const double pulse =
+        std::max(*v.switchOn->figures.inrushPrimaryI2tHalf, *v.switchOnZero->figures.inrushPrimaryI2tHalf);
+    const FuseChoice expected = ChooseFuse(highRms, pulse, ResolveFuse({}, DefaultSwitchOnDefaults()));
+    ASSERT_TRUE(r.primaryFuse && expected.rating);
+    EXPECT_EQ(*r.primaryFuse, *expected.rating);
+    EXPECT_EQ(*r.thermistorR25, 10.0);
+    const double energy =
+        10.0 * std::max(*v.switchOn->figures.inrushPrimaryI2t, *v.switchOnZero->figures.inrushPrimaryI2t);
+    EXPECT_NEAR(*r.thermistorEnergy, energy, 1e-9 * energy);
+    EXPECT_EQ(*r.restartI2t, *v.switchOnRestart->figures.inrushPrimaryI2tHalf);
+    const Verdict verdict = VerdictOf(setup, v);
+    ASSERT_NE(verdict.Of(RequirementKind::RestartFuse), nullptr);
+    EXPECT_EQ(verdict.Of(RequirementKind::RestartFuse)->met, *r.restartI2t <= *r.restartFuseI2t);
+}
+
+// "Choose" takes the smallest standard part whose cold switch-ons the fuse
+// for the steady current bears, and runs the design with it.
+TEST(SoftStart, ChooseTakesTheSmallestPartTheSteadyFuseBears)
+{
+    const DesignSetup setup(SoftStartDesign(SoftStart::Choose), DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+    ASSERT_FALSE(v.failed);
+    ASSERT_TRUE(v.softStart && v.softStart->r25);
+    const double r25 = *v.softStart->r25;
+    EXPECT_EQ(*v.ratings->thermistorR25, r25);
+    const std::vector<ThermistorPart>& parts = DefaultSwitchOnDefaults().thermistors;
+    const auto chosen = std::find_if(parts.begin(), parts.end(), [&](const ThermistorPart& p) { return p.r25 == r25; });
+    ASSERT_NE(chosen, parts.end());
+    ASSERT_NE(chosen, parts.begin()) << "a part is needed at all";
+    // The next smaller part lets the switch-on exceed the steady fuse.
+    const FuseRules rules = ResolveFuse({}, DefaultSwitchOnDefaults());
+    const FuseChoice steadyOnly = ChooseFuse(*v.corners.back().figures.primaryRms, 0.0, rules);
+    DesignSetup smaller(SoftStartDesign(SoftStart::Fixed, (chosen - 1)->r25), DefaultSimDefaults());
+    double worst = 0.0;
+    for (PointRequest request : smaller.SwitchOnRequests(v.transformer, 0.0)) {
+        const PointResult run = pool.Run({request}).front();
+        ASSERT_TRUE(run.completed);
+        worst = std::max(worst, *run.figures.inrushPrimaryI2tHalf);
+    }
+    EXPECT_FALSE(PulseWithstood(rules, *steadyOnly.rating, worst));
+    const double chosenPulse =
+        std::max(*v.switchOn->figures.inrushPrimaryI2tHalf, *v.switchOnZero->figures.inrushPrimaryI2tHalf);
+    EXPECT_TRUE(PulseWithstood(rules, *steadyOnly.rating, chosenPulse));
 }
 
 }  // namespace

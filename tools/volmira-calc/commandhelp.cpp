@@ -255,6 +255,11 @@ std::string DiodeDefaults(double ThermalDefaults::DiodePackage::*field, std::str
     return text;
 }
 
+const SwitchOnDefaults& Protection()
+{
+    return DefaultSimDefaults().switchOn;
+}
+
 const CoreDefaults& Cores()
 {
     return DefaultSimDefaults().core;
@@ -288,6 +293,35 @@ const SimulationOption SwitchOnRows[] = {
      [] { return "the saturated (air-core) inductance's reactance over U1^2/S, " +
                  Range(SwitchOnLimits::AirReactance, "") + "; default " + PerCore(&CoreConstants::airReactance); }},
     {"--ideal-mains", false, [] { return std::string("no mains impedance at all"); }},
+    {"--fuse-derating SHARE", false,
+     [] { return "the share of its rated current a time-lag fuse carries continuously, " +
+                 Range(ProtectionLimits::FuseDerating, "") + "; default " + Number(Protection().fuseDerating); }},
+    {"--fuse-pulse-factor SHARE", false,
+     [] { return "the share of its pre-arcing I2t a fuse bears at every switch-on, " +
+                 Range(ProtectionLimits::PulseFactor, "") + "; default " + Number(Protection().fusePulseFactor); }},
+    {"--fuse-i2t RATING:I2T,...", false,
+     [] { return std::string("data-sheet pre-arcing I2t at 10 ms by rated current (A:A2s); a rating not given "
+                             "takes the standard's bound In^2 A2s, a conservative one"); }},
+    {"--soft-start none|fixed|choose", false,
+     [] { return std::string("a thermistor in the primary: none, the part of --ntc-r25, or the smallest standard "
+                             "one the fuse and the diodes bear; default none"); }},
+    {"--ntc-r25 OHM", false,
+     [] { return "fixed: its cold resistance, " + Range(ProtectionLimits::ThermistorR25, "ohm"); }},
+    {"--ntc-max-current A", false,
+     [] { return "its data sheet's largest steady current, " + Range(ProtectionLimits::ThermistorCurrent, "A") +
+                 "; default the typical part's of that R25"; }},
+    {"--ntc-residual OHM", false,
+     [] { return "its resistance at that current, " + Range(ProtectionLimits::ThermistorResidual, "ohm") +
+                 "; default the typical part's"; }},
+    {"--ntc-exponent N", false,
+     [] { return "n of its law R(I) = R(Imax) (Imax/I)^n, " + Range(ProtectionLimits::ThermistorExponent, "") +
+                 "; default " + Number(Protection().thermistorExponent); }},
+    {"--ntc-running OHM", false,
+     [] { return "its running resistance as measured, in place of the law, " +
+                 Range(ProtectionLimits::RunningResistance, "ohm"); }},
+    {"--diode-i2t A2S", false,
+     [] { return "the diodes' data-sheet I2t, " + Range(ProtectionLimits::DiodeI2t, "A2s") +
+                 "; default that of a half-sine of their IFSM over a half period"; }},
 };
 
 const SimulationOption ThermalRows[] = {
@@ -466,7 +500,7 @@ std::string VerifyHelp(VerifyMode mode)
     OptionGroup(out, "heat and life options", thermal, ThermalRows, mode);
     std::vector<std::string_view> switchOn(SwitchOnOptionNames().begin(), SwitchOnOptionNames().end());
     switchOn.insert(switchOn.end(), SwitchOnFlagNames().begin(), SwitchOnFlagNames().end());
-    OptionGroup(out, "mains and core options (every run; the core for switch-on)", switchOn, SwitchOnRows, mode);
+    OptionGroup(out, "mains, core and switch-on options", switchOn, SwitchOnRows, mode);
     if (verify)
         OptionGroup(out, "tolerance analysis options", ToleranceOptionNames(), ToleranceRows, mode);
     return out;

@@ -1,6 +1,8 @@
 #include "switchonoptions.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "optionnumber.h"
 #include "sim/inputlimits.h"
@@ -11,8 +13,36 @@ namespace {
 constexpr std::string_view SwitchOnOptions[] = {
     "--mains-resistance", "--mains-inductance", "--primary-resistance", "--no-load-current",
     "--saturation-ratio", "--remanence",        "--air-reactance",
+    // The protection's.
+    "--fuse-derating", "--fuse-pulse-factor", "--fuse-i2t", "--soft-start", "--ntc-r25", "--ntc-max-current",
+    "--ntc-residual", "--ntc-exponent", "--ntc-running", "--diode-i2t",
 };
 constexpr std::string_view SwitchOnFlags[] = {"--ideal-mains"};
+
+// "RATING:I2T,…": a data sheet's pre-arcing I²t by rated current.
+std::vector<FuseI2t> FuseI2ts(const CommandLine& line)
+{
+    constexpr std::string_view option = "--fuse-i2t";
+    std::vector<FuseI2t> table;
+    const auto text = line.Value(option);
+    for (std::size_t start = 0; text && start <= text->size();) {
+        const std::size_t end = std::min(text->find(',', start), text->size());
+        const std::string_view row = text->substr(start, end - start);
+        start = end + 1;
+        const std::size_t colon = row.find(':');
+        if (colon == std::string_view::npos)
+            throw UsageError(std::string(option) + ": give RATING:I2T[,RATING:I2T…] in A and A²s, not '" +
+                             std::string(row) + "'");
+        const FuseI2t entry{OptionNumber(option, row.substr(0, colon)), OptionNumber(option, row.substr(colon + 1))};
+        const InputLimit limit = ProtectionLimits::FuseI2t;
+        if (entry.rating <= 0.0 || entry.i2t < limit.low || entry.i2t > limit.high)
+            throw UsageError(std::string(option) + ": '" + std::string(row) +
+                             "' is out of range: a rating above 0 A and an I²t of " + std::to_string(limit.low) +
+                             " to " + std::to_string(limit.high) + " A²s");
+        table.push_back(entry);
+    }
+    return table;
+}
 
 }  // namespace
 
@@ -41,4 +71,29 @@ SwitchOnInputs ReadSwitchOnInputs(const CommandLine& line)
     in.remanence = NumberIn(line, "--remanence", Remanence);
     in.airReactance = NumberIn(line, "--air-reactance", AirReactance);
     return in;
+}
+
+void ReadProtectionInputs(const CommandLine& line, SimulationChoices& choices)
+{
+    using namespace ProtectionLimits;
+    choices.fuse.derating = NumberIn(line, "--fuse-derating", FuseDerating);
+    choices.fuse.pulseFactor = NumberIn(line, "--fuse-pulse-factor", PulseFactor);
+    choices.fuse.preArcing = FuseI2ts(line);
+    ThermistorInputs& ntc = choices.thermistor;
+    if (const auto mode = line.Value("--soft-start")) {
+        const std::optional<SoftStart> named = SoftStartNamed(*mode);
+        if (!named)
+            throw UsageError("--soft-start: '" + std::string(*mode) + "' is not none, fixed or choose");
+        ntc.mode = *named;
+    }
+    ntc.r25 = NumberIn(line, "--ntc-r25", ThermistorR25);
+    ntc.maxCurrent = NumberIn(line, "--ntc-max-current", ThermistorCurrent);
+    ntc.resistanceAtMax = NumberIn(line, "--ntc-residual", ThermistorResidual);
+    ntc.exponent = NumberIn(line, "--ntc-exponent", ThermistorExponent);
+    ntc.runningResistance = NumberIn(line, "--ntc-running", ProtectionLimits::RunningResistance);
+    if (ntc.mode == SoftStart::Fixed && !ntc.r25)
+        throw UsageError("--soft-start fixed needs --ntc-r25");
+    if (ntc.mode != SoftStart::Fixed && ntc.r25)
+        throw UsageError("--ntc-r25 is for --soft-start fixed");
+    choices.diodeI2t = NumberIn(line, "--diode-i2t", DiodeI2t);
 }

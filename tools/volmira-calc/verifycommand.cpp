@@ -281,6 +281,7 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.regulatorInputLimit = Number(line, "--regulator-input-limit", 0.0, false);
     choices.thermal = ReadThermalInputs(line, page.page == Page::Regulated);
     choices.switchOn = ReadSwitchOnInputs(line);
+    ReadProtectionInputs(line, choices);
     return options;
 }
 
