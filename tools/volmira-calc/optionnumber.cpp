@@ -1,5 +1,6 @@
 #include "optionnumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,4 +43,21 @@ std::optional<double> NumberIn(const CommandLine& line, std::string_view option,
         throw UsageError(std::string(option) + ": '" + Echo(*line.Value(option)) + "' is out of range" + range);
     }
     return value;
+}
+
+std::vector<NumberPair> NumberPairs(const CommandLine& line, std::string_view option, std::string_view form)
+{
+    std::vector<NumberPair> pairs;
+    const auto text = line.Value(option);
+    for (std::size_t start = 0; text && start <= text->size();) {
+        const std::size_t end = std::min(text->find(',', start), text->size());
+        const std::string_view row = text->substr(start, end - start);
+        start = end + 1;
+        const std::size_t colon = row.find(':');
+        if (colon == std::string_view::npos)
+            throw UsageError(std::string(option) + ": give " + std::string(form) + "[," + std::string(form) +
+                             "…], not '" + Echo(row) + "'");
+        pairs.push_back({OptionNumber(option, row.substr(0, colon)), OptionNumber(option, row.substr(colon + 1)), row});
+    }
+    return pairs;
 }

@@ -1,12 +1,13 @@
 #include "switchonoptions.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "optionnumber.h"
 #include "sim/inputlimits.h"
 #include "usageerror.h"
+#include "utf8text.h"
 
 namespace {
 
@@ -24,22 +25,14 @@ std::vector<FuseI2t> FuseI2ts(const CommandLine& line)
 {
     constexpr std::string_view option = "--fuse-i2t";
     std::vector<FuseI2t> table;
-    const auto text = line.Value(option);
-    for (std::size_t start = 0; text && start <= text->size();) {
-        const std::size_t end = std::min(text->find(',', start), text->size());
-        const std::string_view row = text->substr(start, end - start);
-        start = end + 1;
-        const std::size_t colon = row.find(':');
-        if (colon == std::string_view::npos)
-            throw UsageError(std::string(option) + ": give RATING:I2T[,RATING:I2T…] in A and A²s, not '" +
-                             std::string(row) + "'");
-        const FuseI2t entry{OptionNumber(option, row.substr(0, colon)), OptionNumber(option, row.substr(colon + 1))};
+    for (const NumberPair& pair : NumberPairs(line, option, "RATING:I2T")) {
         const InputLimit limit = ProtectionLimits::FuseI2t;
-        if (entry.rating <= 0.0 || entry.i2t < limit.low || entry.i2t > limit.high)
-            throw UsageError(std::string(option) + ": '" + std::string(row) +
-                             "' is out of range: a rating above 0 A and an I²t of " + std::to_string(limit.low) +
-                             " to " + std::to_string(limit.high) + " A²s");
-        table.push_back(entry);
+        if (pair.first <= 0.0 || pair.second < limit.low || pair.second > limit.high) {
+            char range[96];
+            std::snprintf(range, sizeof range, "a rating above 0 A and an I2t of %g to %g A2s", limit.low, limit.high);
+            throw UsageError(std::string(option) + ": '" + Echo(pair.row) + "' is out of range: " + range);
+        }
+        table.push_back({pair.first, pair.second});
     }
     return table;
 }

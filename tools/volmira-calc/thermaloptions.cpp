@@ -52,25 +52,16 @@ std::vector<RippleMultiplier> RippleMultipliers(const CommandLine& line)
 {
     constexpr std::string_view option = "--ripple-multipliers";
     std::vector<RippleMultiplier> table;
-    const auto text = line.Value(option);
-    if (!text)
-        return table;
-    for (std::size_t start = 0; start <= text->size();) {
-        const std::size_t end = std::min(text->find(',', start), text->size());
-        const std::string_view row = text->substr(start, end - start);
-        start = end + 1;
-        const std::size_t colon = row.find(':');
-        if (colon == std::string_view::npos)
-            throw UsageError(std::string(option) + ": give HZ:K[,HZ:K…], not '" + Echo(row) + "'");
-        const RippleMultiplier m{OptionNumber(option, row.substr(0, colon)),
-                                 OptionNumber(option, row.substr(colon + 1))};
+    for (const NumberPair& pair : NumberPairs(line, option, "HZ:K")) {
+        const RippleMultiplier m{pair.first, pair.second};
         if (m.hertz <= 0.0 || m.factor <= 0.0)
-            throw UsageError(std::string(option) + ": '" + Echo(row) +
+            throw UsageError(std::string(option) + ": '" + Echo(pair.row) +
                              "' is out of range: the frequency and the factor are above 0");
         if (!table.empty() && m.hertz <= table.back().hertz) {
             char after[48];
             std::snprintf(after, sizeof after, "%g Hz", table.back().hertz);
-            throw UsageError(std::string(option) + ": the frequencies rise, but '" + Echo(row) + "' follows " + after);
+            throw UsageError(std::string(option) + ": the frequencies rise, but '" + Echo(pair.row) + "' follows " +
+                             after);
         }
         table.push_back(m);
     }

@@ -1,0 +1,142 @@
+// The mains, core and switch-on options of verify and size: each value read
+// into the choices, each kind of wrong value refused before any simulation,
+// and the choices reaching the runs.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clirunner.h"
+#include "tools/volmira-calc/switchonoptions.h"
+#include "tools/volmira-calc/usageerror.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The choices a command line's options give, read as verify reads them.
+SimulationChoices Read(std::vector<std::string> arguments)
+{
+    std::vector<std::string_view> values(SwitchOnOptionNames().begin(), SwitchOnOptionNames().end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    const CommandLine line(argv, OptionSpec{values, SwitchOnFlagNames(), 0, {}});
+    SimulationChoices choices;
+    choices.switchOn = ReadSwitchOnInputs(line);
+    ReadProtectionInputs(line, choices);
+    return choices;
+}
+
+TEST(SwitchOnOptions, EachGivenValueReachesTheChoices)
+{
+    const SimulationChoices c =
+        Read({"--mains-resistance", "1.5", "--mains-inductance", "0.002", "--primary-resistance", "12",
+              "--no-load-current", "0.05", "--saturation-ratio", "1.4", "--remanence", "0.6", "--air-reactance", "0.02",
+              "--fuse-derating", "0.8", "--fuse-pulse-factor", "0.4", "--fuse-i2t", "1:2.5,1.6:7", "--soft-start",
+              "fixed", "--ntc-r25", "16", "--ntc-max-current", "3", "--ntc-residual", "0.5", "--ntc-exponent", "1.2",
+              "--ntc-running", "1.1", "--diode-i2t", "40"});
+    const SwitchOnInputs& s = c.switchOn;
+    EXPECT_FALSE(s.idealMains);
+    EXPECT_EQ(s.mainsResistance, 1.5);
+    EXPECT_EQ(s.mainsInductance, 0.002);
+    EXPECT_EQ(s.primaryResistance, 12.0);
+    EXPECT_EQ(s.noLoadShare, 0.05);
+    EXPECT_EQ(s.saturationRatio, 1.4);
+    EXPECT_EQ(s.remanence, 0.6);
+    EXPECT_EQ(s.airReactance, 0.02);
+    EXPECT_EQ(c.fuse.derating, 0.8);
+    EXPECT_EQ(c.fuse.pulseFactor, 0.4);
+    EXPECT_EQ(c.fuse.preArcing, (std::vector<FuseI2t>{{1.0, 2.5}, {1.6, 7.0}}));
+    EXPECT_EQ(c.thermistor.mode, SoftStart::Fixed);
+    EXPECT_EQ(c.thermistor.r25, 16.0);
+    EXPECT_EQ(c.thermistor.maxCurrent, 3.0);
+    EXPECT_EQ(c.thermistor.resistanceAtMax, 0.5);
+    EXPECT_EQ(c.thermistor.exponent, 1.2);
+    EXPECT_EQ(c.thermistor.runningResistance, 1.1);
+    EXPECT_EQ(c.diodeI2t, 40.0);
+
+    const SimulationChoices none = Read({"--ideal-mains"});
+    EXPECT_TRUE(none.switchOn.idealMains);
+    EXPECT_FALSE(none.switchOn.mainsResistance || none.switchOn.primaryResistance || none.switchOn.remanence);
+    EXPECT_EQ(none.thermistor.mode, SoftStart::None);
+    EXPECT_TRUE(none.fuse.preArcing.empty());
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> options;
+    const char* message;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class SwitchOnOptionRefusal : public ::testing::TestWithParam<Refusal> {};
+
+// A usage error (exit 64) naming the option and what it takes, and nothing on standard output.
+TEST_P(SwitchOnOptionRefusal, IsAUsageErrorNamingTheOption)
+{
+    const Refusal& c = GetParam();
+    std::vector<std::string> args = {"verify", "power", "--circuit", "4", "--rated-voltage", "230", "--frequency", "50",
+                                     "--diode-drop", "0.7", "--output-voltage", "12", "--output-current", "1",
+                                     "--capacitance", "4700", "--jobs", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 64) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.message));
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SwitchOnOptionRefusal,
+    ::testing::Values(
+        Refusal{"MainsResistanceAboveItsRange", {"--mains-resistance", "101"},
+                "--mains-resistance: '101' is out of range (0 to 100)"},
+        Refusal{"SaturationAtTheWorkingFlux", {"--saturation-ratio", "1"},
+                "--saturation-ratio: '1' is out of range (1.05 to 3)"},
+        Refusal{"IdealMainsWithAnImpedance", {"--ideal-mains", "--mains-inductance", "0.001"},
+                "--ideal-mains has no impedance"},
+        Refusal{"FixedSoftStartWithoutItsPart", {"--soft-start", "fixed"}, "--soft-start fixed needs --ntc-r25"},
+        Refusal{"PartWithoutAFixedSoftStart", {"--ntc-r25", "10"}, "--ntc-r25 is for --soft-start fixed"},
+        Refusal{"UnknownSoftStart", {"--soft-start", "slow"}, "--soft-start: 'slow' is not none, fixed or choose"},
+        Refusal{"FuseI2tWithoutItsValue", {"--fuse-i2t", "1:2,3"}, "--fuse-i2t: give RATING:I2T[,RATING:I2T…], not '3'"},
+        Refusal{"FuseI2tOfNothing", {"--fuse-i2t", "1:0"}, "--fuse-i2t: '1:0' is out of range"},
+        Refusal{"DeratingBeyondTheRating", {"--fuse-derating", "1.2"}, "--fuse-derating: '1.2' is out of range (0.1 to 1)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Json Verify(std::vector<std::string> options)
+{
+    std::vector<std::string> args = {"verify", "power", "--circuit", "4", "--rated-voltage", "230", "--frequency", "50",
+                                     "--diode-drop", "0.7", "--output-voltage", "24", "--output-current", "3",
+                                     "--capacitance", "10000", "--va", "100", "--secondary", "20", "--json",
+                                     "--jobs", "3"};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Json::parse(run.out);
+}
+
+// The choices reach the runs: ideal mains leave the impedance out of every
+// run, a fixed soft start puts its part into the ratings and its restart
+// into the document.
+TEST(SwitchOnOptions, TheChoicesReachTheRuns)
+{
+    const Json ideal = Verify({"--ideal-mains"});
+    EXPECT_EQ(ideal.at("defaults").at("mainsAndCore").at("mainsResistance"), 0.0);
+    for (const Json& corner : ideal.at("corners"))
+        EXPECT_EQ(corner.at("model").at("mainsResistance"), 0.0);
+    EXPECT_EQ(ideal.at("switchOnZero").at("model").at("mainsInductance"), 0.0);
+    EXPECT_FALSE(ideal.contains("switchOnRestart"));
+
+    const Json soft = Verify({"--soft-start", "fixed", "--ntc-r25", "10"});
+    EXPECT_EQ(soft.at("ratings").at("thermistorR25"), 10.0);
+    EXPECT_TRUE(soft.at("switchOnRestart").at("figures").contains("inrushPrimaryPeak"));
+    EXPECT_GT(soft.at("corners").at(2).at("figures").at("thermistorLoss").get<double>(), 0.0);
+    EXPECT_THAT(soft.at("ratings").at("fuseChoice").at("reason").get<std::string>(), HasSubstr("保险丝"));
+}
+
+}  // namespace
