@@ -192,9 +192,14 @@ std::string FuseWords(const FuseChoice& c)
             words += "；由接通电流决定，稳态电流只需 T " + FuseRatingText(*c.steadyRating);
         return words;
     }
-    case FuseShortfall::SteadyBeyondSeries:
-        return steady + "，需要额定电流不小于 " + ThreeSignificantText(c.neededRating) +
-               " A 的保险丝，超出 5×20 mm 延时保险丝系列（最大 6.3 A）：需要更大型号的保险丝";
+    case FuseShortfall::SteadyBeyondSeries: {
+        // The steady current's own need first; the switch-on may ask still more.
+        const double steadyNeed = c.steadyRms / c.derating;
+        std::string words = steady + "，需要额定电流不小于 " + ThreeSignificantText(steadyNeed) + " A 的保险丝";
+        if (c.neededRating > steadyNeed * 1.0005)
+            words += "（" + pulse + "，要求不小于 " + ThreeSignificantText(c.neededRating) + " A）";
+        return words + "，超出 5×20 mm 延时保险丝系列（最大 6.3 A）：需要更大型号的保险丝";
+    }
     case FuseShortfall::InrushBeyondSeries:
         return pulse + "，5×20 mm 延时保险丝系列中没有一个能反复承受：应加软启动 NTC 热敏电阻；或用额定电流不小于 " +
                ThreeSignificantText(c.neededRating) + " A 的保险丝，它是稳态所需 T " +

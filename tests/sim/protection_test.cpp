@@ -105,6 +105,9 @@ TEST(SwitchOnFuse, WordsSayWhyThisFuseOrWhatWouldDo)
     const std::string steady = FuseWords(ChooseFuse(5.0, 1.0, Rules()));
     EXPECT_THAT(steady, HasSubstr("不小于 6.67 A"));
     EXPECT_THAT(steady, HasSubstr("需要更大型号的保险丝"));
+    // A switch-on asking more than the steady current is named as such: 5 A steady needs 6.67 A, 60 A²s 14.4 A.
+    const std::string both = FuseWords(ChooseFuse(5.0, 60.0, Rules()));
+    EXPECT_THAT(both, HasSubstr("初级电流 5.00 A，需要额定电流不小于 6.67 A 的保险丝（接通时前半周期初级 I²t 60.0 A²s，要求不小于 14.4 A）"));
 
     const std::string inrush = FuseWords(ChooseFuse(1.0, 20.0, Rules()));
     EXPECT_THAT(inrush, HasSubstr("I²t 20.0 A²s"));
