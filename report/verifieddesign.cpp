@@ -47,6 +47,7 @@ VerifiedDesign VerifiedDesignOf(const DesignSetup& setup, const QuickRun& quick,
     design.currentCorner = setup.CurrentCorner();
     design.regulatorInputLimit = setup.RegulatorInputLimit();
     design.thermal = setup.Thermal();
+    design.diodeSeries = setup.Inputs().diodeSeries;
     design.verdict = VerdictOf(setup, result);
     design.result = std::move(result);
     return design;

@@ -52,6 +52,7 @@ struct VerifiedDesign {
     Corner currentCorner = Corner::Rated;          // where I2 is held to the nameplate
     std::optional<double> regulatorInputLimit;     // V, on the regulated page
     ThermalContext thermal;                        // the heat-and-life inputs as the runs used them
+    std::string diodeSeries;                       // the diodes' series; empty for an entered drop
     VerificationResult result;
     Verdict verdict;
 

@@ -356,6 +356,9 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
     const QStringList ratings = PartRatingLines(design.result.ratings);
     if (!ratings.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("元件额定值"), ratings));
+    if (const QStringList protection = SwitchOnProtectionLines(design.result, design.diodeSeries);
+        !protection.isEmpty())
+        content.sections.push_back(LinesSection(QStringLiteral("接通：保险丝、浪涌与软启动"), protection));
     // The heat and life and the tolerance analysis have a page each; what
     // follows starts the next.
     const bool heat = design.result.heat.has_value();

@@ -112,6 +112,31 @@ QStringList PartRatingLines(const std::optional<Ratings>& ratings)
     return lines;
 }
 
+QStringList SwitchOnProtectionLines(const VerificationResult& result, std::string_view diodeSeries)
+{
+    QStringList lines;
+    if (!result.ratings)
+        return lines;
+    const Ratings& r = *result.ratings;
+    if (r.fuse)
+        lines << QString::fromStdString(FuseWords(*r.fuse));
+    if (r.restartI2t && r.restartFuseI2t)
+        lines << QStringLiteral("热态重新接通（热敏电阻未冷却）时前半周期初级 I²t %1 A²s，所选保险丝熔断前 I²t %2 A²s")
+                     .arg(ThreeSignificant(r.restartI2t), ThreeSignificant(r.restartFuseI2t));
+    if (const std::optional<SurgeCheck>& surge = r.surge) {
+        QString line = QStringLiteral("整流管浪涌：峰值 %1 A，前半周期 I²t %2 A²s（等效半正弦峰值 %3 A），%4 的 IFSM %5 A、I²t %6 A²s")
+                           .arg(ThreeSignificant(surge->peak), ThreeSignificant(surge->i2t),
+                                ThreeSignificant(surge->equivalentPeak), QString::fromUtf8(diodeSeries.data(), static_cast<qsizetype>(diodeSeries.size())),
+                                ThreeSignificant(surge->limit.peak), ThreeSignificant(surge->limit.i2t));
+        if (!surge->Met())
+            line += QStringLiteral("：") + QString::fromStdString(SurgeWords(*surge, diodeSeries));
+        lines << line;
+    }
+    if (result.softStart)
+        lines << QString::fromStdString(SoftStartWords(*result.softStart));
+    return lines;
+}
+
 QStringList FailedRunLines(const VerificationResult& result)
 {
     std::vector<const PointResult*> runs;

@@ -22,6 +22,9 @@ QStringList TransformerLines(const VerifiedDesign& design);
 QStringList LargerCapacitorLines(const VerifiedDesign& design);
 // The part ratings; empty without them.
 QStringList PartRatingLines(const std::optional<Ratings>& ratings);
+// What switch-on asks of the primary fuse, the diodes' surge rating and the
+// soft start, each with its reason; empty without ratings.
+QStringList SwitchOnProtectionLines(const VerificationResult& result, std::string_view diodeSeries);
 // The runs of a verification that did not complete (its corners, then the
 // switch-on run), one line each with the run's messages; empty when every
 // run completed.
