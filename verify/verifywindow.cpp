@@ -443,8 +443,8 @@ QWidget* VerifyWindow::BuildSwitchOnTab(QWidget* parent)
     primary->setToolTip(QStringLiteral("初级绕组的电阻；空着按绕组电阻（电压调整率）的一半折算到初级"));
     noLoad->setToolTip(QStringLiteral("额定电网电压下的空载电流，按额定初级电流 S/U1 的百分数"));
     saturation->setToolTip(QStringLiteral("饱和磁通与额定电网时工作峰值磁通之比"));
-    remanence->setToolTip(QStringLiteral("断电后留在铁心中的磁通，按饱和磁通的百分数"));
-    air->setToolTip(QStringLiteral("铁心完全饱和后（空心）电感的电抗，按基准阻抗 U1²/S 的百分数"));
+    remanence->setToolTip(QStringLiteral("断电后留在铁芯中的磁通，按饱和磁通的百分数"));
+    air->setToolTip(QStringLiteral("铁芯完全饱和后（空心）电感的电抗，按基准阻抗 U1²/S 的百分数"));
     return page;
 }
 
@@ -744,12 +744,17 @@ void VerifyWindow::TakeSetup()
     const CircuitTopology topology = CircuitOf(page, circuit).topology;
     mounting_->setEnabled(topology == CircuitTopology::Bridge || topology == CircuitTopology::BridgeOnCentreTap);
     // Ideal mains have no impedance to enter; an empty field shows what it
-    // stands for with the core chosen.
-    for (const char* name : {"txtMainsResistance", "txtMainsInductance"})
-        FieldNamed(this, name)->setEnabled(!setup_.switchOn.idealMains);
-    for (const SwitchOnField& field : SwitchOnFields())
+    // stands for with the core chosen (and the ideal mains' 0).
+    const bool ideal = setup_.switchOn.idealMains;
+    for (const SwitchOnField& field : SwitchOnFields()) {
+        CheckedField* shown = FieldNamed(this, field.field);
+        const bool mains =
+            field.member == &SwitchOnInputs::mainsResistance || field.member == &SwitchOnInputs::mainsInductance;
+        if (mains)
+            shown->setEnabled(!ideal);
         if (const std::optional<double> typical = SwitchOnDefault(field, ChoicesOf(setup_).type))
-            FieldNamed(this, field.field)->setPlaceholderText(QString::number(*typical, 'g', 6));
+            shown->setPlaceholderText(QString::number(mains && ideal ? 0.0 : *typical, 'g', 6));
+    }
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const
