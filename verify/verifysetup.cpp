@@ -67,7 +67,7 @@ const FieldLimits Limits[] = {
      "整流管最高结温应在 50 °C 到 250 °C 之间；不填则按整流管系列或桥堆取典型值。"},
     // The switch-on inputs in the fields' units: mH, and % of the shares.
     {"txtMainsResistance", SwitchOnLimits::MainsResistance.low, SwitchOnLimits::MainsResistance.high, true,
-     "电网内阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
+     "电网电阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
     {"txtMainsInductance", 1000 * SwitchOnLimits::MainsInductance.low, 1000 * SwitchOnLimits::MainsInductance.high, true,
      "电网电感应在 0 mH 到 100 mH 之间；不填则取 IEC 60725 的参考阻抗 0.8 mH。"},
     {"txtPrimaryResistance", SwitchOnLimits::PrimaryResistance.low, SwitchOnLimits::PrimaryResistance.high, true,

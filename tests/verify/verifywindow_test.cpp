@@ -541,7 +541,7 @@ TEST_F(VerifyWindowTest, TheSwitchOnInputsAreCheckedRememberedAndReachTheRuns)
         const char* said;
     };
     for (const Refused& r :
-         {Refused{"txtMainsResistance", "101", "电网内阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
+         {Refused{"txtMainsResistance", "101", "电网电阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
           Refused{"txtMainsInductance", "100.5", "电网电感应在 0 mH 到 100 mH 之间；不填则取 IEC 60725 的参考阻抗 0.8 mH。"},
           Refused{"txtPrimaryResistance", "0", "初级电阻应在 0.001 Ω 到 10000 Ω 之间；不填则取绕组电阻的一半（折算到初级）。"},
           Refused{"txtNoLoadCurrent", "0.05", "空载电流应在额定初级电流的 0.1% 到 100% 之间；不填则按铁芯类型取典型值。"},
