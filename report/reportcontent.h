@@ -10,6 +10,8 @@ struct ReportTable {
     std::vector<QString> header;
     std::vector<std::vector<QString>> rows;
     std::vector<bool> flagged;  // per row: drawn in red (a requirement fails)
+    // The rows that head a section of the table: drawn as the header is.
+    std::vector<std::size_t> headings;
 
     void AddRow(std::vector<QString> row, bool flag = false)
     {

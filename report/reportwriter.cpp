@@ -73,11 +73,15 @@ public:
         const QFontMetricsF metrics(font, painter_.device());
         const double rowHeight = metrics.height() * 1.45;
         const std::size_t columns = std::max<std::size_t>(table.header.size(), 1);
-        // The label column takes what its longest label needs, at most half.
+        auto isHeading = [&table](std::size_t row) {
+            return std::find(table.headings.begin(), table.headings.end(), row) != table.headings.end();
+        };
+        // The label column takes what its longest label needs, at most half;
+        // a section's heading wraps as the header does.
         double labelWidth = metrics.horizontalAdvance(table.header.empty() ? QString() : table.header[0]);
-        for (const auto& row : table.rows)
-            if (!row.empty())
-                labelWidth = std::max(labelWidth, metrics.horizontalAdvance(row[0]));
+        for (std::size_t i = 0; i < table.rows.size(); ++i)
+            if (!table.rows[i].empty() && !isHeading(i))
+                labelWidth = std::max(labelWidth, metrics.horizontalAdvance(table.rows[i][0]));
         labelWidth = std::min(labelWidth + 10, Width() / 2);
         const double valueWidth = columns > 1 ? (Width() - labelWidth) / (columns - 1) : 0;
         auto cellRect = [&](std::size_t column) {
@@ -88,15 +92,18 @@ public:
         headerFont.setBold(true);
         // Headings wrap within their column (a corner's says its mains and
         // capacitance); the cells below keep to one line.
-        double headerHeight = rowHeight;
-        for (std::size_t column = 0; column < table.header.size() && column < columns; ++column)
-            headerHeight = std::max(headerHeight, QFontMetricsF(headerFont, painter_.device())
-                                                          .boundingRect(cellRect(column), Qt::TextWordWrap,
-                                                                        table.header[column])
-                                                          .height() +
-                                                      rowHeight - metrics.height());
+        auto headingHeight = [&](const std::vector<QString>& cells) {
+            double height = rowHeight;
+            for (std::size_t column = 0; column < cells.size() && column < columns; ++column)
+                height = std::max(height, QFontMetricsF(headerFont, painter_.device())
+                                                  .boundingRect(cellRect(column), Qt::TextWordWrap, cells[column])
+                                                  .height() +
+                                              rowHeight - metrics.height());
+            return height;
+        };
+        const double headerHeight = headingHeight(table.header);
         auto drawRow = [&](const std::vector<QString>& cells, bool header, bool flagged) {
-            const double height = header ? headerHeight : rowHeight;
+            const double height = header ? headingHeight(cells) : rowHeight;
             if (header) {
                 painter_.fillRect(QRectF(Left(), y_, Width(), height), QColor(0xe6, 0xec, 0xf6));
             }
@@ -122,9 +129,11 @@ public:
         if (!table.header.empty())
             drawRow(table.header, true, false);
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
-            if (Reserve(rowHeight) && !table.header.empty())
+            // A section's heading keeps the first of its rows on its page.
+            const bool heading = isHeading(i);
+            if (Reserve(heading ? headingHeight(table.rows[i]) + rowHeight : rowHeight) && !table.header.empty())
                 drawRow(table.header, true, false);
-            drawRow(table.rows[i], false, i < table.flagged.size() && table.flagged[i]);
+            drawRow(table.rows[i], heading, i < table.flagged.size() && table.flagged[i]);
         }
         y_ += rowHeight * 0.6;
     }

@@ -71,6 +71,7 @@ public:
         for (const FigureRow* row : TableFigures())
             AddFigure(*row);
         AddRails();
+        AddSwitchOn();
         for (const RequirementCheck& check : design_.verdict.checks) {
             if (!check.judged || check.met)
                 continue;
@@ -141,6 +142,44 @@ private:
                     values[i] = figures_[i]->rails[r].headroom;
             Add(QStringLiteral("稳压余量 %1 轨 (V)").arg(r == 0 ? QStringLiteral("+") : QStringLiteral("−")),
                 std::nullopt, values, design_.verdict.FailureOf("headroom", static_cast<int>(r)));
+        }
+    }
+
+    // Both switch-on runs side by side, under a row that names them; the
+    // primary's peak followed by its ratio to the rated primary current.
+    void AddSwitchOn()
+    {
+        std::array<const PointResult*, 2> runs{};
+        const std::optional<PointResult>* kept[] = {&design_.result.switchOn, &design_.result.switchOnZero};
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            runs[i] = *kept[i] && (*kept[i])->completed ? &**kept[i] : nullptr;
+        if (!runs[0] && !runs[1])
+            return;
+        // Both at high mains, the windings cold and the capacitors empty, as the assumptions say.
+        QString heading = QStringLiteral("接通");
+        if (const double mains = design_.conditions[static_cast<std::size_t>(Corner::High)].mainsVoltage; mains > 0)
+            heading += QStringLiteral("（最高电网 %1 V）").arg(QString::fromStdString(FormatNumber(static_cast<float>(mains), "#0.#")));
+        out_.table.headings.push_back(out_.table.rows.size());
+        out_.table.AddRow({heading, QString(), QStringLiteral("电压峰值接通"), QStringLiteral("电压过零接通（剩磁）"),
+                           QString(), QString()});
+        out_.reasons.emplace_back();
+        const double ratedPrimary =
+            design_.result.transformer.va / design_.conditions[static_cast<std::size_t>(Corner::Rated)].mainsVoltage;
+        for (const FigureRow* row : SwitchOnTableFigures()) {
+            CornerValues values;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                if (runs[i])
+                    values[i] = row->Value(*runs[i]);
+            if (std::none_of(values.begin(), values.end(), [](const auto& value) { return value.has_value(); }))
+                continue;
+            Add(QString::fromUtf8(row->caption), std::nullopt, values, design_.verdict.FailureOf(row->key));
+            if (row->key != "inrushPrimaryPeak" || !(ratedPrimary > 0 && std::isfinite(ratedPrimary)))
+                continue;
+            CornerValues ratio;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                if (values[i])
+                    ratio[i] = *values[i] / ratedPrimary;
+            Add(QStringLiteral("初级峰值 / 额定初级电流 S/U1"), std::nullopt, ratio, nullptr);
         }
     }
 

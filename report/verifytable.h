@@ -10,8 +10,9 @@
 #include "report/verifieddesign.h"
 
 // The table of a verification: one row per simulated figure, the columns
-// "快速估算", "最低电网", "额定", "最高电网", "差值". Rows that fail a
-// requirement are flagged, with the reason in words.
+// "快速估算", "最低电网", "额定", "最高电网", "差值"; then the switch-on
+// section, headed by a row that names its two runs in the first two corner
+// columns. Rows that fail a requirement are flagged, with the reason in words.
 struct VerifyTable {
     ReportTable table;
     std::vector<QString> reasons;  // per row; empty where the row passes
@@ -21,7 +22,9 @@ struct VerifyTable {
 };
 
 // The rows come from the figure table, the flags and reasons from the
-// design's verdict.
+// design's verdict; the switch-on section's ratio of the primary peak to the
+// rated primary current S/U1 is formed here, from the transformer's VA and
+// the rated mains.
 VerifyTable BuildVerifyTable(const VerifiedDesign& design);
 
 // A corner by its name ("low", "rated", "high") as the table heads it:

@@ -16,8 +16,10 @@ WaveformData WaveformDataOf(const PointResult& run)
                        {run.model.HasCapacitor() ? QStringLiteral("电容电压") : QStringLiteral("输出电压"), false,
                         waveforms.capacitorVoltage},
                        {QStringLiteral("绕组电流"), true, waveforms.windingCurrent},
-                       {QStringLiteral("二极管电流"), true, waveforms.diodeCurrent}};
-    // Circuits without a capacitor or a diode have no such signal.
+                       {QStringLiteral("二极管电流"), true, waveforms.diodeCurrent},
+                       {QStringLiteral("初级电流"), true, waveforms.primaryCurrent}};
+    // Circuits without a capacitor or a diode have no such signal, steady
+    // runs no primary current of their own.
     std::erase_if(data.signalList, [](const WaveformSignal& signal) { return signal.values.empty(); });
     return data;
 }

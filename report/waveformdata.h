@@ -19,7 +19,8 @@ struct WaveformData {
 };
 
 // A simulated run's waveforms (empty without) under the names the window
-// and the report show; without a capacitor the load's voltage is the output's.
+// and the report show; without a capacitor the load's voltage is the output's;
+// a switch-on run's primary current last.
 WaveformData WaveformDataOf(const PointResult& run);
 
 // At most two points (the lowest and the highest) per pixel column of the

@@ -1,6 +1,7 @@
 #include "sim/figuretable.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -57,15 +58,23 @@ std::vector<FigureRow> MakeTable()
         Run("diodeJunction", &Figures::diodeJunction, 33, "整流管结温 (°C)", "°C"),
         Run("copperLossRatio", &Figures::copperLossRatio, 34, "铜损 / 额定电流时铜损", ""),
         Run("primaryPeak", &Figures::primaryPeak, 35, "", "A"),
-        Run("thermistorLoss", &Figures::thermistorLoss, 42, "软启动热敏电阻损耗 (W)", "W"),
-        // A switch-on run's.
-        Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "", "A"),
-        Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 37, "", "A²s"),
-        Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 38, "", "A²s"),
-        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 39, "", "A"),
-        Run("inrushDiodePeak", &Figures::inrushDiodePeak, 40, "", "A"),
-        Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 41, "", "A²s"),
+        Run("thermistorLoss", &Figures::thermistorLoss, 44, "软启动热敏电阻损耗 (W)", "W"),
+        // A switch-on run's; the bound stands beside the peak it bounds.
+        Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "初级电流峰值 (A)", "A"),
+        Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 38, "初级 I²t（首个半周期）(A²s)", "A²s"),
+        Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 39, "初级 I²t（整个接通过程）(A²s)", "A²s"),
+        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 37, "初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)", "A"),
+        Run("inrushDiodePeak", &Figures::inrushDiodePeak, 41, "整流管峰值电流 (A)", "A"),
+        Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 42, "整流管 I²t（首个半周期）(A²s)", "A²s"),
     };
+    // The switch-on run's older figures, kept on the run.
+    for (const auto& [key, field, place, caption, unit] :
+         {std::tuple{"inrushPeak", &PointResult::inrushPeak, 40, "次级电流峰值 (A)", "A"},
+          std::tuple{"switchOnCapacitorPeak", &PointResult::switchOnCapacitorPeak, 43, "电容峰值电压 (V)", "V"}}) {
+        FigureRow kept = Run(key, nullptr, place, caption, unit);
+        kept.runField = field;
+        rows.push_back(kept);
+    }
     auto row = [&rows](std::string_view key) -> FigureRow& {
         return *std::find_if(rows.begin(), rows.end(), [key](const FigureRow& r) { return r.key == key; });
     };
@@ -90,6 +99,8 @@ std::vector<FigureRow> MakeTable()
                             "diodePeak", "regulatorLoss", "heatSinkRequired", "regulatorJunction", "capacitorLife",
                             "capacitorRatingNeeded", "diodeJunction"})
         row(key).curve = true;
+    for (FigureRow& r : rows)
+        r.switchOn = r.key.starts_with("inrush") || r.key == "switchOnCapacitorPeak";
     row("rippleP2P").quick = Q::Ripple;
     row("secondaryRms").quick = Q::SecondaryCurrent;
     row("transformerVA").quick = Q::TransformerPower;
@@ -159,7 +170,13 @@ const FigureRow* FigureRowOf(std::string_view key)
 
 std::vector<const FigureRow*> TableFigures()
 {
-    return InReadingOrder([](const FigureRow& row, bool, bool) { return !row.caption.empty(); }, false, false);
+    return InReadingOrder([](const FigureRow& row, bool, bool) { return !row.caption.empty() && !row.switchOn; }, false,
+                          false);
+}
+
+std::vector<const FigureRow*> SwitchOnTableFigures()
+{
+    return InReadingOrder([](const FigureRow& row, bool, bool) { return row.switchOn; }, false, false);
 }
 
 std::vector<const FigureRow*> CsvFigures(bool regulatedPage, bool acOutput)

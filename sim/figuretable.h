@@ -44,7 +44,12 @@ struct FigureRow {
     // transformer the run was made with.
     std::optional<double> Figures::*field = nullptr;
     double TransformerChoice::*transformerField = nullptr;
+    // A switch-on run's figure kept on the run itself rather than in its
+    // Figures (the winding's peak, the capacitor's).
+    std::optional<double> PointResult::*runField = nullptr;
     int readingPlace = 0;  // the window's and the report's order
+    // A switch-on run's: the table's switch-on section, not the corners'.
+    bool switchOn = false;
     bool power = true, regulated = true;  // the pages that have it
     OutputKind output = OutputKind::Any;
     bool csv = false;    // a column of the command line's CSV
@@ -62,6 +67,11 @@ struct FigureRow {
     }
     // The value of a completed run; none where the circuit has no such figure.
     std::optional<double> Value(const Figures& figures, const TransformerChoice* transformer) const;
+    // The same of a whole run, the figures kept on it included.
+    std::optional<double> Value(const PointResult& run) const
+    {
+        return runField ? run.*runField : Value(run.figures, nullptr);
+    }
 };
 
 // Every figure, run figures in the order of the JSON and the command line's
@@ -73,6 +83,8 @@ const FigureRow* FigureRowOf(std::string_view key);
 // reads them: what the load gets, the transformer, the diodes, the
 // capacitor, the losses.
 std::vector<const FigureRow*> TableFigures();
+// The rows of the table's switch-on section, in their reading order.
+std::vector<const FigureRow*> SwitchOnTableFigures();
 // The command line's CSV columns for a page and a circuit with an AC or a DC output.
 std::vector<const FigureRow*> CsvFigures(bool regulatedPage, bool acOutput);
 // The results the curve tab offers on a page.

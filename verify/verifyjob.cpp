@@ -18,7 +18,7 @@
 
 namespace {
 
-// Four workers carry the three corners and the switch-on run at once.
+// Four workers carry the three corners and a switch-on run at once.
 int WorkerCount()
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -46,8 +46,9 @@ QString Verify(const DesignInputs& design, const std::optional<GivenTransformer>
         std::vector<const PointResult*> runs;
         for (const PointResult& corner : result.corners)
             runs.push_back(&corner);
-        if (result.switchOn)
-            runs.push_back(&*result.switchOn);
+        for (const std::optional<PointResult>* run : {&result.switchOn, &result.switchOnZero})
+            if (*run)
+                runs.push_back(&**run);
         for (const PointResult* point : runs) {
             const QString key = Q(point->corner);
             if (point->waveforms)
@@ -124,6 +125,12 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
     choices.regulator = setup.adjustableRegulator ? RegulatorType::Adjustable : RegulatorType::Fixed;
     choices.regulatorInputLimit = setup.regulatorInputLimit;
     choices.thermal = setup.thermal;
+    choices.switchOn = setup.switchOn;
+    // Ideal mains have no impedance, whatever the fields hold for later.
+    if (setup.switchOn.idealMains) {
+        choices.switchOn.mainsResistance.reset();
+        choices.switchOn.mainsInductance.reset();
+    }
     return choices;
 }
 

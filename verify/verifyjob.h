@@ -30,7 +30,8 @@ std::optional<GivenTransformer> GivenOf(const VerifySetup& setup);
 
 // What a finished verification leaves: the design verified with its
 // result, and the waveforms and netlists of each corner ("low", "rated",
-// "high") and of the switch-on run ("switchOn").
+// "high") and of the switch-on runs ("switchOn" at the voltage peak,
+// "switchOnZero" at the voltage zero).
 struct VerifyOutput {
     VerifiedDesign design;
     std::map<QString, WaveformData> waveforms;

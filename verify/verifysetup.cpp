@@ -65,6 +65,21 @@ const FieldLimits Limits[] = {
      "整流管 θJA 应在 0 K/W 到 100 K/W 之间；不填则按整流管系列或桥堆取典型值。"},
     {"txtDiodeTjMax", ThermalLimits::JunctionMaximum.low, ThermalLimits::JunctionMaximum.high, true,
      "整流管最高结温应在 50 °C 到 250 °C 之间；不填则按整流管系列或桥堆取典型值。"},
+    // The switch-on inputs in the fields' units: mH, and % of the shares.
+    {"txtMainsResistance", SwitchOnLimits::MainsResistance.low, SwitchOnLimits::MainsResistance.high, true,
+     "电网电阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
+    {"txtMainsInductance", 1000 * SwitchOnLimits::MainsInductance.low, 1000 * SwitchOnLimits::MainsInductance.high, true,
+     "电网电感应在 0 mH 到 100 mH 之间；不填则取 IEC 60725 的参考阻抗 0.8 mH。"},
+    {"txtPrimaryResistance", SwitchOnLimits::PrimaryResistance.low, SwitchOnLimits::PrimaryResistance.high, true,
+     "初级电阻应在 0.001 Ω 到 10000 Ω 之间；不填则取绕组电阻的一半（折算到初级）。"},
+    {"txtNoLoadCurrent", 100 * SwitchOnLimits::NoLoadShare.low, 100 * SwitchOnLimits::NoLoadShare.high, true,
+     "空载电流应在额定初级电流的 0.1% 到 100% 之间；不填则按铁芯类型取典型值。"},
+    {"txtSaturationRatio", SwitchOnLimits::SaturationRatio.low, SwitchOnLimits::SaturationRatio.high, true,
+     "饱和磁通与工作磁通之比应在 1.05 到 3 之间；不填则按铁芯类型取典型值。"},
+    {"txtRemanence", 100 * SwitchOnLimits::Remanence.low, 100 * SwitchOnLimits::Remanence.high, true,
+     "剩磁应在饱和磁通的 0% 到 95% 之间；不填则按铁芯类型取典型值。"},
+    {"txtAirReactance", 100 * SwitchOnLimits::AirReactance.low, 100 * SwitchOnLimits::AirReactance.high, true,
+     "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"},
 };
 
 using T = ThermalInputs;
@@ -83,6 +98,17 @@ const ThermalField Thermal[] = {
     {"targetLife", "txtTargetLife", &T::targetLife, 1},
     {"diodeThetaJA", "txtDiodeThetaJa", &T::diodeThetaJA, 1},
     {"diodeTjMax", "txtDiodeTjMax", &T::diodeTjMax, 1},
+};
+
+using S = SwitchOnInputs;
+const SwitchOnField SwitchOn[] = {
+    {"mainsResistance", "txtMainsResistance", &S::mainsResistance, 1},
+    {"mainsInductance", "txtMainsInductance", &S::mainsInductance, 1000},
+    {"primaryResistance", "txtPrimaryResistance", &S::primaryResistance, 1},
+    {"noLoadShare", "txtNoLoadCurrent", &S::noLoadShare, 100},
+    {"saturationRatio", "txtSaturationRatio", &S::saturationRatio, 1},
+    {"remanence", "txtRemanence", &S::remanence, 100},
+    {"airReactance", "txtAirReactance", &S::airReactance, 100},
 };
 
 const ListChoice<RegulatorPackage> Packages[] = {
@@ -132,6 +158,11 @@ std::optional<double> OptionalNumber(const QVariant& value)
 std::span<const ThermalField> ThermalFields()
 {
     return Thermal;
+}
+
+std::span<const SwitchOnField> SwitchOnFields()
+{
+    return SwitchOn;
 }
 
 std::span<const ListChoice<RegulatorPackage>> PackageChoices()
@@ -192,9 +223,14 @@ void VerifySetup::Load()
     currentAtHighMains = store.value(QStringLiteral("currentCorner")).toString() == QLatin1String("high");
     adjustableRegulator = store.value(QStringLiteral("regulator")).toString() == QLatin1String("adjustable");
     regulatorInputLimit = optional("regulatorInputLimit", "txtRegulatorLimit");
-    thermal = ThermalInputs{};
-    for (const ThermalField& field : Thermal)
-        thermal.*field.member = optional(field.key, field.field, field.scale);
+    auto fields = [&optional](auto& inputs, const auto& table) {
+        inputs = {};
+        for (const auto& field : table)
+            inputs.*field.member = optional(field.key, field.field, field.scale);
+    };
+    fields(thermal, Thermal);
+    fields(switchOn, SwitchOn);
+    switchOn.idealMains = store.value(QStringLiteral("idealMains"), false).toBool();
     thermal.package = ChoiceKept(store, "regulatorPackage", PackageChoices());
     thermal.diodeMounting = ChoiceKept(store, "diodeMounting", MountingChoices());
     const std::optional<double> rated = OptionalNumber(store.value(QStringLiteral("capacitorRatedTemperature")));
@@ -229,6 +265,9 @@ void VerifySetup::Save() const
     keep("regulatorInputLimit", regulatorInputLimit);
     for (const ThermalField& field : Thermal)
         keep(field.key, thermal.*field.member);
+    for (const SwitchOnField& field : SwitchOn)
+        keep(field.key, switchOn.*field.member);
+    store.setValue(QStringLiteral("idealMains"), switchOn.idealMains);
     store.setValue(QStringLiteral("regulatorPackage"), KeyOf(thermal.package, PackageChoices()));
     store.setValue(QStringLiteral("diodeMounting"), KeyOf(thermal.diodeMounting, MountingChoices()));
     keep("capacitorRatedTemperature", thermal.capacitorRatedTemperature);

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "sim/core.h"
 #include "sim/thermal.h"
 
 // What the verification window adds to a page's inputs. Kept per user in the
@@ -30,6 +31,9 @@ struct VerifySetup {
     std::optional<double> regulatorInputLimit;  // V; none: by type and Uo
     // Heat and life; the ripple's frequency multipliers stay the defaults'.
     ThermalInputs thermal;
+    // The mains' impedance and the core; the impedance typed is kept while
+    // the mains are ideal, and the runs see none (ChoicesOf).
+    SwitchOnInputs switchOn;
 
     void Load();
     void Save() const;
@@ -72,12 +76,18 @@ std::span<const ListChoice<DiodeMounting>> MountingChoices();
 // The capacitor's rated temperatures the window offers, °C.
 inline constexpr double CapacitorTemperatures[] = {85, 105};
 
-// A number of the heat-and-life inputs: its settings key, the window's field
-// and what the field shows of it (the quiescent current in mA, kept in A).
-struct ThermalField {
+// A number of a record of inputs: its settings key, the window's field and
+// what the field shows of it (the quiescent current in mA, kept in A).
+template <typename Inputs>
+struct InputField {
     const char* key;
     const char* field;
-    std::optional<double> ThermalInputs::*member;
+    std::optional<double> Inputs::*member;
     double scale;  // the field's unit per the member's
 };
+// The heat-and-life inputs.
+using ThermalField = InputField<ThermalInputs>;
 std::span<const ThermalField> ThermalFields();
+// The mains' impedance and the core: the inductance in mH, the core's shares in %.
+using SwitchOnField = InputField<SwitchOnInputs>;
+std::span<const SwitchOnField> SwitchOnFields();

@@ -51,6 +51,11 @@
 namespace {
 
 const char* const CornerKeys[] = {"low", "rated", "high"};
+// The switch-on runs as the list offers them, with the chart's title of each.
+const std::pair<const char*, const char*> SwitchOnRuns[] = {
+    {"switchOn", "接通瞬间（电压峰值接通，电容无电）"},
+    {"switchOnZero", "接通瞬间（电压过零接通，剩磁，电容无电）"},
+};
 
 QString Q(const std::string& text)
 {
@@ -70,10 +75,12 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
                         r.RegulatorDropout, r.OutputVoltage, r.OutputCurrent, r.Capacitance);
     };
     auto setup = [](const VerifySetup& v) {
+        const SwitchOnInputs& s = v.switchOn;
         return std::tie(v.core, v.autoSize, v.secondaryVoltage, v.va, v.loss, v.regulationPercent,
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
                         v.leakageMillihenry, v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit,
-                        v.thermal);
+                        v.thermal, s.idealMains, s.mainsResistance, s.mainsInductance, s.primaryResistance,
+                        s.noLoadShare, s.saturationRatio, s.remanence, s.airReactance);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
@@ -92,6 +99,58 @@ QString Coloured(const QString& text, const char* colour)
 const CircuitRecord& DesignCircuit(const VerifyInputs& in)
 {
     return CircuitOf(in.quick.page, in.quick.circuit);
+}
+
+CheckedField* FieldNamed(const QWidget* window, const char* name)
+{
+    return window->findChild<CheckedField*>(QLatin1String(name));
+}
+
+// A record's numbers into their fields, as typed: mA kept as A read back
+// without the product's last digit.
+template <typename Inputs>
+void ShowFields(const QWidget* window, std::span<const InputField<Inputs>> fields, const Inputs& inputs)
+{
+    for (const InputField<Inputs>& field : fields) {
+        const std::optional<double> value = inputs.*field.member;
+        FieldNamed(window, field.field)
+            ->SetValue(value ? std::optional(QString::number(*value * field.scale, 'g', 12).toDouble()) : std::nullopt);
+    }
+}
+
+// The fields' accepted values into their record.
+template <typename Inputs>
+void TakeFieldValues(const QWidget* window, std::span<const InputField<Inputs>> fields, Inputs& inputs)
+{
+    for (const InputField<Inputs>& field : fields) {
+        const std::optional<double> value = FieldNamed(window, field.field)->Value();
+        inputs.*field.member = value ? std::optional(*value / field.scale) : std::nullopt;
+    }
+}
+
+// Label and control, two to a row; a null label lets the control span both cells.
+void Place(QGridLayout* grid, int row, int column, const char* label, QWidget* control)
+{
+    if (label)
+        grid->addWidget(new QLabel(QString::fromUtf8(label), grid->parentWidget()), row, column * 2);
+    grid->addWidget(control, row, column * 2 + (label ? 1 : 0), 1, label ? 1 : 2);
+}
+
+// What an empty switch-on field stands for, in the field's unit; none for
+// the primary's resistance, which follows the winding's.
+std::optional<double> SwitchOnDefault(const SwitchOnField& field, TransformerType type)
+{
+    using S = SwitchOnInputs;
+    const CoreDefaults& mains = DefaultSimDefaults().core;
+    const CoreConstants& core = CoreConstantsOf(mains, type);
+    const std::pair<std::optional<double> S::*, double> defaults[] = {
+        {&S::mainsResistance, mains.mainsResistance}, {&S::mainsInductance, mains.mainsInductance},
+        {&S::noLoadShare, core.noLoadShare},          {&S::saturationRatio, core.saturationRatio},
+        {&S::remanence, core.remanence},              {&S::airReactance, core.airReactance}};
+    for (const auto& [member, value] : defaults)
+        if (member == field.member)
+            return value * field.scale;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -161,8 +220,8 @@ void VerifyWindow::BuildControls()
     auto* left = new QVBoxLayout(leftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(leftScroll, 0);
-    // The circuit's conditions and the heat-and-life inputs take turns: the
-    // column has no room for both at once.
+    // The circuit's conditions, the heat-and-life inputs and the switch-on's
+    // take turns: the column has no room for them all at once.
     conditionTabs_ = new QTabWidget(leftPanel);
     conditionTabs_->setObjectName(QStringLiteral("tabsConditions"));
     auto* circuit = new QWidget(conditionTabs_);
@@ -173,6 +232,7 @@ void VerifyWindow::BuildControls()
     circuitColumn->addStretch(1);
     conditionTabs_->addTab(circuit, QStringLiteral("电路"));
     conditionTabs_->addTab(BuildThermalTab(conditionTabs_), QStringLiteral("热设计"));
+    conditionTabs_->addTab(BuildSwitchOnTab(conditionTabs_), QStringLiteral("接通"));
     left->addWidget(conditionTabs_);
     BuildRunRow(left);
     BuildResultGroups(left);
@@ -282,11 +342,8 @@ QWidget* VerifyWindow::BuildThermalTab(QWidget* parent)
         box->addItems(items);
         return box;
     };
-    // Label and control, two to a row; a null label lets the control span both cells.
-    auto place = [&](int row, int column, const char* label, QWidget* control) {
-        if (label)
-            grid->addWidget(new QLabel(QString::fromUtf8(label), page), row, column * 2);
-        grid->addWidget(control, row, column * 2 + (label ? 1 : 0), 1, label ? 1 : 2);
+    auto place = [grid](int row, int column, const char* label, QWidget* control) {
+        Place(grid, row, column, label, control);
     };
     QStringList packages, mountings, temperatures;
     for (const auto& choice : PackageChoices())
@@ -350,6 +407,44 @@ QWidget* VerifyWindow::BuildThermalTab(QWidget* parent)
     mounting_->setToolTip(QStringLiteral("分立：每只整流管各自散热；桥堆：四只管子在一个封装中（只用于桥式电路）"));
     package_->setToolTip(QStringLiteral("自定义：θJC、θJA 按填入的值，空着时按 TO-220"));
     regulatorHeat_ = {tjMax, thetaFields[0], thetaFields[1], thetaFields[2], quiescent, margin, heatSink};
+    return page;
+}
+
+QWidget* VerifyWindow::BuildSwitchOnTab(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    auto field = [&](const char* name) { return new CheckedField(name, context_.messages, page); };
+    idealMains_ = new QCheckBox(QStringLiteral("理想电网"), page);
+    idealMains_->setObjectName(QStringLiteral("chkIdealMains"));
+    idealMains_->setToolTip(QStringLiteral("不计电网内阻：所有工况的电网电阻和电感都为零"));
+    Place(grid, 0, 0, nullptr, idealMains_);
+    Place(grid, 1, 0, "电网电阻 (Ω)", field("txtMainsResistance"));
+    Place(grid, 1, 1, "电网电感 (mH)", field("txtMainsInductance"));
+    CheckedField* primary = field("txtPrimaryResistance");
+    Place(grid, 2, 0, "初级电阻 (Ω)", primary);
+    CheckedField* noLoad = field("txtNoLoadCurrent");
+    CheckedField* saturation = field("txtSaturationRatio");
+    CheckedField* remanence = field("txtRemanence");
+    CheckedField* air = field("txtAirReactance");
+    Place(grid, 3, 0, "空载电流 (%)", noLoad);
+    Place(grid, 3, 1, "饱和磁通比", saturation);
+    Place(grid, 4, 0, "剩磁 (%)", remanence);
+    Place(grid, 4, 1, "空心电抗 (%)", air);
+    auto* note = new QLabel(QStringLiteral("空着的项取灰色的默认值：电网内阻为 IEC 60725 的单相参考阻抗，"
+                                           "铁芯参数为所选铁芯类型的典型值，初级电阻为绕组电阻的一半。"),
+                            page);
+    note->setWordWrap(true);
+    grid->addWidget(note, 5, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(6, 1);
+    primary->setToolTip(QStringLiteral("初级绕组的电阻；空着按绕组电阻（电压调整率）的一半折算到初级"));
+    noLoad->setToolTip(QStringLiteral("额定电网电压下的空载电流，按额定初级电流 S/U1 的百分数"));
+    saturation->setToolTip(QStringLiteral("饱和磁通与额定电网时工作峰值磁通之比"));
+    remanence->setToolTip(QStringLiteral("断电后留在铁芯中的磁通，按饱和磁通的百分数"));
+    air->setToolTip(QStringLiteral("铁芯完全饱和后（空心）电感的电抗，按基准阻抗 U1²/S 的百分数"));
     return page;
 }
 
@@ -468,6 +563,11 @@ QVBoxLayout* VerifyWindow::BuildResultsSide()
     corner_->addItems({QStringLiteral("最低电网"), QStringLiteral("额定"), QStringLiteral("最高电网")});
     corner_->setCurrentIndex(1);
     cornerRow->addWidget(corner_);
+    cornerRow->addWidget(new QLabel(QStringLiteral("接通："), this));
+    switchOnRun_ = new QComboBox(this);
+    switchOnRun_->setObjectName(QStringLiteral("cboSwitchOnRun"));
+    switchOnRun_->addItems({QStringLiteral("电压峰值接通"), QStringLiteral("电压过零接通（剩磁）")});
+    cornerRow->addWidget(switchOnRun_);
     cornerRow->addStretch(1);
     // The exports stand beside the corner whose waveforms and deck they write,
     // so the left column need not hold them.
@@ -482,7 +582,7 @@ QVBoxLayout* VerifyWindow::BuildResultsSide()
     right->addLayout(cornerRow);
     auto* charts = new QHBoxLayout;
     waveforms_ = new WaveformChart("chtWaveforms", QStringLiteral("稳态波形（两个电网周期）"), this);
-    switchOn_ = new WaveformChart("chtSwitchOn", QStringLiteral("接通瞬间（电网峰值时接通，电容无电）"), this);
+    switchOn_ = new WaveformChart("chtSwitchOn", QString::fromUtf8(SwitchOnRuns[0].second), this);
     // Narrower than a chart alone asks for, so the window fits a 1024 px screen.
     for (WaveformChart* chart : {waveforms_, switchOn_}) {
         chart->setMinimumWidth(280);
@@ -501,6 +601,7 @@ void VerifyWindow::ConnectControls()
     connect(csv_, &QPushButton::clicked, this, &VerifyWindow::saveWaveforms);
     connect(netlist_, &QPushButton::clicked, this, &VerifyWindow::saveNetlist);
     connect(corner_, &QComboBox::currentIndexChanged, this, &VerifyWindow::ShowCorner);
+    connect(switchOnRun_, &QComboBox::currentIndexChanged, this, &VerifyWindow::ShowSwitchOn);
     connect(autoSize_, &QRadioButton::toggled, this, &VerifyWindow::TakeSetup);
     // Going from a sized transformer to a given one starts from the sized one.
     connect(autoSize_, &QRadioButton::toggled, this, [this](bool sized) {
@@ -524,16 +625,13 @@ void VerifyWindow::ConnectControls()
                                 inductorResistance_, leakage_, regulatorLimit_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
     for (const ThermalField& thermal : ThermalFields())
-        connect(ThermalFieldOf(thermal), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+        connect(FieldNamed(this, thermal.field), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+    for (const SwitchOnField& switchOn : SwitchOnFields())
+        connect(FieldNamed(this, switchOn.field), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
     for (QComboBox* box : {package_, capacitorTemperature_, mounting_})
         connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
-    for (QCheckBox* box : {lifeRequired_, junctionRequired_})
+    for (QCheckBox* box : {lifeRequired_, junctionRequired_, idealMains_})
         connect(box, &QCheckBox::toggled, this, &VerifyWindow::TakeSetup);
-}
-
-CheckedField* VerifyWindow::ThermalFieldOf(const ThermalField& thermal) const
-{
-    return findChild<CheckedField*>(QLatin1String(thermal.field));
 }
 
 void VerifyWindow::AddActions()
@@ -583,12 +681,9 @@ void VerifyWindow::ShowSetup()
     currentCorner_->setCurrentIndex(shown.currentAtHighMains ? 1 : 0);
     regulatorType_->setCurrentIndex(shown.adjustableRegulator ? 1 : 0);
     regulatorLimit_->SetValue(shown.regulatorInputLimit);
-    for (const ThermalField& thermal : ThermalFields()) {
-        // As typed: mA kept as A read back without the product's last digit.
-        const std::optional<double> value = shown.thermal.*thermal.member;
-        ThermalFieldOf(thermal)->SetValue(
-            value ? std::optional(QString::number(*value * thermal.scale, 'g', 12).toDouble()) : std::nullopt);
-    }
+    ShowFields(this, ThermalFields(), shown.thermal);
+    ShowFields(this, SwitchOnFields(), shown.switchOn);
+    idealMains_->setChecked(shown.switchOn.idealMains);
     package_->setCurrentIndex(ChoiceIndex(shown.thermal.package, PackageChoices()));
     mounting_->setCurrentIndex(ChoiceIndex(shown.thermal.diodeMounting, MountingChoices()));
     const double rated =
@@ -621,10 +716,9 @@ void VerifyWindow::TakeSetup()
     setup_.adjustableRegulator = regulatorType_->currentIndex() == 1;
     setup_.regulatorInputLimit = regulatorLimit_->Value();
     ThermalInputs& thermal = setup_.thermal;
-    for (const ThermalField& field : ThermalFields()) {
-        const std::optional<double> value = ThermalFieldOf(field)->Value();
-        thermal.*field.member = value ? std::optional(*value / field.scale) : std::nullopt;
-    }
+    TakeFieldValues(this, ThermalFields(), thermal);
+    TakeFieldValues(this, SwitchOnFields(), setup_.switchOn);
+    setup_.switchOn.idealMains = idealMains_->isChecked();
     thermal.package = PackageChoices()[static_cast<std::size_t>(package_->currentIndex())].value;
     thermal.diodeMounting = MountingChoices()[static_cast<std::size_t>(mounting_->currentIndex())].value;
     thermal.capacitorRatedTemperature = CapacitorTemperatures[capacitorTemperature_->currentIndex()];
@@ -652,6 +746,18 @@ void VerifyWindow::TakeSetup()
         field->setEnabled(page == Page::Regulated);
     const CircuitTopology topology = CircuitOf(page, circuit).topology;
     mounting_->setEnabled(topology == CircuitTopology::Bridge || topology == CircuitTopology::BridgeOnCentreTap);
+    // Ideal mains have no impedance to enter; an empty field shows what it
+    // stands for with the core chosen (and the ideal mains' 0).
+    const bool ideal = setup_.switchOn.idealMains;
+    for (const SwitchOnField& field : SwitchOnFields()) {
+        CheckedField* shown = FieldNamed(this, field.field);
+        const bool mains =
+            field.member == &SwitchOnInputs::mainsResistance || field.member == &SwitchOnInputs::mainsInductance;
+        if (mains)
+            shown->setEnabled(!ideal);
+        if (const std::optional<double> typical = SwitchOnDefault(field, ChoicesOf(setup_).type))
+            shown->setPlaceholderText(QString::number(mains && ideal ? 0.0 : *typical, 'g', 6));
+    }
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const
@@ -800,6 +906,12 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
                 item->setForeground(QColor(0xc0, 0x00, 0x00));
                 item->setToolTip(table.reasons[r]);
             }
+            // A section's heading stands out from the figures under it.
+            if (std::ranges::find(table.table.headings, r) != table.table.headings.end()) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
             table_->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
         if (table.table.flagged[r])
@@ -829,11 +941,7 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
         ratings_->setText(!DesignCircuit(ranWith_).DcOutput() ? QStringLiteral("（这个电路没有整流管和滤波电容）")
                                                               : QStringLiteral("（有仿真没有完成，没有额定值）"));
     ShowCorner();
-    const auto switchOn = output.waveforms.find(QStringLiteral("switchOn"));
-    if (switchOn != output.waveforms.end())
-        switchOn_->SetData(switchOn->second, 1000, QStringLiteral("ms"));
-    else
-        switchOn_->Clear();
+    ShowSwitchOn();
     // The page may have changed while the run was on.
     SetOutOfDate(!SameDesign(ranWith_, CurrentInputs()));
 }
@@ -857,6 +965,17 @@ void VerifyWindow::ShowCorner()
         waveforms_->SetData(found->second, 1000, QStringLiteral("ms"));
     else
         waveforms_->Clear();
+}
+
+void VerifyWindow::ShowSwitchOn()
+{
+    const auto& [key, title] = SwitchOnRuns[switchOnRun_->currentIndex()];
+    switchOn_->chart()->setTitle(QString::fromUtf8(title));
+    const auto found = output_.waveforms.find(QString::fromLatin1(key));
+    if (found != output_.waveforms.end())
+        switchOn_->SetData(found->second, 1000, QStringLiteral("ms"));
+    else
+        switchOn_->Clear();
 }
 
 void VerifyWindow::ShowFailure(const QString& message)

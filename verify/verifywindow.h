@@ -75,7 +75,7 @@ private:
     QGroupBox* BuildTransformerGroup();
     QGroupBox* BuildConditionsGroup();
     QWidget* BuildThermalTab(QWidget* parent);
-    CheckedField* ThermalFieldOf(const ThermalField& thermal) const;
+    QWidget* BuildSwitchOnTab(QWidget* parent);
     void BuildRunRow(QVBoxLayout* column);
     void BuildResultGroups(QVBoxLayout* column);
     QVBoxLayout* BuildResultsSide();
@@ -91,6 +91,8 @@ private:
     void ShowFailure(const QString& message);
     void ShowFindings(const QStringList& failures, const QStringList& warnings);
     void ShowCorner();
+    // The switch-on run the chart shows, as its list names it.
+    void ShowSwitchOn();
     void MarkOutOfDate();
     // The page's design as the tabs simulate it, and the transformer of the
     // first tab: given, or the one the last run sized for these same inputs.
@@ -148,6 +150,7 @@ private:
     QComboBox* mounting_ = nullptr;
     QCheckBox* lifeRequired_ = nullptr;
     QCheckBox* junctionRequired_ = nullptr;
+    QCheckBox* idealMains_ = nullptr;
     std::vector<CheckedField*> regulatorHeat_;  // the regulated page's alone
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;
@@ -166,6 +169,7 @@ private:
     QLabel* largerCapacitors_ = nullptr;
     QComboBox* corner_ = nullptr;
     WaveformChart* waveforms_ = nullptr;
+    QComboBox* switchOnRun_ = nullptr;
     WaveformChart* switchOn_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CurvesPanel* curves_ = nullptr;

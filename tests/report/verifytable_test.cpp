@@ -227,6 +227,93 @@ TEST(VerifyTable, ChecksWithoutARowAndWarningsHaveTheirOwnLines)
     EXPECT_TRUE(std::none_of(table.table.flagged.begin(), table.table.flagged.end(), [](bool f) { return f; }));
 }
 
+// The switch-on section: a heading that names both runs, then each figure
+// of the switch-on rows with the peak run's value beside the zero run's,
+// the primary peak's ratio to S/U1 under the peak and the bound beside it;
+// a switch-on figure never makes a row among the corners'.
+TEST(VerifyTable, TheSwitchOnSectionPutsBothRunsSideBySide)
+{
+    PointResult rated = CornerRun("rated", {{"outputDc", 12.3}, {"inrushPrimaryPeak", 99}});
+    PointResult peak = CornerRun("switchOn", {{"inrushPrimaryPeak", 3.2}, {"inrushPrimaryBound", 8.1},
+                                              {"inrushPrimaryI2tHalf", 0.012}, {"inrushPrimaryI2t", 0.021},
+                                              {"inrushDiodePeak", 30.1}, {"inrushDiodeI2tHalf", 1.15}});
+    peak.inrushPeak = 30.4;
+    peak.switchOnCapacitorPeak = 17.2;
+    PointResult zero = CornerRun("switchOnZero", {{"inrushPrimaryPeak", 6.4}, {"inrushPrimaryBound", 8.1},
+                                                  {"inrushPrimaryI2tHalf", 0.19}, {"inrushPrimaryI2t", 0.2},
+                                                  {"inrushDiodePeak", 14.2}});
+    zero.inrushPeak = 14.3;
+    zero.switchOnCapacitorPeak = 17.1;
+    struct Case {
+        const char* name;
+        bool zeroCompleted;
+        double va;
+        std::vector<std::vector<QString>> rows;  // under the heading: caption, peak run, zero run
+    };
+    const auto q = [](const char* text) { return QString::fromUtf8(text); };
+    const Case cases[] = {
+        {"both runs",
+         true,
+         40,
+         {{q("初级电流峰值 (A)"), q("3.20"), q("6.40")},
+          {q("初级峰值 / 额定初级电流 S/U1"), q("17.6"), q("35.2")},
+          {q("初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)"), q("8.10"), q("8.10")},
+          {q("初级 I²t（首个半周期）(A²s)"), q("0.0120"), q("0.190")},
+          {q("初级 I²t（整个接通过程）(A²s)"), q("0.0210"), q("0.200")},
+          {q("次级电流峰值 (A)"), q("30.4"), q("14.3")},
+          {q("整流管峰值电流 (A)"), q("30.1"), q("14.2")},
+          {q("整流管 I²t（首个半周期）(A²s)"), q("1.15"), QString()},
+          {q("电容峰值电压 (V)"), q("17.2"), q("17.1")}}},
+        // A failed run shows nothing; without a rating there is no ratio.
+        {"the zero run failed, no VA",
+         false,
+         0,
+         {{q("初级电流峰值 (A)"), q("3.20"), QString()},
+          {q("初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)"), q("8.10"), QString()},
+          {q("初级 I²t（首个半周期）(A²s)"), q("0.0120"), QString()},
+          {q("初级 I²t（整个接通过程）(A²s)"), q("0.0210"), QString()},
+          {q("次级电流峰值 (A)"), q("30.4"), QString()},
+          {q("整流管峰值电流 (A)"), q("30.1"), QString()},
+          {q("整流管 I²t（首个半周期）(A²s)"), q("1.15"), QString()},
+          {q("电容峰值电压 (V)"), q("17.2"), QString()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerifiedDesign design = Verified({rated});
+        design.result.switchOn = peak;
+        design.result.switchOnZero = zero;
+        design.result.switchOnZero->completed = c.zeroCompleted;
+        design.result.transformer.va = c.va;
+        design.conditions = {CornerConditions{198, -20}, CornerConditions{220, 0}, CornerConditions{242, 80}};
+        const VerifyTable table = BuildVerifyTable(design);
+        std::size_t heading = 0;
+        const auto* head = RowOf(table, QStringLiteral("接通（最高电网 242 V）"), &heading);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(*head, (std::vector<QString>{QStringLiteral("接通（最高电网 242 V）"), QString(),
+                                               QStringLiteral("电压峰值接通"), QStringLiteral("电压过零接通（剩磁）"),
+                                               QString(), QString()}));
+        EXPECT_EQ(table.table.headings, std::vector<std::size_t>{heading});
+        EXPECT_EQ(heading, 1u) << "after the corners' one figure; the corner's inrush figure has no row there";
+        std::vector<std::vector<QString>> shown;
+        for (std::size_t r = heading + 1; r < table.table.rows.size(); ++r) {
+            const auto& cells = table.table.rows[r];
+            EXPECT_TRUE(cells[1].isEmpty() && cells[4].isEmpty() && cells[5].isEmpty()) << cells[0].toStdString();
+            shown.push_back({cells[0], cells[2], cells[3]});
+        }
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(table.table.flagged.size(), table.table.rows.size());
+        EXPECT_EQ(table.reasons.size(), table.table.rows.size());
+    }
+
+    // Without a completed switch-on run there is no section at all.
+    VerifiedDesign none = Verified({rated});
+    none.result.switchOn = peak;
+    none.result.switchOn->completed = false;
+    const VerifyTable table = BuildVerifyTable(none);
+    EXPECT_TRUE(table.table.headings.empty());
+    EXPECT_EQ(table.table.rows.size(), 1u);
+}
+
 TEST(VerifiedDesign, IsJudgedByWhatItsPageAsks)
 {
     DesignInputs inputs;

@@ -32,6 +32,7 @@
 #include "pages/powerpage.h"
 #include "report/verifytable.h"
 #include "settings/settingsfile.h"
+#include "sim/figuretable.h"
 #include "sim/waveformfigures.h"
 #include "tests/common/mainwindowfixture.h"
 #include "tests/verify/legendcheck.h"
@@ -59,13 +60,32 @@ VerifiedDesign CommandLineVerify(const QString& page, const QString& settingsFil
     design.page = document.at("page") == "regulated" ? Page::Regulated : Page::Power;
     design.centreTap = centreTap;
     design.result.transformer.secondaryVoltage = document.at("transformer").at("secondaryVoltage").get<double>();
+    design.result.transformer.va = document.at("transformer").at("va").get<double>();
     for (const Json& corner : document.at("corners")) {
         PointResult run;
         run.corner = corner.at("name").get<std::string>();
         run.completed = corner.at("status") == "completed";
         if (run.completed)
             run.figures = FiguresFromJson(corner.at("figures"), corner.at("figures").value("rails", Json()));
+        for (const Corner named : {Corner::Low, Corner::Rated, Corner::High})
+            if (run.corner == CornerName(named))
+                design.conditions[static_cast<std::size_t>(named)].mainsVoltage = corner.at("mainsVoltage").get<double>();
         design.result.corners.push_back(run);
+    }
+    // The switch-on section reads both runs and the peaks kept on each.
+    for (const auto& [key, kept] : {std::pair{"switchOn", &design.result.switchOn},
+                                    std::pair{"switchOnZero", &design.result.switchOnZero}}) {
+        const Json& json = document.at(key);
+        PointResult run;
+        run.corner = key;
+        run.completed = json.at("status") == "completed";
+        if (run.completed)
+            run.figures = FiguresFromJson(json.at("figures"), Json());
+        if (json.contains("inrushPeak"))
+            run.inrushPeak = json.at("inrushPeak").get<double>();
+        if (json.contains("capacitorPeak"))
+            run.switchOnCapacitorPeak = json.at("capacitorPeak").get<double>();
+        *kept = run;
     }
     return design;
 }
@@ -477,6 +497,213 @@ TEST_F(VerifyWindowTest, TheHeatAndLifeInputsAreCheckedAndRemembered)
     EXPECT_EQ(test.messages.shown.size(), 1u);
 }
 
+// The mains and core inputs on their tab, typed key by key: empty fields
+// show what they stand for with the core chosen, a value out of range is
+// refused with its range, the rest reach the runs (mH and % taken as H and
+// shares) and come back when the window opens again; ideal mains closes the
+// impedance's fields and leaves every run without one.
+TEST_F(VerifyWindowTest, TheSwitchOnInputsAreCheckedRememberedAndReachTheRuns)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
+    ASSERT_EQ(bar->tabText(2), QStringLiteral("接通"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    auto placeholders = [this] {
+        std::vector<QString> shown;
+        for (const char* name : {"txtMainsResistance", "txtMainsInductance", "txtNoLoadCurrent", "txtSaturationRatio",
+                                 "txtRemanence", "txtAirReactance"})
+            shown.push_back(Control<CheckedField>(name)->placeholderText());
+        return shown;
+    };
+    using Texts = std::vector<QString>;
+    EXPECT_EQ(placeholders(), (Texts{"0.4", "0.8", "3", "1.25", "80", "0.3"}));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    auto* core = Control<QComboBox>("cboCore");
+    core->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(core, Qt::Key_Down);
+    EXPECT_EQ(placeholders(), (Texts{"0.4", "0.8", "15", "1.3", "30", "1"})) << "an EI stack's";
+    QTest::keyClick(core, Qt::Key_Up);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+
+    auto type = [this](const char* name, const char* text) {
+        auto* field = Control<CheckedField>(name);
+        EXPECT_TRUE(field->isVisible()) << name;
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+        QTest::keyClick(field, Qt::Key_Tab);
+    };
+    struct Refused {
+        const char* field;
+        const char* text;
+        const char* said;
+    };
+    for (const Refused& r :
+         {Refused{"txtMainsResistance", "101", "电网电阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
+          Refused{"txtMainsInductance", "100.5", "电网电感应在 0 mH 到 100 mH 之间；不填则取 IEC 60725 的参考阻抗 0.8 mH。"},
+          Refused{"txtPrimaryResistance", "0", "初级电阻应在 0.001 Ω 到 10000 Ω 之间；不填则取绕组电阻的一半（折算到初级）。"},
+          Refused{"txtNoLoadCurrent", "0.05", "空载电流应在额定初级电流的 0.1% 到 100% 之间；不填则按铁芯类型取典型值。"},
+          Refused{"txtSaturationRatio", "1", "饱和磁通与工作磁通之比应在 1.05 到 3 之间；不填则按铁芯类型取典型值。"},
+          Refused{"txtRemanence", "96", "剩磁应在饱和磁通的 0% 到 95% 之间；不填则按铁芯类型取典型值。"},
+          Refused{"txtAirReactance", "abc", "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"}}) {
+        SCOPED_TRACE(r.field);
+        test.messages.shown.clear();
+        type(r.field, r.text);
+        ASSERT_EQ(test.messages.shown.size(), 1u);
+        EXPECT_EQ(test.messages.shown[0].text, r.said);
+        EXPECT_TRUE(Control<CheckedField>(r.field)->text().isEmpty()) << "the default stays";
+    }
+    test.messages.shown.clear();
+    const std::pair<const char*, const char*> typed[] = {
+        {"txtMainsResistance", "1.5"}, {"txtMainsInductance", "2"}, {"txtPrimaryResistance", "12"},
+        {"txtNoLoadCurrent", "5"},     {"txtSaturationRatio", "1.4"}, {"txtRemanence", "60"},
+        {"txtAirReactance", "0.5"}};
+    for (const auto& [name, text] : typed)
+        type(name, text);
+    EXPECT_TRUE(test.messages.shown.empty());
+    const SwitchOnInputs kept = Verify()->CurrentInputs().setup.switchOn;
+    EXPECT_FALSE(kept.idealMains);
+    EXPECT_EQ(kept.mainsResistance, 1.5);
+    EXPECT_DOUBLE_EQ(kept.mainsInductance.value_or(0), 0.002);
+    EXPECT_EQ(kept.primaryResistance, 12.0);
+    EXPECT_DOUBLE_EQ(kept.noLoadShare.value_or(0), 0.05);
+    EXPECT_EQ(kept.saturationRatio, 1.4);
+    EXPECT_DOUBLE_EQ(kept.remanence.value_or(0), 0.6);
+    EXPECT_DOUBLE_EQ(kept.airReactance.value_or(0), 0.005);
+
+    auto mainsAssumption = [this] {
+        for (const std::string& a : Verify()->LastOutput().design.assumptions)
+            if (a.find("电网电压是额定频率的纯正弦波") != std::string::npos)
+                return a;
+        return std::string();
+    };
+    EXPECT_THAT(mainsAssumption(), ::testing::HasSubstr("电网内阻 0.400 Ω 串联 0.800 mH（IEC 60725 单相参考阻抗）"));
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    EXPECT_THAT(mainsAssumption(), ::testing::HasSubstr("电网内阻 1.50 Ω 串联 2.00 mH（给定）"));
+    // The switch-on runs' primary carries the primary resistance typed, referred to the winding.
+    const VerificationResult& given = Verify()->LastOutput().design.result;
+    ASSERT_TRUE(given.switchOnZero && given.switchOnZero->model.core);
+    const double turns = given.switchOnZero->model.emfRms / given.switchOnZero->model.mainsScale / 220.0;
+    EXPECT_NEAR(given.switchOnZero->model.core->primaryResistance, 12.0 * turns * turns, 1e-9);
+    EXPECT_GT(given.switchOnZero->model.mainsResistance, 0.0);
+
+    auto* idealBox = Control<QCheckBox>("chkIdealMains");
+    idealBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(idealBox, Qt::Key_Space);
+    EXPECT_FALSE(Control<CheckedField>("txtMainsResistance")->isEnabled());
+    EXPECT_FALSE(Control<CheckedField>("txtMainsInductance")->isEnabled());
+    EXPECT_TRUE(Control<CheckedField>("txtPrimaryResistance")->isEnabled());
+    EXPECT_EQ(placeholders()[0], QStringLiteral("0")) << "what ideal mains have";
+    const SimulationChoices choices = ChoicesOf(Verify()->CurrentInputs().setup);
+    EXPECT_TRUE(choices.switchOn.idealMains);
+    EXPECT_FALSE(choices.switchOn.mainsResistance || choices.switchOn.mainsInductance);
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    EXPECT_EQ(mainsAssumption(), "电网电压是额定频率的纯正弦波，不计电网内阻（理想电网）。");
+    const VerificationResult& ideal = Verify()->LastOutput().design.result;
+    std::vector<const PointResult*> runs = {&*ideal.switchOn, &*ideal.switchOnZero};
+    for (const PointResult& corner : ideal.corners)
+        runs.push_back(&corner);
+    for (const PointResult* run : runs) {
+        EXPECT_EQ(run->model.mainsResistance, 0.0) << run->corner;
+        EXPECT_EQ(run->model.mainsInductance, 0.0) << run->corner;
+    }
+    Verify()->close();
+
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    for (const auto& [name, text] : typed)
+        EXPECT_EQ(Find<CheckedField>(&reopened, QString::fromLatin1(name))->text(), QString::fromLatin1(text)) << name;
+    EXPECT_TRUE(Find<QCheckBox>(&reopened, QStringLiteral("chkIdealMains"))->isChecked());
+    EXPECT_FALSE(Find<CheckedField>(&reopened, QStringLiteral("txtMainsResistance"))->isEnabled());
+    SwitchOnInputs ideallyKept = kept;
+    ideallyKept.idealMains = true;
+    const SwitchOnInputs back = reopened.CurrentInputs().setup.switchOn;
+    EXPECT_EQ(std::tie(back.idealMains, back.mainsResistance, back.mainsInductance, back.primaryResistance,
+                       back.noLoadShare, back.saturationRatio, back.remanence, back.airReactance),
+              std::tie(ideallyKept.idealMains, ideallyKept.mainsResistance, ideallyKept.mainsInductance,
+                       ideallyKept.primaryResistance, ideallyKept.noLoadShare, ideallyKept.saturationRatio,
+                       ideallyKept.remanence, ideallyKept.airReactance));
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The table's switch-on section: both runs as columns, each figure the
+// run's own, the primary peak's ratio to S/U1 under it; the chart shows the
+// run chosen, its primary current among the signals and the legend whole.
+TEST_F(VerifyWindowTest, TheSwitchOnSectionAndChartShowBothRuns)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    const VerifiedDesign& design = Verify()->LastOutput().design;
+    ASSERT_TRUE(design.result.switchOn && design.result.switchOnZero);
+    const PointResult* runs[] = {&*design.result.switchOn, &*design.result.switchOnZero};
+    auto* table = Control<QTableWidget>("tblVerify");
+    int heading = -1;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0)->text() == QStringLiteral("接通（最高电网 242 V）"))
+            heading = row;
+    ASSERT_GE(heading, 0);
+    EXPECT_TRUE(table->item(heading, 0)->font().bold());
+    EXPECT_EQ(table->item(heading, 2)->text(), QStringLiteral("电压峰值接通"));
+    EXPECT_EQ(table->item(heading, 3)->text(), QStringLiteral("电压过零接通（剩磁）"));
+
+    std::vector<std::vector<QString>> expected;
+    for (const FigureRow* row : SwitchOnTableFigures()) {
+        std::vector<QString> cells{QString::fromUtf8(row->caption)};
+        for (const PointResult* run : runs)
+            cells.push_back(ThreeSignificant(row->Value(*run)));
+        ASSERT_FALSE(cells[1].isEmpty()) << row->key;
+        expected.push_back(cells);
+        if (row->key == "inrushPrimaryPeak") {
+            const double ratedMains = design.conditions[static_cast<std::size_t>(Corner::Rated)].mainsVoltage;
+            ASSERT_EQ(ratedMains, 220.0);
+            const double ratedPrimary = design.result.transformer.va / ratedMains;
+            expected.push_back({QStringLiteral("初级峰值 / 额定初级电流 S/U1"),
+                                ThreeSignificant(*runs[0]->figures.inrushPrimaryPeak / ratedPrimary),
+                                ThreeSignificant(*runs[1]->figures.inrushPrimaryPeak / ratedPrimary)});
+        }
+    }
+    std::vector<std::vector<QString>> shown;
+    for (int row = heading + 1; row < table->rowCount(); ++row)
+        shown.push_back({table->item(row, 0)->text(), table->item(row, 2)->text(), table->item(row, 3)->text()});
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown[2][0], QStringLiteral("初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)")) << "the bound beside the peak";
+
+    auto* run = Control<QComboBox>("cboSwitchOnRun");
+    ASSERT_EQ(run->count(), 2);
+    EXPECT_EQ(run->itemText(0), QStringLiteral("电压峰值接通"));
+    EXPECT_EQ(run->itemText(1), QStringLiteral("电压过零接通（剩磁）"));
+    auto* chart = Control<WaveformChart>("chtSwitchOn");
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        if (index == 1) {
+            run->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(run, Qt::Key_Down);
+        }
+        ASSERT_EQ(run->currentIndex(), index);
+        EXPECT_EQ(chart->chart()->title(), index == 0 ? QStringLiteral("接通瞬间（电压峰值接通，电容无电）")
+                                                     : QStringLiteral("接通瞬间（电压过零接通，剩磁，电容无电）"));
+        const WaveformData& data = chart->Data();
+        ASSERT_EQ(data.time, runs[index]->waveforms->time);
+        const auto primary = std::find_if(data.signalList.begin(), data.signalList.end(),
+                                          [](const WaveformSignal& s) { return s.name == QStringLiteral("初级电流"); });
+        ASSERT_NE(primary, data.signalList.end());
+        EXPECT_TRUE(primary->current);
+        double peak = 0;
+        for (const double value : primary->values)
+            peak = std::max(peak, std::fabs(value));
+        EXPECT_NEAR(peak, *runs[index]->figures.inrushPrimaryPeak, 1e-9 * peak);
+        chart->chart()->layout()->activate();
+        ExpectWholeLegend(*chart);
+    }
+}
+
 // The regulator's heat is the regulated page's; a bridge block, a bridge's.
 TEST_F(VerifyWindowTest, TheHeatInputsOpenForWhatTheCircuitHas)
 {
@@ -772,8 +999,9 @@ TEST_F(VerifyWindowTest, ExportsHoldWhatTheWindowShows)
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     auto* table = Control<QTableWidget>("tblVerify");
+    // A section's heading (bold) may wrap in the report's narrow columns; its figures may not.
     for (int row = 0; row < table->rowCount(); ++row)
-        for (int column = 2; column < 5; ++column)
+        for (int column = 2; column < 5 && !table->item(row, 0)->font().bold(); ++column)
             if (table->item(row, column) && !table->item(row, column)->text().isEmpty()) {
                 EXPECT_TRUE(report.contains(table->item(row, column)->text()))
                     << table->item(row, column)->text().toStdString();
