@@ -932,7 +932,12 @@ void VerifyWindow::ShowOutput(const VerifyOutput& output)
     const QStringList larger = LargerCapacitorLines(output.design);
     largerCapacitors_->setText(larger.join(QLatin1Char('\n')));
     largerCapacitors_->setVisible(!larger.isEmpty());
-    ratings_->setText(PartRatingLines(output.design.result.ratings).join(QLatin1Char('\n')));
+    // The parts, then what switch-on asks of the fuse, the diodes and the soft start, and why.
+    QStringList ratings = PartRatingLines(output.design.result.ratings);
+    if (const QStringList protection = SwitchOnProtectionLines(output.design.result, output.design.diodeSeries);
+        !protection.isEmpty())
+        ratings << QString() << protection;
+    ratings_->setText(ratings.join(QLatin1Char('\n')));
     QStringList heat;
     for (const HeatLine& line : HeatLines(output.design))
         heat << (line.failed ? Coloured(line.text, "#c00000") : line.text.toHtmlEscaped());

@@ -643,6 +643,11 @@ TEST_F(VerifyWindowTest, TheSwitchOnSectionAndChartShowBothRuns)
     const VerifiedDesign& design = Verify()->LastOutput().design;
     ASSERT_TRUE(design.result.switchOn && design.result.switchOnZero);
     const PointResult* runs[] = {&*design.result.switchOn, &*design.result.switchOnZero};
+    // The part ratings name the fuse and say why.
+    ASSERT_TRUE(design.result.ratings && design.result.ratings->fuse);
+    const QString ratings = Control<QLabel>("lblRatings")->text();
+    EXPECT_TRUE(ratings.contains(QString::fromStdString(FuseWords(*design.result.ratings->fuse))))
+        << ratings.toStdString();
     auto* table = Control<QTableWidget>("tblVerify");
     int heading = -1;
     for (int row = 0; row < table->rowCount(); ++row)
