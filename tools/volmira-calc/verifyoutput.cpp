@@ -13,6 +13,7 @@
 namespace {
 
 constexpr Corner CsvCorners[] = {Corner::Low, Corner::Rated, Corner::High};
+constexpr const char* CsvSwitchOns[] = {"switchOn", "switchOnZero"};
 constexpr const char* CsvConditions[] = {"mainsVoltage", "capacitancePercent"};
 constexpr std::size_t CsvTransformerCells = 6;  // status, the transformer, sizingMeets
 constexpr std::size_t CsvLargerCapacitors = 2;   // the next two E6 values a sizing weighs
@@ -263,7 +264,11 @@ std::string CsvLayout::Header() const
         for (const FigureRow* f : figures_)
             line += "," + name + "." + std::string(f->key);
     }
-    line += ",switchOn.inrushPeak";
+    // Both switch-ons' figures as the table's section has them, then the fuse they ask for.
+    for (const char* run : CsvSwitchOns)
+        for (const FigureRow* f : SwitchOnTableFigures())
+            line += "," + std::string(run) + "." + std::string(f->key);
+    line += ",ratings.primaryFuse";
     for (const RequirementKind kind : RequirementKinds)
         line += ",verdict." + std::string(RequirementKindName(kind));
     line += ",verdict.reason";
@@ -281,8 +286,9 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
     if (!result) {
         // The quick method's stop or fault, as its own CSV shows it.
         const std::size_t cells =
-            CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) + 1 +
-            std::size(RequirementKinds) + 1 + CsvLargerCapacitors * std::size(CsvLargerCapacitorCells);
+            CsvTransformerCells + std::size(CsvCorners) * (1 + std::size(CsvConditions) + figures_.size()) +
+            std::size(CsvSwitchOns) * SwitchOnTableFigures().size() + 1 + std::size(RequirementKinds) + 1 +
+            CsvLargerCapacitors * std::size(CsvLargerCapacitorCells);
         const PageOutcome& o = point.outcome;
         std::string status(EndName(o.end));
         if (!o.messages.empty())
@@ -299,9 +305,14 @@ std::string CsvLayout::Row(const VerifyPoint& point, const VerificationResult* r
         line += result->sizing->meets ? "true" : "false";
     for (const Corner corner : CsvCorners)
         line += CornerCells(point, *result, corner);
+    for (const std::optional<PointResult>* run : {&result->switchOn, &result->switchOnZero})
+        for (const FigureRow* f : SwitchOnTableFigures()) {
+            const std::optional<double> value = *run && (*run)->completed ? f->Value(**run) : std::nullopt;
+            line += "," + (value ? CsvNumber(*value) : std::string());
+        }
     line += ",";
-    if (result->switchOn && result->switchOn->inrushPeak)
-        line += CsvNumber(*result->switchOn->inrushPeak);
+    if (result->ratings && result->ratings->primaryFuse)
+        line += CsvNumber(*result->ratings->primaryFuse);
     return line + VerdictCells(VerdictOf(*point.design, *result)) + LargerCapacitorCells(*result) + "\n";
 }
 
