@@ -20,10 +20,17 @@ DesignInputs MeasuredInputs(const DesignSetup& setup, const MeasuredInrush& meas
     in.switchOn.airReactance = airReactance;
     if (measured.remanence)
         in.switchOn.remanence = measured.remanence;
-    if (measured.source) {
-        in.switchOn.idealMains = false;
-        in.switchOn.mainsResistance = measured.source->resistance;
-        in.switchOn.mainsInductance = measured.source->inductance;
+    if (measured.sourceResistance || measured.sourceInductance) {
+        // What is not given stays the design's mains', which for ideal mains is none.
+        if (in.switchOn.idealMains) {
+            in.switchOn.idealMains = false;
+            in.switchOn.mainsResistance = 0.0;
+            in.switchOn.mainsInductance = 0.0;
+        }
+        if (measured.sourceResistance)
+            in.switchOn.mainsResistance = measured.sourceResistance;
+        if (measured.sourceInductance)
+            in.switchOn.mainsInductance = measured.sourceInductance;
     }
     return in;
 }
@@ -58,6 +65,7 @@ public:
         const ResolvedCore core = DesignSetup(MeasuredInputs(setup, measured, 1.0), setup.Defaults()).Core(transformer);
         fit_.sourceResistance = core.mainsResistance;
         fit_.sourceInductance = core.mainsInductance;
+        fit_.remanence = core.constants.remanence;
     }
 
     InrushFit Fit()
@@ -208,8 +216,10 @@ Json ToJson(const InrushFit& fit)
                   {"phaseDegrees", m.phase},
                   {"sourceResistance", fit.sourceResistance},
                   {"sourceInductance", fit.sourceInductance},
-                  {"sourceSource", m.source ? "given" : "design"},
-                  {"remanence", m.remanence ? Json(*m.remanence) : Json(nullptr)}};
+                  {"sourceResistanceSource", m.sourceResistance ? "given" : "design"},
+                  {"sourceInductanceSource", m.sourceInductance ? "given" : "design"},
+                  {"remanence", fit.remanence},
+                  {"remanenceSource", m.remanence ? "given" : "core"}};
     Json runs = Json::array();
     for (const InrushProbe& p : fit.runs)
         runs.push_back(Json{{"airReactance", p.airReactance}, {"peak", p.peak}});

@@ -10,14 +10,11 @@
 // switched on with. The air-core inductance is the core figure a nameplate
 // least pins down, and the peak depends on it most, so it is the one fitted.
 struct MeasuredInrush {
-    struct Source {
-        double resistance = 0.0;  // Ω at the primary
-        double inductance = 0.0;  // H
-    };
     double peak = 0.0;   // A at the primary
     double mains = 0.0;  // V rms
     double phase = 0.0;  // degrees of the mains voltage at switch-on; 0 is its rising zero
-    std::optional<Source> source;     // none: the design's own mains impedance
+    // The source it was switched on from, at the primary; none: the design's own mains'.
+    std::optional<double> sourceResistance, sourceInductance;  // Ω, H
     std::optional<double> remanence;  // of the saturation flux; none: the core's
 };
 
@@ -39,6 +36,7 @@ struct InrushProbe {
 struct InrushFit {
     MeasuredInrush measured;
     double sourceResistance = 0.0, sourceInductance = 0.0;  // Ω, H: the mains the runs used
+    double remanence = 0.0;                                  // of the saturation flux, as the runs used it
     InrushFitOutcome outcome = InrushFitOutcome::Failed;
     double airReactance = 0.0;   // of U1²/S, when fitted
     double simulatedPeak = 0.0;  // A at it

@@ -16,7 +16,7 @@ struct InrushFitFixture : ::testing::Test {
     const DesignSetup setup{PowerDesign(4, 12.0, 1.0, 2200.0), DefaultSimDefaults()};
     const TransformerChoice transformer =
         setup.Transformer(TransformerType::Toroidal, 30, 12, std::nullopt, std::nullopt);
-    const MeasuredInrush measured{0.0, 230.0, 0.0, MeasuredInrush::Source{1.0, 0.5e-3}, 0.7};
+    const MeasuredInrush measured{0.0, 230.0, 0.0, 1.0, 0.5e-3, 0.7};
     WorkerPool pool{TestWorkers()};
 
     double PeakOf(const PointResult& run) const
@@ -49,6 +49,25 @@ TEST_F(InrushFitFixture, ThePeakFallsAsTheReactanceRisesAndEitherZeroGivesIt)
     EXPECT_LT(PeakOf(runs[4]), 0.2 * PeakOf(runs[0]));
 }
 
+// A source impedance the measurement leaves out is the design's mains':
+// the reference impedance, or none for ideal mains.
+TEST_F(InrushFitFixture, WhatTheMeasurementLeavesOutIsTheDesignsMains)
+{
+    DesignInputs in = setup.Inputs();
+    in.switchOn.idealMains = true;
+    const DesignSetup ideal(in, DefaultSimDefaults());
+    const double n = transformer.emfRms / 220.0;
+    MeasuredInrush m = measured;
+    m.sourceInductance.reset();
+    const PointRequest fromIdeal = MeasuredSwitchOnRequest(ideal, transformer, m, 0.01);
+    EXPECT_NEAR(fromIdeal.model.mainsResistance, 1.0 * n * n, 1e-12);
+    EXPECT_EQ(fromIdeal.model.mainsInductance, 0.0);
+    const PointRequest fromReference = MeasuredSwitchOnRequest(setup, transformer, m, 0.01);
+    EXPECT_NEAR(fromReference.model.mainsInductance, DefaultCoreDefaults().mainsInductance * n * n, 1e-15);
+    m.sourceResistance.reset();
+    EXPECT_EQ(MeasuredSwitchOnRequest(ideal, transformer, m, 0.01).model.mainsResistance, 0.0);
+}
+
 // A peak simulated with a chosen reactance, fitted from the table's: the
 // reactance comes back between the closest runs either side, at a peak
 // within the tolerance. Near the table's reactance the resistances hold the
@@ -77,6 +96,7 @@ TEST_F(InrushFitFixture, AMeasuredPeakGivesBackTheReactanceItWasMadeWith)
         EXPECT_LT(fit.smallestPeak, m.peak);
         EXPECT_DOUBLE_EQ(fit.sourceResistance, 1.0);
         EXPECT_DOUBLE_EQ(fit.sourceInductance, 0.5e-3);
+        EXPECT_DOUBLE_EQ(fit.remanence, 0.7);
         const Json json = ToJson(fit);
         EXPECT_EQ(json.at("outcome"), "fitted");
         EXPECT_EQ(json.at("runs").size(), fit.runs.size());

@@ -11,6 +11,8 @@ namespace {
 constexpr std::string_view SwitchOnOptions[] = {
     "--mains-resistance", "--mains-inductance", "--primary-resistance", "--no-load-current",
     "--saturation-ratio", "--remanence",        "--air-reactance",
+    "--measured-inrush",  "--measured-mains",   "--measured-phase",
+    "--measured-source-resistance", "--measured-source-inductance",
 };
 constexpr std::string_view SwitchOnFlags[] = {"--ideal-mains"};
 
@@ -41,4 +43,26 @@ SwitchOnInputs ReadSwitchOnInputs(const CommandLine& line)
     in.remanence = NumberIn(line, "--remanence", Remanence);
     in.airReactance = NumberIn(line, "--air-reactance", AirReactance);
     return in;
+}
+
+std::optional<MeasuredInrush> ReadMeasuredInrush(const CommandLine& line)
+{
+    const auto peak = NumberIn(line, "--measured-inrush", MeasuredInrushLimits::Peak);
+    const auto mains = NumberIn(line, "--measured-mains", MeasuredInrushLimits::Mains);
+    const auto phase = NumberIn(line, "--measured-phase", MeasuredInrushLimits::Phase);
+    const auto resistance = NumberIn(line, "--measured-source-resistance", SwitchOnLimits::MainsResistance);
+    const auto inductance = NumberIn(line, "--measured-source-inductance", SwitchOnLimits::MainsInductance);
+    if (!peak && !mains && !phase && !resistance && !inductance)
+        return std::nullopt;
+    if (!peak || !mains || !phase)
+        throw UsageError("--measured-inrush, --measured-mains and --measured-phase go together");
+    if (line.Value("--air-reactance"))
+        throw UsageError("--measured-inrush fits the air reactance: leave out --air-reactance");
+    MeasuredInrush measured;
+    measured.peak = *peak;
+    measured.mains = *mains;
+    measured.phase = *phase;
+    measured.sourceResistance = resistance;
+    measured.sourceInductance = inductance;
+    return measured;
 }

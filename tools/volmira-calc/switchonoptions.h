@@ -4,6 +4,7 @@
 
 #include "commandline.h"
 #include "sim/core.h"
+#include "sim/inrushfit.h"
 
 // The switch-on options of verify and size: the mains' impedance and the
 // core, in the order the help lists them, and the flag for ideal mains.
@@ -12,3 +13,7 @@ std::span<const std::string_view> SwitchOnFlagNames();
 
 // The choices the options give. Throws UsageError naming the option and its range.
 SwitchOnInputs ReadSwitchOnInputs(const CommandLine& line);
+// The switch-on measured on the bench, to fit the air reactance to: none
+// without --measured-inrush. Throws UsageError as above, and for a part of
+// the measurement without the rest or beside --air-reactance.
+std::optional<MeasuredInrush> ReadMeasuredInrush(const CommandLine& line);
