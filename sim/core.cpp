@@ -96,6 +96,8 @@ ResolvedCore ResolveCore(const SwitchOnInputs& in, const CoreDefaults& d, Transf
     c.saturationRatio = in.saturationRatio.value_or(c.saturationRatio);
     c.remanence = in.remanence.value_or(c.remanence);
     c.airReactance = in.airReactance.value_or(c.airReactance);
+    if (in.airReactance)
+        core.airReactanceSource = in.airReactanceFitted ? "fitted" : "given";
     return core;
 }
 
@@ -106,6 +108,7 @@ Json ToJson(const ResolvedCore& core)
               {"primaryResistance", core.primaryResistance},
               {"primaryResistanceSource", core.primaryGiven ? "given" : "share"}};
     json.update(ToJson(core.constants));
+    json["airReactanceSource"] = core.airReactanceSource;
     return json;
 }
 

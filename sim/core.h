@@ -46,6 +46,7 @@ struct SwitchOnInputs {
     std::optional<double> mainsInductance;   // H
     std::optional<double> primaryResistance;  // Ω, the primary winding itself
     std::optional<double> noLoadShare, saturationRatio, remanence, airReactance;
+    bool airReactanceFitted = false;  // the air reactance above was fitted to a measured inrush
 };
 
 // The mains and the core for one transformer, as the user's choices and the
@@ -54,6 +55,7 @@ struct ResolvedCore {
     double mainsResistance = 0.0, mainsInductance = 0.0;  // Ω, H
     double primaryResistance = 0.0;                        // Ω, cold
     bool primaryGiven = false;
+    std::string airReactanceSource = "table";  // "given", "fitted" or "table"
     CoreConstants constants{};
 };
 ResolvedCore ResolveCore(const SwitchOnInputs& inputs, const CoreDefaults& defaults, TransformerType type,

@@ -54,3 +54,10 @@ inline constexpr InputLimit SaturationRatio{1.05, 3};
 inline constexpr InputLimit Remanence{0, 0.95};           // of the saturation flux
 inline constexpr InputLimit AirReactance{0.0001, 1};      // of U1²/S
 }  // namespace SwitchOnLimits
+
+// A switch-on measured on the bench, to fit the air reactance to.
+namespace MeasuredInrushLimits {
+inline constexpr InputLimit Peak{0.001, 10000};  // A at the primary
+inline constexpr InputLimit Mains{50, 500};      // V rms
+inline constexpr InputLimit Phase{0, 360};       // degrees of the mains voltage
+}  // namespace MeasuredInrushLimits

@@ -292,6 +292,22 @@ const SimulationOption SwitchOnRows[] = {
     {"--air-reactance SHARE", false,
      [] { return "the saturated (air-core) inductance's reactance over U1^2/S, " +
                  Range(SwitchOnLimits::AirReactance, "") + "; default " + PerCore(&CoreConstants::airReactance); }},
+    {"--measured-inrush A", true,
+     [] { return "a primary inrush peak measured on the transformer given, " + Range(MeasuredInrushLimits::Peak, "A") +
+                 ": the air reactance is fitted to it (to " + Number(100 * InrushFitTolerance) +
+                 " % of the peak) and the design verified with it; needs --measured-mains and --measured-phase, "
+                 "excludes --air-reactance; none by default"; }},
+    {"--measured-mains V", true,
+     [] { return "the mains voltage it was measured at, " + Range(MeasuredInrushLimits::Mains, "V rms"); }},
+    {"--measured-phase DEG", true,
+     [] { return "the mains voltage's phase at switch-on, " + Range(MeasuredInrushLimits::Phase, "degrees") +
+                 " (0 its rising zero, 90 its peak); the core's remanence of the sign its first half period drives"; }},
+    {"--measured-source-resistance OHM", true,
+     [] { return "the resistance of the source it was measured from, at the primary, " +
+                 Range(SwitchOnLimits::MainsResistance, "ohm") + "; default the mains resistance above"; }},
+    {"--measured-source-inductance H", true,
+     [] { return "the inductance of that source, " + Range(SwitchOnLimits::MainsInductance, "H") +
+                 "; default the mains inductance above"; }},
     {"--ideal-mains", false, [] { return std::string("no mains impedance at all"); }},
     {"--fuse-derating SHARE", false,
      [] { return "the share of its rated current a time-lag fuse carries continuously, " +

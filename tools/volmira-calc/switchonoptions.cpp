@@ -17,6 +17,8 @@ constexpr std::string_view SwitchOnOptions[] = {
     // The protection's.
     "--fuse-derating", "--fuse-pulse-factor", "--fuse-i2t", "--soft-start", "--ntc-r25", "--ntc-max-current",
     "--ntc-residual", "--ntc-exponent", "--ntc-running", "--diode-i2t",
+    "--measured-inrush",  "--measured-mains",   "--measured-phase",
+    "--measured-source-resistance", "--measured-source-inductance",
 };
 constexpr std::string_view SwitchOnFlags[] = {"--ideal-mains"};
 
@@ -89,4 +91,26 @@ void ReadProtectionInputs(const CommandLine& line, SimulationChoices& choices)
     if (ntc.mode != SoftStart::Fixed && ntc.r25)
         throw UsageError("--ntc-r25 is for --soft-start fixed");
     choices.diodeI2t = NumberIn(line, "--diode-i2t", DiodeI2t);
+}
+
+std::optional<MeasuredInrush> ReadMeasuredInrush(const CommandLine& line)
+{
+    const auto peak = NumberIn(line, "--measured-inrush", MeasuredInrushLimits::Peak);
+    const auto mains = NumberIn(line, "--measured-mains", MeasuredInrushLimits::Mains);
+    const auto phase = NumberIn(line, "--measured-phase", MeasuredInrushLimits::Phase);
+    const auto resistance = NumberIn(line, "--measured-source-resistance", SwitchOnLimits::MainsResistance);
+    const auto inductance = NumberIn(line, "--measured-source-inductance", SwitchOnLimits::MainsInductance);
+    if (!peak && !mains && !phase && !resistance && !inductance)
+        return std::nullopt;
+    if (!peak || !mains || !phase)
+        throw UsageError("--measured-inrush, --measured-mains and --measured-phase go together");
+    if (line.Value("--air-reactance"))
+        throw UsageError("--measured-inrush fits the air reactance: leave out --air-reactance");
+    MeasuredInrush measured;
+    measured.peak = *peak;
+    measured.mains = *mains;
+    measured.phase = *phase;
+    measured.sourceResistance = resistance;
+    measured.sourceInductance = inductance;
+    return measured;
 }

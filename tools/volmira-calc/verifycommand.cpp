@@ -23,6 +23,7 @@
 #include "outputbuffer.h"
 #include "outputfile.h"
 #include "sim/designsetup.h"
+#include "sim/inrushfit.h"
 #include "sim/inputlimits.h"
 #include "sim/quickdesign.h"
 #include "sim/signalwatch.h"
@@ -122,6 +123,7 @@ struct VerifyOptions {
     SimulationChoices choices;
     std::optional<ToleranceChoices> tolerance;  // --monte-carlo
     std::optional<SampleFile> sample;           // --sample
+    std::optional<MeasuredInrush> measured;     // --measured-inrush
 };
 
 const PageDescription& PageOf(std::span<char* const> arguments)
@@ -233,6 +235,20 @@ void ReadTolerance(const CommandLine& line, VerifyOptions& options)
                                         : "--netlist " + options.netlist->first + ":FILE goes with --sample");
 }
 
+// A measured inrush is of the transformer at hand, in one design.
+void ReadMeasuredInrush(const CommandLine& line, VerifyOptions& options)
+{
+    options.measured = ReadMeasuredInrush(line);
+    if (!options.measured)
+        return;
+    if (options.mode == VerifyMode::Size)
+        throw UsageError("--measured-inrush goes with verify");
+    if (!options.given)
+        throw UsageError("--measured-inrush needs the transformer it was measured on: give --va and --secondary");
+    if (options.setup.swept)
+        throw UsageError("--measured-inrush takes single values, not a range");
+}
+
 VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> arguments)
 {
     VerifyOptions options;
@@ -282,6 +298,7 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.thermal = ReadThermalInputs(line, page.page == Page::Regulated);
     choices.switchOn = ReadSwitchOnInputs(line);
     ReadProtectionInputs(line, choices);
+    ReadMeasuredInrush(line, options);
     return options;
 }
 
@@ -325,6 +342,39 @@ std::vector<VerifyPoint> CalculatePoints(const VerifyOptions& options)
             point.design = std::make_unique<DesignSetup>(*quick->design, DefaultSimDefaults());
     }
     return points;
+}
+
+// The measured inrush fitted first; each design is then verified with the
+// air reactance it gave. The exit status to end with when there is no fit,
+// none to go on.
+std::optional<int> FitMeasuredInrush(const VerifyOptions& options, const WorkerOptions& workers,
+                                     std::vector<VerifyPoint>& points)
+{
+    if (!options.measured)
+        return std::nullopt;
+    const GivenTransformer& given = *options.given;
+    WorkerPool pool(workers);
+    for (VerifyPoint& point : points) {
+        if (!point.design)
+            continue;
+        const TransformerChoice transformer = point.design->Transformer(
+            given.type, given.va, given.secondaryVoltage, given.regulationPercent, given.windingResistance);
+        InrushFit fit = FitAirReactance(*point.design, transformer, *options.measured, pool);
+        if (fit.outcome != InrushFitOutcome::Fitted) {
+            std::fprintf(stderr, "volmira-calc: no air reactance fitted: %s\n", fit.message.c_str());
+            return fit.outcome == InrushFitOutcome::Failed ? ExitSimulationFailed : ExitStop;
+        }
+        std::fprintf(stderr,
+                     "volmira-calc: air reactance %.4g of U1^2/S fitted to the measured inrush %.4g A "
+                     "(simulated %.4g A, %zu runs)\n",
+                     fit.airReactance, fit.measured.peak, fit.simulatedPeak, fit.runs.size());
+        DesignInputs inputs = point.design->Inputs();
+        inputs.switchOn.airReactance = fit.airReactance;
+        inputs.switchOn.airReactanceFitted = true;
+        point.design = std::make_unique<DesignSetup>(inputs, DefaultSimDefaults());
+        point.inrushFit = std::move(fit);
+    }
+    return std::nullopt;
 }
 
 // The exit statuses by how bad they are: a failed simulation above a fault
@@ -620,19 +670,21 @@ std::span<const std::string_view> SimulationOptionNames()
 int RunVerifyCommand(VerifyMode mode, std::span<char* const> arguments)
 {
     const VerifyOptions options = ReadVerifyOptions(mode, arguments);
-    const std::vector<VerifyPoint> points = CalculatePoints(options);
+    std::vector<VerifyPoint> points = CalculatePoints(options);
+    const WorkerOptions workers{options.workerPath, options.jobs, options.timeLimit, {}};
+    if (std::any_of(points.begin(), points.end(), [](const VerifyPoint& p) { return p.design != nullptr; }))
+        if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
+            std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());
+            return ExitSimulationFailed;
+        }
+    if (const std::optional<int> unfitted = FitMeasuredInrush(options, workers, points))
+        return *unfitted;
     std::vector<const DesignSetup*> designs;
     std::vector<std::size_t> designRows;  // the point of each design
     for (std::size_t row = 0; row < points.size(); ++row)
         if (points[row].design) {
             designs.push_back(points[row].design.get());
             designRows.push_back(row);
-        }
-    const WorkerOptions workers{options.workerPath, options.jobs, options.timeLimit, {}};
-    if (!designs.empty())
-        if (const std::string missing = WorkerPool(workers).Unavailable(); !missing.empty()) {
-            std::fprintf(stderr, "volmira-calc: %s\n", missing.c_str());
-            return ExitSimulationFailed;
         }
 
     // The ranges need the design; a range it cannot take is refused before any run.

@@ -420,6 +420,8 @@ Json VerifyFormatter::Document(const VerifyPoint& point, const VerificationResul
         for (const auto& [key, value] : simulated.items())
             document[key] = value;
     }
+    if (point.inrushFit)
+        document["inrushFit"] = ToJson(*point.inrushFit);
     return document;
 }
 

@@ -13,6 +13,7 @@
 #include "sim/csvtext.h"
 #include "sim/designsetup.h"
 #include "sim/figuretable.h"
+#include "sim/inrushfit.h"
 #include "sim/verification.h"
 
 // One set of inputs of verify or size: its quick calculation and, when that
@@ -23,6 +24,7 @@ struct VerifyPoint {
     ConductionState conduction;  // as the calculation left it
     std::unique_ptr<DesignSetup> design;
     QuickFigures quickFigures;
+    std::optional<InrushFit> inrushFit;  // the air reactance the design was given, fitted to a measured inrush
 };
 
 // The run of a corner ("low", "rated", "high", "switchOn"); null when the
