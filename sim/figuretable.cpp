@@ -90,6 +90,12 @@ std::vector<FigureRow> MakeTable()
                             "diodePeak", "regulatorLoss", "heatSinkRequired", "regulatorJunction", "capacitorLife",
                             "capacitorRatingNeeded", "diodeJunction"})
         row(key).curve = true;
+    for (const char* key : {"inrushPrimaryPeak", "inrushPrimaryI2tHalf", "inrushPrimaryI2t", "inrushPrimaryBound",
+                            "inrushDiodePeak", "inrushDiodeI2tHalf"})
+        row(key).switchOn = true;
+    row("inrushPrimaryPeak").curve = row("inrushPrimaryI2tHalf").curve = true;
+    row("inrushPrimaryPeak").curveCaption = "接通冲击电流峰值（初级）(A)";
+    row("inrushPrimaryI2tHalf").curveCaption = "接通初级 I²t（第一个半周）(A²s)";
     row("rippleP2P").quick = Q::Ripple;
     row("secondaryRms").quick = Q::SecondaryCurrent;
     row("transformerVA").quick = Q::TransformerPower;
@@ -112,6 +118,16 @@ std::vector<FigureRow> MakeTable()
     volts.quick = Q::SecondaryVoltage;
     rows.push_back(va);
     rows.push_back(volts);
+    // The fuse the steady current and the worst switch-on choose, as a curve
+    // shows how the switch-on sets it.
+    FigureRow fuse;
+    fuse.key = "primaryFuse";
+    fuse.curveCaption = "所选初级保险丝 T (A)";
+    fuse.unit = "A";
+    fuse.ratingField = &Ratings::primaryFuse;
+    fuse.readingPlace = 102;
+    fuse.curve = true;
+    rows.push_back(fuse);
     return rows;
 }
 

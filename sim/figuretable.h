@@ -44,6 +44,10 @@ struct FigureRow {
     // transformer the run was made with.
     std::optional<double> Figures::*field = nullptr;
     double TransformerChoice::*transformerField = nullptr;
+    // Or of the ratings the corners and the switch-on runs give.
+    std::optional<double> Ratings::*ratingField = nullptr;
+    // A figure of the switch-on runs, not of a steady corner: the worst of them counts.
+    bool switchOn = false;
     int readingPlace = 0;  // the window's and the report's order
     bool power = true, regulated = true;  // the pages that have it
     OutputKind output = OutputKind::Any;
@@ -60,6 +64,8 @@ struct FigureRow {
     {
         return curveCaption.empty() ? Caption(regulatedPage) : curveCaption;
     }
+    // Whether the figure needs the switch-on runs to be made.
+    bool NeedsSwitchOn() const { return switchOn || ratingField; }
     // The value of a completed run; none where the circuit has no such figure.
     std::optional<double> Value(const Figures& figures, const TransformerChoice* transformer) const;
 };
