@@ -214,11 +214,22 @@ PointRequest AtAppliedMains(PointRequest request, const PreparedPoint& point, co
 }
 
 // Both switch-on runs after the high corner (the last one run), and the
-// ratings when every run completed.
-void RunSwitchOns(const DesignSetup& setup, const TransformerChoice& transformer, const PreparedPoint& point,
+// ratings when every run completed. A design that chooses its soft start
+// chooses it here as the verification does, on the corners without it, and
+// is switched on with the part chosen.
+void RunSwitchOns(const DesignSetup& design, const TransformerChoice& transformer, const PreparedPoint& point,
                   const SweepOptions& options, PointRunner& runner, SweepPointResult& result)
 {
     const PointResult& high = result.corners.back();
+    std::optional<DesignSetup> withPart;
+    if (design.Inputs().thermistor.mode == SoftStart::Choose)
+        if (const std::optional<double> r25 = ChooseSoftStart(design, transformer, high, runner).r25) {
+            DesignInputs in = design.Inputs();
+            in.thermistor.mode = SoftStart::Fixed;
+            in.thermistor.r25 = r25;
+            withPart.emplace(in, design.Defaults());
+        }
+    const DesignSetup& setup = withPart ? *withPart : design;
     std::vector<PointRequest> requests;
     for (PointRequest& request : setup.SwitchOnRequests(transformer, high.figures.primaryPeak.value_or(0.0)))
         requests.push_back(AtAppliedMains(std::move(request), point, options, setup, Corner::High));

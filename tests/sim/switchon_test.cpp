@@ -349,4 +349,26 @@ TEST(SwitchOnCurves, AWeakerMainsLowersTheInrush)
     }
 }
 
+// A design that chooses its soft start chooses it at each point, the part
+// the verification of that design chooses, and is switched on with it cold.
+TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
+{
+    SweepBase base = SoftStartPage();
+    base.choices.thermistor.mode = SoftStart::Choose;
+    const SweepPointResult point = RunSwitchOnCurve(base, SweepInput::MainsResistance, {0.4}).front();
+    ASSERT_TRUE(point.failure.empty()) << point.failure;
+    ASSERT_TRUE(point.ratings && point.ratings->thermistorR25);
+    const double r25 = *point.ratings->thermistorR25;
+    const double n2 = std::pow(point.transformer->emfRms / 230.0, 2);
+    for (const PointResult& run : point.switchOns)
+        EXPECT_NEAR(run.model.thermistorResistance / n2, r25, 1e-9 * r25) << run.corner;
+
+    const DesignSetup setup(*PrepareSweep(base, SweepInput::MainsResistance, {0.4}).front().design, DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+    ASSERT_TRUE(v.softStart && v.softStart->r25 && v.ratings);
+    EXPECT_EQ(r25, *v.softStart->r25);
+    EXPECT_EQ(point.ratings->primaryFuse, v.ratings->primaryFuse);
+}
+
 }  // namespace
