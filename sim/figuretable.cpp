@@ -101,28 +101,29 @@ std::vector<FigureRow> MakeTable()
         row(key).curve = true;
     for (FigureRow& r : rows)
         r.switchOn = r.key.starts_with("inrush") || r.key == "switchOnCapacitorPeak";
+    row("inrushPrimaryPeak").curve = row("inrushPrimaryI2tHalf").curve = true;
+    row("inrushPrimaryPeak").curveCaption = "接通冲击电流峰值（初级）(A)";
+    row("inrushPrimaryI2tHalf").curveCaption = "接通初级 I²t（第一个半周）(A²s)";
     row("rippleP2P").quick = Q::Ripple;
     row("secondaryRms").quick = Q::SecondaryCurrent;
     row("transformerVA").quick = Q::TransformerPower;
 
-    // The transformer simulated, as a curve shows how the sizing chose.
-    FigureRow va;
-    va.key = "transformerRatingVA";
-    va.curveCaption = "所选变压器容量 (VA)";
-    va.unit = "VA";
+    // What a point chose, for the curves alone: the transformer simulated, as
+    // a curve shows how the sizing chose, and the fuse the steady current and
+    // the worst switch-on choose.
+    auto chosen = [&rows](std::string_view key, std::string_view caption, std::string_view unit, int place) -> FigureRow& {
+        FigureRow& added = rows.emplace_back(Run(key, nullptr, place, "", unit));
+        added.curveCaption = caption;
+        added.curve = true;
+        return added;
+    };
+    FigureRow& va = chosen("transformerRatingVA", "所选变压器容量 (VA)", "VA", 100);
     va.transformerField = &TransformerChoice::va;
-    va.readingPlace = 100;
-    va.curve = true;
     va.quick = Q::TransformerPower;
-    FigureRow volts = va;
-    volts.key = "transformerRatingVoltage";
-    volts.curveCaption = "所选变压器次级电压 (V)";
-    volts.unit = "V";
+    FigureRow& volts = chosen("transformerRatingVoltage", "所选变压器次级电压 (V)", "V", 101);
     volts.transformerField = &TransformerChoice::secondaryVoltage;
-    volts.readingPlace = 101;
     volts.quick = Q::SecondaryVoltage;
-    rows.push_back(va);
-    rows.push_back(volts);
+    chosen("primaryFuse", "所选初级保险丝 T (A)", "A", 102).ratingField = &Ratings::primaryFuse;
     return rows;
 }
 

@@ -47,8 +47,11 @@ struct FigureRow {
     // A switch-on run's figure kept on the run itself rather than in its
     // Figures (the winding's peak, the capacitor's).
     std::optional<double> PointResult::*runField = nullptr;
+    // Or of the ratings the corners and the switch-on runs give.
+    std::optional<double> Ratings::*ratingField = nullptr;
     int readingPlace = 0;  // the window's and the report's order
-    // A switch-on run's: the table's switch-on section, not the corners'.
+    // A switch-on run's: the table's switch-on section, not the corners';
+    // on a curve the worst of the runs counts.
     bool switchOn = false;
     bool power = true, regulated = true;  // the pages that have it
     OutputKind output = OutputKind::Any;
@@ -65,6 +68,8 @@ struct FigureRow {
     {
         return curveCaption.empty() ? Caption(regulatedPage) : curveCaption;
     }
+    // Whether the figure needs the switch-on runs to be made.
+    bool NeedsSwitchOn() const { return switchOn || ratingField; }
     // The value of a completed run; none where the circuit has no such figure.
     std::optional<double> Value(const Figures& figures, const TransformerChoice* transformer) const;
     // The same of a whole run, the figures kept on it included.

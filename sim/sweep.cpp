@@ -61,6 +61,38 @@ std::string FirstMessage(const PointResult& result)
 
 namespace {
 
+// Sets a swept input that is a simulation choice; the refusal in words when
+// the value lies outside the choice's range.
+std::string SetChoice(SweepInput input, double x, SimulationChoices& choices)
+{
+    auto within = [x](InputLimit limit, const char* name) {
+        return x >= limit.low && x <= limit.high
+                   ? std::string()
+                   : std::string(name) + "应在 " + DoubleToText(limit.low) + " Ω 到 " + DoubleToText(limit.high) +
+                         " Ω 之间";
+    };
+    switch (input) {
+    case SweepInput::Ambient: choices.thermal.ambient = x; break;
+    case SweepInput::RippleRating: choices.thermal.capacitorRippleRating = x; break;
+    case SweepInput::MainsResistance:
+        // Ideal mains swept keeps its inductance away: only the resistance varies.
+        if (choices.switchOn.idealMains)
+            choices.switchOn.mainsInductance = 0.0;
+        choices.switchOn.idealMains = false;
+        choices.switchOn.mainsResistance = x;
+        return within(SwitchOnLimits::MainsResistance, "电网内阻");
+    case SweepInput::ThermistorR25: {
+        // Each point's part is the standard one of its R25: an entered part's
+        // data-sheet points belong to that one part alone.
+        ThermistorInputs& part = choices.thermistor;
+        part = ThermistorInputs{SoftStart::Fixed, x, std::nullopt, std::nullopt, part.exponent, std::nullopt};
+        return within(ProtectionLimits::ThermistorR25, "NTC R25 ");
+    }
+    default: break;
+    }
+    return {};
+}
+
 // The quick calculation of one design, and the simulation's design from it;
 // `change` sets one page input first. The engine state carries on.
 PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput, double>> change, EngineState& engine)
@@ -76,12 +108,13 @@ PreparedPoint Prepare(const SweepBase& base, std::optional<std::pair<SweepInput,
             SetPageInput(change->first, change->second, inputs.power.Capacitance, inputs.power.OutputCurrent,
                          inputs.power.OutputVoltage);
     }
-    // Heat and life are no page inputs: they move the choices.
+    // Heat and life, the mains and the soft start are no page inputs: they move the choices.
     SimulationChoices choices = base.choices;
-    if (change && change->first == SweepInput::Ambient)
-        choices.thermal.ambient = change->second;
-    if (change && change->first == SweepInput::RippleRating)
-        choices.thermal.capacitorRippleRating = change->second;
+    if (change)
+        if (std::string refusal = SetChoice(change->first, change->second, choices); !refusal.empty()) {
+            point.refusal = std::move(refusal);
+            return point;
+        }
     try {
         QuickDesign quick = DesignOfPage(inputs, base.diode, engine, choices);
         std::visit(
@@ -163,6 +196,52 @@ std::vector<double> SweepValues(double start, double stop, int count, SweepSpaci
     return values;
 }
 
+namespace {
+
+// A swept mains moves the whole run, as a share of the transformer's rated
+// mains at the corner's own tolerance; the start charge follows the EMF.
+PointRequest AtAppliedMains(PointRequest request, const PreparedPoint& point, const SweepOptions& options,
+                            const DesignSetup& setup, Corner corner)
+{
+    if (options.input != SweepInput::MainsVoltage || point.design->ratedMains <= 0)
+        return request;
+    const double scale = point.x / point.design->ratedMains * setup.MainsScale(corner);
+    const double factor = scale / request.model.mainsScale;
+    request.model.precharge *= factor;
+    request.model.emfRms *= factor;
+    request.model.mainsScale = scale;
+    return request;
+}
+
+// Both switch-on runs after the high corner (the last one run), and the
+// ratings when every run completed. A design that chooses its soft start
+// chooses it here as the verification does, on the corners without it, and
+// is switched on with the part chosen.
+void RunSwitchOns(const DesignSetup& design, const TransformerChoice& transformer, const PreparedPoint& point,
+                  const SweepOptions& options, PointRunner& runner, SweepPointResult& result)
+{
+    const PointResult& high = result.corners.back();
+    std::optional<DesignSetup> withPart;
+    if (design.Inputs().thermistor.mode == SoftStart::Choose)
+        if (const std::optional<double> r25 = ChooseSoftStart(design, transformer, high, runner).r25) {
+            DesignInputs in = design.Inputs();
+            in.thermistor.mode = SoftStart::Fixed;
+            in.thermistor.r25 = r25;
+            withPart.emplace(in, design.Defaults());
+        }
+    const DesignSetup& setup = withPart ? *withPart : design;
+    std::vector<PointRequest> requests;
+    for (PointRequest& request : setup.SwitchOnRequests(transformer, high.figures.primaryPeak.value_or(0.0)))
+        requests.push_back(AtAppliedMains(std::move(request), point, options, setup, Corner::High));
+    result.switchOns = runner.Run(requests);
+    const auto completed = [](const PointResult& run) { return run.completed; };
+    if (std::all_of(result.corners.begin(), result.corners.end(), completed) &&
+        std::all_of(result.switchOns.begin(), result.switchOns.end(), completed))
+        result.ratings = ComputeRatings(setup, result.corners, result.switchOns, setup.NoLoadPeak(transformer));
+}
+
+}  // namespace
+
 SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
                                PointRunner& runner)
 {
@@ -200,24 +279,22 @@ SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, co
     }
     result.transformer = transformer;
 
+    std::vector<Corner> corners = options.allCorners ? std::vector<Corner>{Corner::Low, Corner::Rated, Corner::High}
+                                                     : std::vector<Corner>{Corner::Rated};
+    // The fuse is chosen for the steady current at high mains, and the
+    // switch-on runs last until the primary has fallen near its steady peak.
+    if (options.switchOn && !options.allCorners)
+        corners.push_back(Corner::High);
     std::vector<PointRequest> requests;
-    const std::vector<Corner> corners = options.allCorners ? std::vector<Corner>{Corner::Low, Corner::Rated, Corner::High}
-                                                           : std::vector<Corner>{Corner::Rated};
-    for (const Corner corner : corners) {
-        PointRequest request = setup.CornerRequest(transformer, corner);
-        if (options.input == SweepInput::MainsVoltage && point.design->ratedMains > 0) {
-            // The applied mains moves the whole corner; the start charge follows the EMF.
-            const double scale = point.x / point.design->ratedMains * setup.MainsScale(corner);
-            request.model.precharge *= scale / request.model.mainsScale;
-            request.model.mainsScale = scale;
-            request.model.emfRms = transformer.emfRms * scale;
-        }
-        requests.push_back(std::move(request));
-    }
+    for (const Corner corner : corners)
+        requests.push_back(AtAppliedMains(setup.CornerRequest(transformer, corner), point, options, setup, corner));
     result.corners = runner.Run(requests);
-    for (const PointResult& corner : result.corners)
-        if (!corner.completed && result.failure.empty())
-            result.failure = FirstMessage(corner);
+    if (options.switchOn && !result.corners.empty() && result.corners.back().completed)
+        RunSwitchOns(setup, transformer, point, options, runner, result);
+    for (const auto* runs : {&result.corners, &result.switchOns})
+        for (const PointResult& run : *runs)
+            if (!run.completed && result.failure.empty())
+                result.failure = FirstMessage(run);
     return result;
 }
 

@@ -22,6 +22,8 @@ enum class SweepInput {
     Regulation,         // %, of the fixed transformer
     Ambient,            // °C, heat and life
     RippleRating,       // A, the capacitor's I0
+    MainsResistance,    // Ω at the primary, the mains' own
+    ThermistorR25,      // Ω, a fixed soft start's cold resistance
 };
 
 // A page's design as the sweep starts from it.
@@ -63,12 +65,16 @@ struct SweepOptions {
     std::optional<GivenTransformer> transformer;
     bool resize = false;
     bool allCorners = false;  // low, rated and high; otherwise rated only
+    // Also the switch-on runs and the ratings from them, with the high corner they need.
+    bool switchOn = false;
 };
 
 struct SweepPointResult {
     std::size_t index = 0;
     double x = 0.0;
-    std::vector<PointResult> corners;                // rated, or low, rated, high
+    std::vector<PointResult> corners;                // rated, or low, rated, high; with switch-on also high
+    std::vector<PointResult> switchOns;              // at the voltage peak and at its zero, when asked for
+    std::optional<Ratings> ratings;                  // from the corners and the switch-ons, when all completed
     std::optional<TransformerChoice> transformer;    // the one simulated
     std::string failure;                             // why the point has no figures
 };
@@ -107,7 +113,8 @@ private:
 void RunSweep(SweepRunner& runner, const std::vector<PreparedPoint>& points, const SweepOptions& options,
               const std::function<void(const SweepPointResult&)>& onPoint);
 
-// One point: the held transformer at its corners, or its own sizing.
+// One point: the held transformer at its corners, or its own sizing; with
+// options.switchOn also its switch-on runs and ratings.
 SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, const SweepOptions& options,
                                PointRunner& runner);
 

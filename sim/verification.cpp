@@ -205,23 +205,20 @@ void RunDesign(const DesignSetup& setup, VerificationResult& result, const Verif
     result.heat = HeatAndLifeOf(setup.Thermal(), result.corners);
 }
 
-// The smallest standard soft start the fuse for the steady current and the
-// diodes' surge bear, each candidate by both switch-on runs.
+}  // namespace
+
 SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoice& transformer,
-                                const PointResult& high, const VerifyRuns& run)
+                                const PointResult& high, PointRunner& runner)
 {
     const DesignInputs& in = setup.Inputs();
     const double window = 0.5 / in.frequency;
     const double n = transformer.emfRms / in.ratedMains;
     const auto at = [&](double r25) {
         std::vector<PointRequest> requests = setup.SwitchOnRequests(transformer, SteadyPrimaryPeak(high));
-        for (PointRequest& request : requests) {
+        for (PointRequest& request : requests)
             setup.SetThermistor(request, transformer, r25);
-            request.waveforms = false;
-            request.netlist = false;
-        }
         std::vector<SwitchOnFigures> figures;
-        for (const PointResult& r : run.runner.Run(requests)) {
+        for (const PointResult& r : runner.Run(requests)) {
             SwitchOnFigures f = SwitchOnFiguresOf(r, n);
             // A run that failed can show nothing safe: it bears no fuse.
             if (!r.completed)
@@ -237,8 +234,6 @@ SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoic
     return ChooseThermistor(at, high.figures.primaryRms.value_or(0.0), ResolveFuse(in.fuse, setup.Defaults().switchOn),
                             surge, window, setup.Defaults().switchOn);
 }
-
-}  // namespace
 
 VerificationResult RunVerification(const DesignSetup& setup, const std::optional<GivenTransformer>& given,
                                    PointRunner& runner, bool wantWaveforms, std::string_view netlistCorner)
@@ -263,7 +258,7 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
         // The part is chosen on the corners without it; the design then runs with the part chosen.
         result.corners = run(CornerRequests(setup, result.transformer));
         if (AllCompleted(result.corners)) {
-            result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), run);
+            result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), runner);
             if (result.softStart->r25) {
                 DesignInputs in = setup.Inputs();
                 in.thermistor.mode = SoftStart::Fixed;

@@ -64,6 +64,12 @@ struct VerificationResult {
 VerificationResult RunVerification(const DesignSetup& setup, const std::optional<GivenTransformer>& given,
                                    PointRunner& runner, bool wantWaveforms, std::string_view netlistCorner = {});
 
+// The smallest standard soft start the fuse for the steady current and the
+// diodes' surge bear, each candidate by both switch-on runs. `high` is the
+// design's high corner without a part.
+SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoice& transformer,
+                                const PointResult& high, PointRunner& runner);
+
 // The transformer alone: the sizing and the runs it chose by.
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner);
 

@@ -1,6 +1,8 @@
 #include "verify/curvedata.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "calc/numbertext.h"
 #include "sim/figuretable.h"
@@ -36,13 +38,37 @@ QString SweptValueText(double x)
 std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner)
 {
     const FigureRow* row = FigureRowOf(key.toStdString());
+    if (!row)
+        return std::nullopt;
+    // The switch-on runs and the ratings give a point one value, read as its rated line.
+    if (row->NeedsSwitchOn() && std::string_view(corner) != "rated")
+        return std::nullopt;
+    if (row->ratingField)
+        return point.ratings ? *point.ratings.*row->ratingField : std::nullopt;
+    if (row->switchOn) {
+        std::optional<double> worst;
+        for (const PointResult& run : point.switchOns)
+            if (const std::optional<double> value = run.completed ? row->Value(run.figures, nullptr) : std::nullopt)
+                worst = std::max(worst.value_or(*value), *value);
+        return worst;
+    }
     const PointResult* run = nullptr;
     for (const PointResult& candidate : point.corners)
         if (candidate.corner == corner)
             run = &candidate;
-    if (!row || !run || !run->completed)
+    if (!run || !run->completed)
         return std::nullopt;
     return row->Value(run->figures, point.transformer ? &*point.transformer : nullptr);
+}
+
+QString MissingReason(const SweepPointResult& point, const QString& key)
+{
+    const FigureRow* row = FigureRowOf(key.toStdString());
+    // No fuse of the series fits: the choice says why, and what would do.
+    if (row && row->ratingField == &Ratings::primaryFuse && point.ratings && point.ratings->fuse &&
+        !point.ratings->primaryFuse)
+        return QString::fromStdString(FuseWords(*point.ratings->fuse));
+    return {};
 }
 
 std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key)

@@ -17,7 +17,11 @@ QString SweptValueText(double x);
 
 // A result of a finished point at one of its corners ("low", "rated",
 // "high"); none when the point or that corner has no such figure.
+// A switch-on figure is the worst of the point's switch-on runs, a rating the
+// point's own; both are read as "rated" alone.
 std::optional<double> PointValue(const SweepPointResult& point, const QString& key, const char* corner);
+// Why a finished point has no value of a result although its runs completed; empty otherwise.
+QString MissingReason(const SweepPointResult& point, const QString& key);
 
 // The quick method's counterpart of a result, where it has one.
 std::optional<double> QuickValue(const QuickNumbers& quick, const QString& key);

@@ -72,8 +72,29 @@ bool CurveModel::Take(const SweepPointResult& point)
 
 int CurveModel::Gaps() const
 {
-    return static_cast<int>(std::count_if(points_.begin(), points_.end(),
-                                          [](const auto& point) { return point && !point->failure.empty(); }));
+    int gaps = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        gaps += points_[i] && IsGap(i) ? 1 : 0;
+    return gaps;
+}
+
+bool CurveModel::NeedsSwitchOn() const
+{
+    const std::vector<QString> keys = DrawnResults();
+    return std::any_of(keys.begin(), keys.end(), [](const QString& key) {
+        const FigureRow* row = FigureRowOf(key.toStdString());
+        return row && row->NeedsSwitchOn();
+    });
+}
+
+QStringList CurveModel::ReasonsAt(std::size_t i) const
+{
+    QStringList reasons;
+    if (points_[i])
+        for (const QString& key : DrawnResults())
+            if (const QString reason = MissingReason(*points_[i], key); !reason.isEmpty())
+                reasons << QStringLiteral("%1：%2").arg(LabelOf(key), reason);
+    return reasons;
 }
 
 std::vector<QString> CurveModel::DrawnResults() const
@@ -244,7 +265,7 @@ CurveAxisSpan CurveModel::AxisSpan(bool left) const
 
 bool CurveModel::IsGap(std::size_t i) const
 {
-    return (points_[i] && !points_[i]->failure.empty()) || !prepared_[i].design;
+    return (points_[i] && !points_[i]->failure.empty()) || !prepared_[i].design || !ReasonsAt(i).isEmpty();
 }
 
 QString CurveModel::GapText(std::size_t i) const
@@ -252,8 +273,10 @@ QString CurveModel::GapText(std::size_t i) const
     QString reason;
     if (!prepared_[i].design)
         reason = QStringLiteral("快速估算不能计算：%1").arg(QString::fromStdString(prepared_[i].refusal));
-    else if (points_[i])
+    else if (points_[i] && !points_[i]->failure.empty())
         reason = QStringLiteral("仿真没有结果：%1").arg(QString::fromStdString(points_[i]->failure));
+    else
+        reason = ReasonsAt(i).join(QLatin1Char('\n'));
     return InputText(prepared_[i].x) + QLatin1Char('\n') + reason.trimmed();
 }
 
@@ -291,6 +314,8 @@ QString CurveModel::PointText(std::size_t i) const
         text += QStringLiteral("　快速估算不能计算：") + QString::fromStdString(prepared.refusal).trimmed();
     else if (point && !point->failure.empty())
         text += QStringLiteral("　没有仿真结果：") + QString::fromStdString(point->failure).trimmed();
+    for (const QString& reason : ReasonsAt(i))
+        text += QStringLiteral("　") + reason;
     return text;
 }
 
@@ -318,6 +343,10 @@ QString CurveModel::CsvText() const
         QString note = !prepared_[i].design ? QString::fromStdString(prepared_[i].refusal)
                        : points_[i]         ? QString::fromStdString(points_[i]->failure)
                                             : QStringLiteral("未算");
+        QStringList notes = ReasonsAt(i);
+        if (!note.isEmpty())
+            notes.prepend(note);
+        note = notes.join(QStringLiteral("；"));
         note.replace(QLatin1Char(','), QStringLiteral("，"));
         row << note.trimmed();
         text += row.join(QLatin1Char(',')) + QLatin1Char('\n');

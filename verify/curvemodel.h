@@ -48,6 +48,8 @@ public:
 
     // The results drawn, in the order chosen, each once.
     std::vector<QString> DrawnResults() const;
+    // Whether a result drawn needs the points' switch-on runs.
+    bool NeedsSwitchOn() const;
     // Whether a page offers the result: the power page has no regulator.
     static bool PageHas(const QString& key, bool regulated);
     QString LabelOf(const QString& key) const;
@@ -85,6 +87,8 @@ public:
 
 private:
     ValueSpan SpanOf(const QString& key) const;
+    // "result: why it has no value" for each result drawn that a finished point lacks for a reason.
+    QStringList ReasonsAt(std::size_t i) const;
     ReportPlot ReportPlotOf(const QString& key) const;
 
     CurveSetup setup_;

@@ -57,7 +57,7 @@ const CurveResult* CurveResultOf(const QString& key)
 const std::vector<CurveInput>& CurveInputs()
 {
     static const std::vector<CurveInput> inputs = {
-        {SweepInput::Capacitance, "capacitance", "滤波电容 C", "μF", 470, 10000},
+        {SweepInput::Capacitance, "capacitance", "滤波电容 C", "μF", 470, 10000, SweepSpacing::Logarithmic},
         {SweepInput::OutputCurrent, "outputCurrent", "输出电流 Io", "A", 0.1, 3},
         {SweepInput::OutputVoltage, "outputVoltage", "输出电压 Uo", "V", 5, 24},
         {SweepInput::MainsVoltage, "mains", "电网电压", "V", 180, 250},
@@ -65,6 +65,9 @@ const std::vector<CurveInput>& CurveInputs()
         {SweepInput::Regulation, "regulation", "电压调整率", "%", 5, 30},
         {SweepInput::Ambient, "ambient", "环境温度", "°C", 20, 70},
         {SweepInput::RippleRating, "rippleRating", "电容额定纹波电流 I0", "A", 0.5, 5},
+        // From the stiff mains to a long thin line, and over the standard soft starts.
+        {SweepInput::MainsResistance, "mainsResistance", "电网内阻", "Ω", 0, 2},
+        {SweepInput::ThermistorR25, "thermistorR25", "NTC R25", "Ω", 1, 47, SweepSpacing::Logarithmic},
     };
     return inputs;
 }

@@ -26,6 +26,7 @@ struct CurveInput {
     const char* label;
     const char* unit;
     double start, stop;  // the range a new choice of this input starts with
+    SweepSpacing spacing = SweepSpacing::Linear;  // and its spacing
 };
 const std::vector<CurveInput>& CurveInputs();
 const CurveInput& CurveInputOf(SweepInput input);

@@ -287,7 +287,7 @@ void CurvesPanel::ConnectControls()
         const CurveInput& entry = CurveInputs()[static_cast<std::size_t>(index)];
         start_->SetValue(entry.start);
         stop_->SetValue(entry.stop);
-        spacing_->setCurrentIndex(entry.input == SweepInput::Capacitance ? 1 : 0);
+        spacing_->setCurrentIndex(static_cast<int>(entry.spacing));
     });
     connect(cancel_, &QPushButton::clicked, this, &CurvesPanel::Cancel);
     connect(png_, &QPushButton::clicked, this, &CurvesPanel::savePng);
@@ -430,6 +430,7 @@ void CurvesPanel::Start(const SweepBase& base, std::optional<GivenTransformer> h
     options.transformer = model_.Transformer();
     options.resize = setup_.resize;
     options.allCorners = setup_.allCorners;
+    options.switchOn = model_.NeedsSwitchOn();
     std::optional<DesignInputs> sizingDesign = PreparePage(base).design;
     progress_->setRange(0, static_cast<int>(model_.Prepared().size()));
     progress_->setValue(0);

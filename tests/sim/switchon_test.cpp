@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "sim/core.h"
 #include "sim/designsetup.h"
 #include "sim/netlist.h"
+#include "sim/sweep.h"
 #include "sim/verification.h"
 #include "sim/workerpool.h"
 #include "simhelpers.h"
@@ -242,6 +244,131 @@ TEST(SoftStart, ChooseTakesTheSmallestPartTheSteadyFuseBears)
     const double chosenPulse =
         std::max(*v.switchOn->figures.inrushPrimaryI2tHalf, *v.switchOnZero->figures.inrushPrimaryI2tHalf);
     EXPECT_TRUE(PulseWithstood(rules, *steadyOnly.rating, chosenPulse));
+}
+
+}  // namespace
+
+namespace {
+
+// The 100 VA supply above as its page hands it to a curve, held to that
+// transformer, each point with its switch-on runs.
+SweepBase SoftStartPage()
+{
+    SweepBase base;
+    base.inputs = {Page::Power, 4, RectifierInputs{230, 50, 0.8f, 24, 3, 10000}, {}};
+    base.diode = {-1, "定制"};
+    return base;
+}
+
+std::vector<SweepPointResult> RunSwitchOnCurve(const SweepBase& base, SweepInput input, const std::vector<double>& xs)
+{
+    SweepOptions options;
+    options.input = input;
+    options.transformer = Toroid100;
+    options.switchOn = true;
+    SweepRunner runner(TestWorkers());
+    std::vector<SweepPointResult> points(xs.size());
+    std::mutex mutex;
+    RunSweep(runner, PrepareSweep(base, input, xs), options, [&](const SweepPointResult& point) {
+        const std::lock_guard lock(mutex);
+        points.at(point.index) = point;
+    });
+    return points;
+}
+
+double WorstPrimaryPeak(const SweepPointResult& point)
+{
+    double worst = 0.0;
+    for (const PointResult& run : point.switchOns)
+        worst = std::max(worst, run.figures.inrushPrimaryPeak.value_or(0.0));
+    return worst;
+}
+
+// A larger soft start takes the inrush down, so the fuse it allows never
+// grows; without one the switch-on alone asks for a larger fuse than a
+// large part leaves. Each point runs its own part cold at switch-on, after
+// the high corner that sets the fuse's steady current.
+TEST(SwitchOnCurves, ALargerThermistorLowersTheInrushAndNeverRaisesTheFuse)
+{
+    const std::vector<double> r25s = {1, 5, 16, 47};
+    const std::vector<SweepPointResult> points = RunSwitchOnCurve(SoftStartPage(), SweepInput::ThermistorR25, r25s);
+    std::optional<double> fuseBefore;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(r25s[i]);
+        const SweepPointResult& point = points[i];
+        ASSERT_TRUE(point.failure.empty()) << point.failure;
+        ASSERT_EQ(point.corners.size(), 2u);
+        EXPECT_EQ(point.corners.back().corner, "high");
+        ASSERT_EQ(point.switchOns.size(), 2u);
+        const double n2 = std::pow(point.transformer->emfRms / 230.0, 2);
+        for (const PointResult& run : point.switchOns)
+            EXPECT_NEAR(run.model.thermistorResistance / n2, r25s[i], 1e-9 * r25s[i]) << run.corner;
+        if (i > 0)
+            EXPECT_LT(WorstPrimaryPeak(point), 0.9 * WorstPrimaryPeak(points[i - 1]));
+        ASSERT_TRUE(point.ratings && point.ratings->fuse);
+        const std::optional<double> fuse = point.ratings->primaryFuse;
+        if (fuseBefore)
+            EXPECT_TRUE(fuse && *fuse <= *fuseBefore) << "the fuse rose past " << *fuseBefore;
+        if (fuse)
+            fuseBefore = fuse;
+        EXPECT_EQ(point.ratings->thermistorR25, r25s[i]);
+    }
+    const FuseChoice& small = *points.front().ratings->fuse;
+    EXPECT_TRUE(small.inrushLimited || small.shortfall == FuseShortfall::InrushBeyondSeries)
+        << "the smallest part leaves the switch-on to set the fuse";
+    const FuseChoice& large = *points.back().ratings->fuse;
+    ASSERT_TRUE(large.rating);
+    EXPECT_FALSE(large.inrushLimited) << "the largest part leaves the steady current to set it";
+}
+
+// The mains' own resistance limits the inrush as it grows; swept from ideal
+// mains it comes without the inductance ideal mains left out.
+TEST(SwitchOnCurves, AWeakerMainsLowersTheInrush)
+{
+    SweepBase base = SoftStartPage();
+    base.choices.switchOn.idealMains = true;
+    const std::vector<double> ohms = {0, 1, 2};
+    const std::vector<SweepPointResult> points = RunSwitchOnCurve(base, SweepInput::MainsResistance, ohms);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(ohms[i]);
+        ASSERT_TRUE(points[i].failure.empty()) << points[i].failure;
+        ASSERT_EQ(points[i].switchOns.size(), 2u);
+        for (const PointResult& run : points[i].switchOns)
+            EXPECT_EQ(run.model.mainsInductance, 0.0) << run.corner;
+        const double n2 = std::pow(points[i].transformer->emfRms / 230.0, 2);
+        EXPECT_NEAR(points[i].switchOns.front().model.mainsResistance / n2, ohms[i], 1e-9);
+        if (i > 0)
+            EXPECT_LT(WorstPrimaryPeak(points[i]), 0.99 * WorstPrimaryPeak(points[i - 1]));
+    }
+    // Values outside the choices' ranges are refused before any run, in words.
+    const std::vector<PreparedPoint> refused = PrepareSweep(base, SweepInput::MainsResistance, {-0.5, 101});
+    const std::vector<PreparedPoint> tiny = PrepareSweep(base, SweepInput::ThermistorR25, {0.05});
+    for (const PreparedPoint* point : {&refused[0], &refused[1], &tiny[0]}) {
+        EXPECT_FALSE(point->design);
+        EXPECT_NE(point->refusal.find("应在"), std::string::npos) << point->refusal;
+    }
+}
+
+// A design that chooses its soft start chooses it at each point, the part
+// the verification of that design chooses, and is switched on with it cold.
+TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
+{
+    SweepBase base = SoftStartPage();
+    base.choices.thermistor.mode = SoftStart::Choose;
+    const SweepPointResult point = RunSwitchOnCurve(base, SweepInput::MainsResistance, {0.4}).front();
+    ASSERT_TRUE(point.failure.empty()) << point.failure;
+    ASSERT_TRUE(point.ratings && point.ratings->thermistorR25);
+    const double r25 = *point.ratings->thermistorR25;
+    const double n2 = std::pow(point.transformer->emfRms / 230.0, 2);
+    for (const PointResult& run : point.switchOns)
+        EXPECT_NEAR(run.model.thermistorResistance / n2, r25, 1e-9 * r25) << run.corner;
+
+    const DesignSetup setup(*PrepareSweep(base, SweepInput::MainsResistance, {0.4}).front().design, DefaultSimDefaults());
+    WorkerPool pool(TestWorkers());
+    const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+    ASSERT_TRUE(v.softStart && v.softStart->r25 && v.ratings);
+    EXPECT_EQ(r25, *v.softStart->r25);
+    EXPECT_EQ(point.ratings->primaryFuse, v.ratings->primaryFuse);
 }
 
 }  // namespace

@@ -196,4 +196,62 @@ TEST(CurveModel, ALogarithmicSweepNeedsPositiveInputs)
     EXPECT_THAT(model.AxisXs(), ElementsAre(0.0, 100.0));
 }
 
+// A point's switch-on runs: at the voltage peak and at its zero, with their
+// primary peaks, and the fuse the ratings chose for its pulse (none when the
+// series has none that bears it).
+SweepPointResult SwitchedOn(std::size_t index, double peakRun, double zeroRun, double pulseI2t)
+{
+    SweepPointResult point = Point(index, 1.0);
+    for (const auto& [corner, peak] : {std::pair{"switchOn", peakRun}, std::pair{"switchOnZero", zeroRun}}) {
+        PointResult run;
+        run.corner = corner;
+        run.completed = true;
+        run.figures.inrushPrimaryPeak = peak;
+        point.switchOns.push_back(run);
+    }
+    point.ratings = Ratings{};
+    point.ratings->fuse = ChooseFuse(0.5, pulseI2t, ResolveFuse({}, DefaultSwitchOnDefaults()));
+    point.ratings->primaryFuse = point.ratings->fuse->rating;
+    return point;
+}
+
+// The inrush is the worse switch-on run's, the fuse the ratings' own; both
+// are a point's one value, drawn as its line even with all corners, and a
+// point whose pulse no fuse of the series bears is a gap that says why.
+TEST(CurveModel, SwitchOnResultsAreTheWorstRunAndTheChosenFuse)
+{
+    CurveSetup setup = Drawing(QStringLiteral("inrushPrimaryPeak"), QStringLiteral("primaryFuse"));
+    setup.allCorners = true;
+    CurveModel model;
+    model.Start(setup, Prepared({1, 2}), false, false, std::nullopt);
+    EXPECT_TRUE(model.NeedsSwitchOn());
+    model.Take(SwitchedOn(0, 6.0, 18.0, 1.0));
+    SweepPointResult beyond = SwitchedOn(1, 9.0, 4.0, 1000.0);
+    beyond.switchOns.back().completed = false;  // a failed run shows nothing
+    model.Take(beyond);
+
+    EXPECT_THAT(model.Values(QStringLiteral("inrushPrimaryPeak"), "rated"), ElementsAre(Optional(18.0), Optional(9.0)));
+    EXPECT_THAT(model.Values(QStringLiteral("primaryFuse"), "rated"), ElementsAre(Optional(2.0), std::nullopt));
+    for (const char* corner : {"low", "high"})
+        for (const char* key : {"inrushPrimaryPeak", "primaryFuse"})
+            EXPECT_THAT(model.Values(QString::fromLatin1(key), corner), ::testing::Each(std::nullopt))
+                << key << " at " << corner;
+
+    const QString why = QString::fromStdString(FuseWords(*beyond.ratings->fuse));
+    EXPECT_FALSE(model.IsGap(0));
+    EXPECT_TRUE(model.IsGap(1));
+    EXPECT_EQ(model.Gaps(), 1);
+    EXPECT_TRUE(model.GapText(1).contains(why)) << model.GapText(1).toStdString();
+    EXPECT_TRUE(model.PointText(1).contains(why)) << model.PointText(1).toStdString();
+    const QStringList lines = model.CsvText().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[2].endsWith(QString(why).replace(QLatin1Char(','), QStringLiteral("，")))) << lines[2].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("保险丝"))) << "a fuse chosen needs no note";
+
+    // The steady results alone make no switch-on runs.
+    model.Start(Drawing(QStringLiteral("secondaryRms"), QStringLiteral("rippleP2P")), Prepared({1, 2}), false, false,
+                std::nullopt);
+    EXPECT_FALSE(model.NeedsSwitchOn());
+}
+
 }  // namespace

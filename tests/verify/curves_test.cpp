@@ -620,6 +620,78 @@ TEST_F(CurvesTest, TheInputAxisShowsRoundTicksOverTheSweptRange)
     EXPECT_EQ(mains->tickInterval(), 20);
 }
 
+// The switch-on inputs come with ranges of their own, chosen by keys as a
+// user does; an R25 curve draws the inrush falling and the fuse never
+// rising, from switch-on runs that a curve of steady results never makes.
+TEST_F(CurvesTest, SwitchOnInputsAndResultsAreOffered)
+{
+    for (const char* key : {"inrushPrimaryPeak", "inrushPrimaryI2tHalf", "primaryFuse"})
+        EXPECT_THAT(Offered("cboCurveResult1"), ::testing::Contains(QString::fromLatin1(key)));
+    auto* input = Control<QComboBox>("cboCurveInput");
+    auto* spacing = Control<QComboBox>("cboCurveSpacing");
+    auto expectRange = [&](const char* label, const char* start, const char* stop, const char* spaced) {
+        EXPECT_EQ(input->currentText(), QString::fromUtf8(label));
+        EXPECT_EQ(Control<CheckedField>("txtCurveStart")->text().toStdString(), start);
+        EXPECT_EQ(Control<CheckedField>("txtCurveStop")->text().toStdString(), stop);
+        EXPECT_EQ(spacing->currentText(), QString::fromUtf8(spaced));
+    };
+    input->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(input, Qt::Key_End);
+    expectRange("NTC R25 (Ω)", "1", "47", "对数");
+    QTest::keyClick(input, Qt::Key_Up);
+    expectRange("电网内阻 (Ω)", "0", "2", "线性");
+    QTest::keyClick(input, Qt::Key_Down);
+
+    GiveTransformer();
+    auto* points = Control<CheckedField>("txtCurvePoints");
+    points->setFocus(Qt::TabFocusReason);
+    points->selectAll();
+    QTest::keyClicks(points, QStringLiteral("3"));
+    QTest::keyClick(points, Qt::Key_Tab);
+    const char* drawn[] = {"inrushPrimaryPeak", "primaryFuse", nullptr};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = Control<QComboBox>(QStringLiteral("cboCurveResult%1").arg(i + 1).toLatin1().constData());
+        box->setCurrentIndex(drawn[i] ? box->findData(QString::fromLatin1(drawn[i])) : 0);
+    }
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    EXPECT_TRUE(test.messages.shown.empty());
+    ASSERT_EQ(curves->Points().size(), 3u);
+    const std::vector<std::optional<double>> inrush = curves->Model().Values(QStringLiteral("inrushPrimaryPeak"), "rated");
+    const std::vector<std::optional<double>> fuse = curves->Model().Values(QStringLiteral("primaryFuse"), "rated");
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(curves->Prepared()[i].x);
+        ASSERT_TRUE(curves->Points()[i]);
+        EXPECT_EQ(curves->Points()[i]->switchOns.size(), 2u);
+        ASSERT_TRUE(inrush[i]);
+        if (i > 0) {
+            EXPECT_LT(*inrush[i], *inrush[i - 1]);
+            EXPECT_TRUE(!fuse[i - 1] || (fuse[i] && *fuse[i] <= *fuse[i - 1]));
+        }
+    }
+    ASSERT_TRUE(fuse.front() && fuse.back());
+    EXPECT_LT(*fuse.back(), *fuse.front()) << "47 Ω leaves the steady current to set the fuse";
+    QStringList legend;
+    for (const ChartLegend::Entry& entry : Control<CurveChart>("chtCurves")->Legend().Entries())
+        legend << entry.text;
+    for (const char* key : {"inrushPrimaryPeak", "primaryFuse"})
+        EXPECT_TRUE(legend.contains(QString::fromUtf8(CurveResultOf(QString::fromLatin1(key))->label)))
+            << legend.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(CurveCsv().section(QLatin1Char('\n'), 0, 0).startsWith(QStringLiteral("NTC R25 (Ω),接通冲击电流峰值")));
+
+    // A steady result alone: the points run no switch-on.
+    Control<QComboBox>("cboCurveResult1")->setCurrentIndex(
+        Control<QComboBox>("cboCurveResult1")->findData(QStringLiteral("secondaryRms")));
+    Control<QComboBox>("cboCurveResult2")->setCurrentIndex(0);
+    QTest::mouseClick(Control<QPushButton>("cmdCurveRun"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCurve());
+    for (const auto& point : curves->Points()) {
+        ASSERT_TRUE(point && point->failure.empty());
+        EXPECT_TRUE(point->switchOns.empty());
+        EXPECT_EQ(point->corners.size(), 1u) << "the rated corner alone";
+    }
+}
+
 class PowerPageCurvesTest : public CurvesTest {
 protected:
     int Page() const override { return 1; }
