@@ -20,6 +20,36 @@ FigureRow Run(std::string_view key, std::optional<double> Figures::*field, int p
     return row;
 }
 
+// A switch-on run's figures: the table's switch-on section, and on a curve
+// the worst of the runs.
+void AddSwitchOnRows(std::vector<FigureRow>& rows)
+{
+    const std::size_t first = rows.size();
+    rows.insert(rows.end(), {
+        // The bound stands beside the peak it bounds.
+        Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "初级电流峰值 (A)", "A"),
+        Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 38, "初级 I²t（首个半周期）(A²s)", "A²s"),
+        Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 39, "初级 I²t（整个接通过程）(A²s)", "A²s"),
+        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 37, "初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)", "A"),
+        Run("inrushDiodePeak", &Figures::inrushDiodePeak, 41, "整流管峰值电流 (A)", "A"),
+        Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 42, "整流管 I²t（首个半周期）(A²s)", "A²s"),
+    });
+    // The switch-on run's older figures, kept on the run.
+    for (const auto& [key, field, place, caption, unit] :
+         {std::tuple{"inrushPeak", &PointResult::inrushPeak, 40, "次级电流峰值 (A)", "A"},
+          std::tuple{"switchOnCapacitorPeak", &PointResult::switchOnCapacitorPeak, 43, "电容峰值电压 (V)", "V"}}) {
+        FigureRow kept = Run(key, nullptr, place, caption, unit);
+        kept.runField = field;
+        rows.push_back(kept);
+    }
+    for (std::size_t i = first; i < rows.size(); ++i)
+        rows[i].switchOn = true;
+    // The primary's peak and first half period's I²t, the first two above, are curve results too.
+    rows[first].curveCaption = "接通冲击电流峰值（初级）(A)";
+    rows[first + 1].curveCaption = "接通初级 I²t（第一个半周）(A²s)";
+    rows[first].curve = rows[first + 1].curve = true;
+}
+
 std::vector<FigureRow> MakeTable()
 {
     std::vector<FigureRow> rows = {
@@ -59,22 +89,8 @@ std::vector<FigureRow> MakeTable()
         Run("copperLossRatio", &Figures::copperLossRatio, 34, "铜损 / 额定电流时铜损", ""),
         Run("primaryPeak", &Figures::primaryPeak, 35, "", "A"),
         Run("thermistorLoss", &Figures::thermistorLoss, 44, "软启动热敏电阻损耗 (W)", "W"),
-        // A switch-on run's; the bound stands beside the peak it bounds.
-        Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "初级电流峰值 (A)", "A"),
-        Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 38, "初级 I²t（首个半周期）(A²s)", "A²s"),
-        Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 39, "初级 I²t（整个接通过程）(A²s)", "A²s"),
-        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 37, "初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)", "A"),
-        Run("inrushDiodePeak", &Figures::inrushDiodePeak, 41, "整流管峰值电流 (A)", "A"),
-        Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 42, "整流管 I²t（首个半周期）(A²s)", "A²s"),
     };
-    // The switch-on run's older figures, kept on the run.
-    for (const auto& [key, field, place, caption, unit] :
-         {std::tuple{"inrushPeak", &PointResult::inrushPeak, 40, "次级电流峰值 (A)", "A"},
-          std::tuple{"switchOnCapacitorPeak", &PointResult::switchOnCapacitorPeak, 43, "电容峰值电压 (V)", "V"}}) {
-        FigureRow kept = Run(key, nullptr, place, caption, unit);
-        kept.runField = field;
-        rows.push_back(kept);
-    }
+    AddSwitchOnRows(rows);
     auto row = [&rows](std::string_view key) -> FigureRow& {
         return *std::find_if(rows.begin(), rows.end(), [key](const FigureRow& r) { return r.key == key; });
     };
@@ -99,11 +115,6 @@ std::vector<FigureRow> MakeTable()
                             "diodePeak", "regulatorLoss", "heatSinkRequired", "regulatorJunction", "capacitorLife",
                             "capacitorRatingNeeded", "diodeJunction"})
         row(key).curve = true;
-    for (FigureRow& r : rows)
-        r.switchOn = r.key.starts_with("inrush") || r.key == "switchOnCapacitorPeak";
-    row("inrushPrimaryPeak").curve = row("inrushPrimaryI2tHalf").curve = true;
-    row("inrushPrimaryPeak").curveCaption = "接通冲击电流峰值（初级）(A)";
-    row("inrushPrimaryI2tHalf").curveCaption = "接通初级 I²t（第一个半周）(A²s)";
     row("rippleP2P").quick = Q::Ripple;
     row("secondaryRms").quick = Q::SecondaryCurrent;
     row("transformerVA").quick = Q::TransformerPower;
