@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clirunner.h"
+#include "optionrefusal.h"
 #include "tools/volmira-calc/switchonoptions.h"
 #include "tools/volmira-calc/usageerror.h"
 
@@ -67,45 +68,28 @@ TEST(SwitchOnOptions, EachGivenValueReachesTheChoices)
     EXPECT_TRUE(none.fuse.preArcing.empty());
 }
 
-struct Refusal {
-    const char* name;
-    std::vector<std::string> options;
-    const char* message;
-};
+class SwitchOnOptionRefusal : public ::testing::TestWithParam<OptionRefusal> {};
 
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
-
-class SwitchOnOptionRefusal : public ::testing::TestWithParam<Refusal> {};
-
-// A usage error (exit 64) naming the option and what it takes, and nothing on standard output.
 TEST_P(SwitchOnOptionRefusal, IsAUsageErrorNamingTheOption)
 {
-    const Refusal& c = GetParam();
-    std::vector<std::string> args = {"verify", "power", "--circuit", "4", "--rated-voltage", "230", "--frequency", "50",
-                                     "--diode-drop", "0.7", "--output-voltage", "12", "--output-current", "1",
-                                     "--capacitance", "4700", "--jobs", "1"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const CliRun run = RunCli(args);
-    EXPECT_EQ(run.exitCode, 64) << run.err;
-    EXPECT_THAT(run.err, HasSubstr(c.message));
-    EXPECT_EQ(run.out, "");
+    ExpectRefused(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SwitchOnOptionRefusal,
     ::testing::Values(
-        Refusal{"MainsResistanceAboveItsRange", {"--mains-resistance", "101"},
+        OptionRefusal{"MainsResistanceAboveItsRange", "verify", false, {"--mains-resistance", "101"},
                 "--mains-resistance: '101' is out of range (0 to 100)"},
-        Refusal{"SaturationAtTheWorkingFlux", {"--saturation-ratio", "1"},
+        OptionRefusal{"SaturationAtTheWorkingFlux", "verify", false, {"--saturation-ratio", "1"},
                 "--saturation-ratio: '1' is out of range (1.05 to 3)"},
-        Refusal{"IdealMainsWithAnImpedance", {"--ideal-mains", "--mains-inductance", "0.001"},
+        OptionRefusal{"IdealMainsWithAnImpedance", "verify", false, {"--ideal-mains", "--mains-inductance", "0.001"},
                 "--ideal-mains has no impedance"},
-        Refusal{"FixedSoftStartWithoutItsPart", {"--soft-start", "fixed"}, "--soft-start fixed needs --ntc-r25"},
-        Refusal{"PartWithoutAFixedSoftStart", {"--ntc-r25", "10"}, "--ntc-r25 is for --soft-start fixed"},
-        Refusal{"UnknownSoftStart", {"--soft-start", "slow"}, "--soft-start: 'slow' is not none, fixed or choose"},
-        Refusal{"FuseI2tWithoutItsValue", {"--fuse-i2t", "1:2,3"}, "--fuse-i2t: give RATING:I2T[,RATING:I2T…], not '3'"},
-        Refusal{"FuseI2tOfNothing", {"--fuse-i2t", "1:0"}, "--fuse-i2t: '1:0' is out of range"},
-        Refusal{"DeratingBeyondTheRating", {"--fuse-derating", "1.2"}, "--fuse-derating: '1.2' is out of range (0.1 to 1)"}),
+        OptionRefusal{"FixedSoftStartWithoutItsPart", "verify", false, {"--soft-start", "fixed"}, "--soft-start fixed needs --ntc-r25"},
+        OptionRefusal{"PartWithoutAFixedSoftStart", "verify", false, {"--ntc-r25", "10"}, "--ntc-r25 is for --soft-start fixed"},
+        OptionRefusal{"UnknownSoftStart", "verify", false, {"--soft-start", "slow"}, "--soft-start: 'slow' is not none, fixed or choose"},
+        OptionRefusal{"FuseI2tWithoutItsValue", "verify", false, {"--fuse-i2t", "1:2,3"}, "--fuse-i2t: give RATING:I2T[,RATING:I2T…], not '3'"},
+        OptionRefusal{"FuseI2tOfNothing", "verify", false, {"--fuse-i2t", "1:0"}, "--fuse-i2t: '1:0' is out of range"},
+        OptionRefusal{"DeratingBeyondTheRating", "verify", false, {"--fuse-derating", "1.2"}, "--fuse-derating: '1.2' is out of range (0.1 to 1)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Json Verify(std::vector<std::string> options)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clirunner.h"
+#include "optionrefusal.h"
 #include "tools/volmira-calc/thermaloptions.h"
 #include "tools/volmira-calc/usageerror.h"
 
@@ -89,61 +90,38 @@ TEST(ThermalOptions, WhatIsNotGivenTakesItsDefault)
     EXPECT_THROW(Read({"--theta-cs", "1"}, false), UsageError);
 }
 
-struct Refusal {
-    const char* name;
-    const char* command;
-    bool regulated;
-    std::vector<std::string> options;
-    const char* message;
-};
+class ThermalOptionRefusal : public ::testing::TestWithParam<OptionRefusal> {};
 
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
-
-class ThermalOptionRefusal : public ::testing::TestWithParam<Refusal> {};
-
-// A usage error (exit 64) naming the option and what it takes, and nothing
-// on standard output.
 TEST_P(ThermalOptionRefusal, IsAUsageErrorNamingTheOption)
 {
-    const Refusal& c = GetParam();
-    std::vector<std::string> args = {c.command, c.regulated ? "regulated" : "power", "--circuit", "0",
-                                     "--rated-voltage", "220", "--frequency", "50", "--diode-drop", "0.7",
-                                     "--output-voltage", "12", "--output-current", "1", "--capacitance", "4700",
-                                     "--jobs", "1"};
-    if (c.regulated)
-        args.insert(args.end(), {"--lowest-voltage", "198", "--regulator-drop", "2"});
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const CliRun run = RunCli(args);
-    EXPECT_EQ(run.exitCode, 64) << run.err;
-    EXPECT_THAT(run.err, HasSubstr(c.message));
-    EXPECT_EQ(run.out, "");
+    ExpectRefused(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ThermalOptionRefusal,
     ::testing::Values(
-        Refusal{"AmbientAboveItsRange", "verify", true, {"--ambient", "150.5"},
+        OptionRefusal{"AmbientAboveItsRange", "verify", true, {"--ambient", "150.5"},
                 "--ambient: '150.5' is out of range (-40 to 150)"},
-        Refusal{"RiseBelowItsRange", "size", false, {"--capacitor-rise", "0.05"},
+        OptionRefusal{"RiseBelowItsRange", "size", false, {"--capacitor-rise", "0.05"},
                 "--capacitor-rise: '0.05' is out of range (0.1 to 50)"},
-        Refusal{"NotANumber", "verify", true, {"--theta-ja", "warm"}, "--theta-ja: 'warm' is not a number"},
-        Refusal{"BeyondDouble", "verify", true, {"--target-life", "1e999"}, "--target-life: '1e999' is out of range"},
-        Refusal{"NoRippleRating", "verify", false, {"--ripple-rating", "0"},
+        OptionRefusal{"NotANumber", "verify", true, {"--theta-ja", "warm"}, "--theta-ja: 'warm' is not a number"},
+        OptionRefusal{"BeyondDouble", "verify", true, {"--target-life", "1e999"}, "--target-life: '1e999' is out of range"},
+        OptionRefusal{"NoRippleRating", "verify", false, {"--ripple-rating", "0"},
                 "--ripple-rating: '0' is out of range (above 0, at most 1000)"},
-        Refusal{"UnknownPackage", "size", true, {"--regulator-package", "to92"},
+        OptionRefusal{"UnknownPackage", "size", true, {"--regulator-package", "to92"},
                 "--regulator-package: 'to92' is not to220, to3, to247, d2pak or entered"},
-        Refusal{"CapacitorTemperatureOfNoSeries", "verify", false, {"--capacitor-temperature", "95"},
+        OptionRefusal{"CapacitorTemperatureOfNoSeries", "verify", false, {"--capacitor-temperature", "95"},
                 "--capacitor-temperature: '95' is not 85 or 105"},
-        Refusal{"UnknownMounting", "verify", false, {"--diode-mounting", "glued"},
+        OptionRefusal{"UnknownMounting", "verify", false, {"--diode-mounting", "glued"},
                 "--diode-mounting: 'glued' is not discrete or block"},
-        Refusal{"MultiplierWithoutItsFactor", "verify", false, {"--ripple-multipliers", "100:1,300"},
+        OptionRefusal{"MultiplierWithoutItsFactor", "verify", false, {"--ripple-multipliers", "100:1,300"},
                 "--ripple-multipliers: give HZ:K[,HZ:K…], not '300'"},
-        Refusal{"MultipliersFalling", "verify", false, {"--ripple-multipliers", "100:1,50:0.8"},
+        OptionRefusal{"MultipliersFalling", "verify", false, {"--ripple-multipliers", "100:1,50:0.8"},
                 "--ripple-multipliers: the frequencies rise, but '50:0.8' follows 100 Hz"},
-        Refusal{"MultiplierOfNoFactor", "verify", false, {"--ripple-multipliers", "100:0"},
+        OptionRefusal{"MultiplierOfNoFactor", "verify", false, {"--ripple-multipliers", "100:0"},
                 "--ripple-multipliers: '100:0' is out of range: the frequency and the factor are above 0"},
-        Refusal{"FlagWithAValue", "verify", true, {"--require-junction=yes"}, "--require-junction takes no value"},
-        Refusal{"RegulatorsOptionOnThePowerPage", "verify", false, {"--heat-sink", "3"},
+        OptionRefusal{"FlagWithAValue", "verify", true, {"--require-junction=yes"}, "--require-junction takes no value"},
+        OptionRefusal{"RegulatorsOptionOnThePowerPage", "verify", false, {"--heat-sink", "3"},
                 "--heat-sink is for the regulated page"}),
     [](const auto& info) { return std::string(info.param.name); });
 
