@@ -383,7 +383,7 @@ std::string SoftStartWords(const SoftStartChoice& c)
     case SoftStartShortfall::SteadyCurrent:
         return steady + "，超过所有标准 NTC 热敏电阻的最大电流：需要更大的热敏电阻，请输入其数据";
     case SoftStartShortfall::SwitchOn: {
-        std::string exceeded = c.fuseMet ? "" : "T " + FuseRatingText(*c.fuseRating) + " 保险丝";
+        std::string exceeded = c.fuseMet ? "" : " T " + FuseRatingText(*c.fuseRating) + " 保险丝";
         if (c.surge && !c.surge->Met())
             exceeded += (exceeded.empty() ? "" : "和") + std::string("整流管的浪涌额定值");
         return "即使用 " + part + " 的 NTC 热敏电阻，接通时仍超出" + exceeded;

@@ -359,10 +359,10 @@ TEST(SwitchOnChoose, WordsNameThePartItsEnergyAndWhatIsExceeded)
     };
     EXPECT_EQ(words(2.0, 300.0),
               "选用 R25 = 47 Ω 的 NTC 热敏电阻（最大电流 1 A）：接通时它吸收 1.47 J，请核对其能量额定值；保险丝 T 400 mA");
-    EXPECT_EQ(words(10.0, 300.0), "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出T 400 mA 保险丝");
+    EXPECT_EQ(words(10.0, 300.0), "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出 T 400 mA 保险丝");
     EXPECT_EQ(words(0.01, 6000.0), "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出整流管的浪涌额定值");
     EXPECT_EQ(words(10.0, 6000.0),
-              "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出T 400 mA 保险丝和整流管的浪涌额定值");
+              "即使用 R25 = 120 Ω 的 NTC 热敏电阻，接通时仍超出 T 400 mA 保险丝和整流管的浪涌额定值");
 }
 
 TEST(SwitchOnDefaults, EchoedWithTheirSources)
