@@ -30,7 +30,7 @@ void AddSwitchOnRows(std::vector<FigureRow>& rows)
         Run("inrushPrimaryPeak", &Figures::inrushPrimaryPeak, 36, "初级电流峰值 (A)", "A"),
         Run("inrushPrimaryI2tHalf", &Figures::inrushPrimaryI2tHalf, 38, "初级 I²t（首个半周期）(A²s)", "A²s"),
         Run("inrushPrimaryI2t", &Figures::inrushPrimaryI2t, 39, "初级 I²t（整个接通过程）(A²s)", "A²s"),
-        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 37, "初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)", "A"),
+        Run("inrushPrimaryBound", &Figures::inrushPrimaryBound, 37, "初级峰值上限（仅计电阻）(A)", "A"),
         Run("inrushDiodePeak", &Figures::inrushDiodePeak, 41, "整流管峰值电流 (A)", "A"),
         Run("inrushDiodeI2tHalf", &Figures::inrushDiodeI2tHalf, 42, "整流管 I²t（首个半周期）(A²s)", "A²s"),
     });

@@ -678,7 +678,7 @@ TEST_F(VerifyWindowTest, TheSwitchOnSectionAndChartShowBothRuns)
     for (int row = heading + 1; row < table->rowCount(); ++row)
         shown.push_back({table->item(row, 0)->text(), table->item(row, 2)->text(), table->item(row, 3)->text()});
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(shown[2][0], QStringLiteral("初级峰值上限 √2·U1max/(R1+R电网+R_NTC) (A)")) << "the bound beside the peak";
+    EXPECT_EQ(shown[2][0], QStringLiteral("初级峰值上限（仅计电阻）(A)")) << "the bound beside the peak";
 
     auto* run = Control<QComboBox>("cboSwitchOnRun");
     ASSERT_EQ(run->count(), 2);
