@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/circuitcatalogue.h"
@@ -83,6 +84,9 @@ struct CornerConditions {
 // What a steady run holds the design to: the mains as a share of the rated,
 // the windings hot (as at low mains) or cold, and how far the capacitor is
 // from the page's C.
+// The run that switches on again with a soft start still warm.
+inline constexpr std::string_view RestartRunName = "switchOnRestart";
+
 struct RunConditions {
     double mainsScale = 1.0;
     bool hotWindings = false;

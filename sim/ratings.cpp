@@ -21,14 +21,14 @@ void AddSwitchOnRatings(const DesignSetup& setup, const PointResult& high, const
                         Ratings& r)
 {
     const DesignInputs& in = setup.Inputs();
-    const double n = setup.Inputs().ratedMains > 0 ? high.model.emfRms / (in.ratedMains * high.model.mainsScale) : 0.0;
+    const double n = high.model.emfRms / (in.ratedMains * high.model.mainsScale);
     // The fuse bears the everyday switch-ons again and again; a restart with
     // the thermistor still warm is rare, and the diodes' surge is once.
     std::vector<SwitchOnFigures> cold, all;
     std::optional<SwitchOnFigures> restart;
     for (const PointResult& run : switchOns) {
         all.push_back(SwitchOnFiguresOf(run, n));
-        if (run.corner == "switchOnRestart")
+        if (run.corner == RestartRunName)
             restart = all.back();
         else
             cold.push_back(all.back());

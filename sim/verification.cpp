@@ -177,7 +177,7 @@ void SwitchOnRuns(const DesignSetup& setup, VerificationResult& result, const Ve
         return;
     const auto pulse = [](const PointResult& r) { return r.figures.inrushPrimaryI2tHalf.value_or(0.0); };
     PointRequest restart = pulse(*result.switchOnZero) > pulse(*result.switchOn) ? requests.back() : requests.front();
-    restart.corner = "switchOnRestart";
+    restart.corner = RestartRunName;
     setup.SetThermistor(restart, result.transformer, RunningResistance(*part, *high.figures.primaryRms));
     result.switchOnRestart = std::move(run({restart}).front());
 }
