@@ -84,7 +84,7 @@ const FieldLimits Limits[] = {
     {"txtFuseDerating", 100 * ProtectionLimits::FuseDerating.low, 100 * ProtectionLimits::FuseDerating.high, true,
      "保险丝降额应在额定电流的 10% 到 100% 之间；不填则取 75%。"},
     {"txtFusePulseFactor", 100 * ProtectionLimits::PulseFactor.low, 100 * ProtectionLimits::PulseFactor.high, true,
-     "保险丝脉冲系数应在熔断 I²t 的 1% 到 100% 之间；不填则取 29%。"},
+     "保险丝脉冲系数应在熔断前 I²t 的 1% 到 100% 之间；不填则取 29%。"},
     // Empty while the part is being chosen; a fixed part without one is refused at the run.
     {"txtNtcR25", ProtectionLimits::ThermistorR25.low, ProtectionLimits::ThermistorR25.high, true,
      "NTC 的 R25 应在 0.1 Ω 到 1000 Ω 之间。"},

@@ -526,7 +526,7 @@ void VerifyWindow::BuildProtectionRows(QGridLayout* grid, int row)
           field("txtFuseDerating", QStringLiteral("T 型保险丝长期电流与额定电流之比的上限（25 °C）")));
     Place(grid, row + 3, 1, "脉冲系数 (%)",
           field("txtFusePulseFactor",
-                QStringLiteral("每次接通首个半周期的 I²t 与保险丝 10 ms 熔断 I²t 之比的上限（反复接通）")));
+                QStringLiteral("每次接通首个半周期的 I²t 与保险丝 10 ms 熔断前 I²t 之比的上限（反复接通）")));
 }
 
 void VerifyWindow::BuildRunRow(QVBoxLayout* column)

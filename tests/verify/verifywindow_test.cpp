@@ -673,7 +673,7 @@ TEST_F(VerifyWindowTest, TheSoftStartAndFuseInputsAreCheckedRememberedAndReachTh
     EXPECT_EQ(Control<CheckedField>("txtFuseDerating")->placeholderText(), QStringLiteral("75"));
     EXPECT_EQ(Control<CheckedField>("txtFusePulseFactor")->placeholderText(), QStringLiteral("29"));
     ExpectRefused({Refused{"txtFuseDerating", "9", "保险丝降额应在额定电流的 10% 到 100% 之间；不填则取 75%。"},
-                   Refused{"txtFusePulseFactor", "101", "保险丝脉冲系数应在熔断 I²t 的 1% 到 100% 之间；不填则取 29%。"},
+                   Refused{"txtFusePulseFactor", "101", "保险丝脉冲系数应在熔断前 I²t 的 1% 到 100% 之间；不填则取 29%。"},
                    Refused{"txtDiodeI2t", "0.001",
                            "整流管的 I²t 应在 0.01 A²s 到 100000 A²s 之间；不填则由 IFSM 按半个电网周期的半正弦算出。"}});
 
