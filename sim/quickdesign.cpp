@@ -114,6 +114,14 @@ std::string DropRefusal(const DesignInputs& in)
            " A 下，二极管模型只能拟合 " + text(drops.low) + " V 到 " + text(drops.high) + " V 之间的压降。";
 }
 
+// A fixed soft start without its R25 has no part to run with.
+std::string ThermistorRefusal(const DesignInputs& in)
+{
+    if (in.thermistor.mode == SoftStart::Fixed && !in.thermistor.r25)
+        return "软启动选了“指定 NTC”，但没有填入它的 R25 (Ω)。";
+    return {};
+}
+
 QuickDesign QuickDesignOf(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
                           const SimulationChoices& choices)
 {
@@ -135,6 +143,8 @@ QuickDesign QuickDesignOf(const QuickInputs& inputs, const DiodeChoice& diode, E
     if (quick.design) {
         ApplyChoices(choices, *quick.design);
         quick.refusal = DropRefusal(*quick.design);
+        if (quick.refusal.empty())
+            quick.refusal = ThermistorRefusal(*quick.design);
         if (!quick.refusal.empty())
             quick.design.reset();
     }

@@ -60,8 +60,8 @@ struct QuickDesign {
 // page's inputs and filter as the quick method used them, the diode whose
 // table gave the drop, and the choices, and (for a capacitor filter) the
 // same design with the next two E6 capacitances, each calculated from the
-// state this one started from; an entered drop the diode model cannot fit
-// gives a refusal instead. Throws std::invalid_argument for a circuit
+// state this one started from; an entered drop the diode model cannot fit,
+// or a fixed soft start without its R25, gives a refusal instead. Throws std::invalid_argument for a circuit
 // outside the page's list.
 QuickDesign DesignOfPage(const QuickInputs& inputs, const DiodeChoice& diode, EngineState& engine,
                          const SimulationChoices& choices);

@@ -131,6 +131,12 @@ SimulationChoices ChoicesOf(const VerifySetup& setup)
         choices.switchOn.mainsResistance.reset();
         choices.switchOn.mainsInductance.reset();
     }
+    choices.fuse = setup.fuse;
+    choices.diodeI2t = setup.diodeI2t;
+    // A part's own figures belong to a fixed part: "choose" takes the typical parts'.
+    choices.thermistor.mode = setup.thermistor.mode;
+    if (setup.thermistor.mode == SoftStart::Fixed)
+        choices.thermistor = setup.thermistor;
     return choices;
 }
 

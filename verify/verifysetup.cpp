@@ -80,6 +80,22 @@ const FieldLimits Limits[] = {
      "剩磁应在饱和磁通的 0% 到 95% 之间；不填则按铁芯类型取典型值。"},
     {"txtAirReactance", 100 * SwitchOnLimits::AirReactance.low, 100 * SwitchOnLimits::AirReactance.high, true,
      "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"},
+    // The fuse's shares in %.
+    {"txtFuseDerating", 100 * ProtectionLimits::FuseDerating.low, 100 * ProtectionLimits::FuseDerating.high, true,
+     "保险丝降额应在额定电流的 10% 到 100% 之间；不填则取 75%。"},
+    {"txtFusePulseFactor", 100 * ProtectionLimits::PulseFactor.low, 100 * ProtectionLimits::PulseFactor.high, true,
+     "保险丝脉冲系数应在熔断前 I²t 的 1% 到 100% 之间；不填则取 29%。"},
+    // Empty while the part is being chosen; a fixed part without one is refused at the run.
+    {"txtNtcR25", ProtectionLimits::ThermistorR25.low, ProtectionLimits::ThermistorR25.high, true,
+     "NTC 的 R25 应在 0.1 Ω 到 1000 Ω 之间。"},
+    {"txtNtcMaxCurrent", ProtectionLimits::ThermistorCurrent.low, ProtectionLimits::ThermistorCurrent.high, true,
+     "NTC 的最大电流应在 0.01 A 到 50 A 之间；不填则取该 R25 典型元件的值。"},
+    {"txtNtcResidual", ProtectionLimits::ThermistorResidual.low, ProtectionLimits::ThermistorResidual.high, true,
+     "NTC 在最大电流下的残余电阻应在 0.001 Ω 到 100 Ω 之间；不填则取该 R25 典型元件的值。"},
+    {"txtNtcRunning", ProtectionLimits::RunningResistance.low, ProtectionLimits::RunningResistance.high, true,
+     "NTC 的工作电阻应在 0 Ω 到 1000 Ω 之间；不填则按数据手册的两点由电流算出。"},
+    {"txtDiodeI2t", ProtectionLimits::DiodeI2t.low, ProtectionLimits::DiodeI2t.high, true,
+     "整流管的 I²t 应在 0.01 A²s 到 100000 A²s 之间；不填则由 IFSM 按半个电网周期的半正弦算出。"},
 };
 
 using T = ThermalInputs;
@@ -110,6 +126,22 @@ const SwitchOnField SwitchOn[] = {
     {"remanence", "txtRemanence", &S::remanence, 100},
     {"airReactance", "txtAirReactance", &S::airReactance, 100},
 };
+
+const FuseField Fuse[] = {
+    {"fuseDerating", "txtFuseDerating", &FuseInputs::derating, 100},
+    {"fusePulseFactor", "txtFusePulseFactor", &FuseInputs::pulseFactor, 100},
+};
+
+using N = ThermistorInputs;
+const ThermistorField Ntc[] = {
+    {"ntcR25", "txtNtcR25", &N::r25, 1},
+    {"ntcMaxCurrent", "txtNtcMaxCurrent", &N::maxCurrent, 1},
+    {"ntcResidual", "txtNtcResidual", &N::resistanceAtMax, 1},
+    {"ntcRunning", "txtNtcRunning", &N::runningResistance, 1},
+};
+
+const ListChoice<SoftStart> SoftStarts[] = {
+    {SoftStart::None, "none"}, {SoftStart::Fixed, "fixed"}, {SoftStart::Choose, "choose"}};
 
 const ListChoice<RegulatorPackage> Packages[] = {
     {RegulatorPackage::To220, "to220"}, {RegulatorPackage::To3, "to3"},         {RegulatorPackage::To247, "to247"},
@@ -163,6 +195,21 @@ std::span<const ThermalField> ThermalFields()
 std::span<const SwitchOnField> SwitchOnFields()
 {
     return SwitchOn;
+}
+
+std::span<const FuseField> FuseFields()
+{
+    return Fuse;
+}
+
+std::span<const ThermistorField> ThermistorFields()
+{
+    return Ntc;
+}
+
+std::span<const ListChoice<SoftStart>> SoftStartChoices()
+{
+    return SoftStarts;
 }
 
 std::span<const ListChoice<RegulatorPackage>> PackageChoices()
@@ -230,6 +277,10 @@ void VerifySetup::Load()
     };
     fields(thermal, Thermal);
     fields(switchOn, SwitchOn);
+    fields(fuse, Fuse);
+    fields(thermistor, Ntc);
+    thermistor.mode = ChoiceKept(store, "softStart", SoftStartChoices());
+    diodeI2t = optional("diodeI2t", "txtDiodeI2t");
     switchOn.idealMains = store.value(QStringLiteral("idealMains"), false).toBool();
     thermal.package = ChoiceKept(store, "regulatorPackage", PackageChoices());
     thermal.diodeMounting = ChoiceKept(store, "diodeMounting", MountingChoices());
@@ -263,11 +314,17 @@ void VerifySetup::Save() const
     store.setValue(QStringLiteral("currentCorner"), currentAtHighMains ? QStringLiteral("high") : QStringLiteral("rated"));
     store.setValue(QStringLiteral("regulator"), adjustableRegulator ? QStringLiteral("adjustable") : QStringLiteral("fixed"));
     keep("regulatorInputLimit", regulatorInputLimit);
-    for (const ThermalField& field : Thermal)
-        keep(field.key, thermal.*field.member);
-    for (const SwitchOnField& field : SwitchOn)
-        keep(field.key, switchOn.*field.member);
+    auto fields = [&keep](const auto& inputs, const auto& table) {
+        for (const auto& field : table)
+            keep(field.key, inputs.*field.member);
+    };
+    fields(thermal, Thermal);
+    fields(switchOn, SwitchOn);
+    fields(fuse, Fuse);
+    fields(thermistor, Ntc);
     store.setValue(QStringLiteral("idealMains"), switchOn.idealMains);
+    store.setValue(QStringLiteral("softStart"), KeyOf(thermistor.mode, SoftStartChoices()));
+    keep("diodeI2t", diodeI2t);
     store.setValue(QStringLiteral("regulatorPackage"), KeyOf(thermal.package, PackageChoices()));
     store.setValue(QStringLiteral("diodeMounting"), KeyOf(thermal.diodeMounting, MountingChoices()));
     keep("capacitorRatedTemperature", thermal.capacitorRatedTemperature);

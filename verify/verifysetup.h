@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "sim/core.h"
+#include "sim/switchon.h"
 #include "sim/thermal.h"
 
 // What the verification window adds to a page's inputs. Kept per user in the
@@ -34,6 +35,11 @@ struct VerifySetup {
     // The mains' impedance and the core; the impedance typed is kept while
     // the mains are ideal, and the runs see none (ChoicesOf).
     SwitchOnInputs switchOn;
+    // The primary fuse's rules and the soft start; a part's R25 and data-sheet
+    // points are kept while no part is fixed, and the runs see none (ChoicesOf).
+    FuseInputs fuse;
+    ThermistorInputs thermistor;
+    std::optional<double> diodeI2t;  // A²s; none: from IFSM
 
     void Load();
     void Save() const;
@@ -91,3 +97,10 @@ std::span<const ThermalField> ThermalFields();
 // The mains' impedance and the core: the inductance in mH, the core's shares in %.
 using SwitchOnField = InputField<SwitchOnInputs>;
 std::span<const SwitchOnField> SwitchOnFields();
+// The fuse's shares in %, and the soft-start part's data sheet.
+using FuseField = InputField<FuseInputs>;
+std::span<const FuseField> FuseFields();
+using ThermistorField = InputField<ThermistorInputs>;
+std::span<const ThermistorField> ThermistorFields();
+// The soft start's modes in their list's order.
+std::span<const ListChoice<SoftStart>> SoftStartChoices();

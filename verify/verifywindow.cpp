@@ -80,7 +80,8 @@ bool SameDesign(const VerifyInputs& a, const VerifyInputs& b)
                         v.windingResistance, v.mainsTolerancePercent, v.copperRise, v.esr, v.inductorResistance,
                         v.leakageMillihenry, v.currentAtHighMains, v.adjustableRegulator, v.regulatorInputLimit,
                         v.thermal, s.idealMains, s.mainsResistance, s.mainsInductance, s.primaryResistance,
-                        s.noLoadShare, s.saturationRatio, s.remanence, s.airReactance);
+                        s.noLoadShare, s.saturationRatio, s.remanence, s.airReactance, v.fuse, v.thermistor,
+                        v.diodeI2t);
     };
     return a.quick.page == b.quick.page && a.quick.circuit == b.quick.circuit &&
            a.diode.selectMode == b.diode.selectMode && a.diode.seriesName == b.diode.seriesName &&
@@ -151,6 +152,48 @@ std::optional<double> SwitchOnDefault(const SwitchOnField& field, TransformerTyp
         if (member == field.member)
             return value * field.scale;
     return std::nullopt;
+}
+
+QString SoftStartLabel(SoftStart mode)
+{
+    switch (mode) {
+    case SoftStart::Fixed:
+        return QStringLiteral("指定 NTC");
+    case SoftStart::Choose:
+        return QStringLiteral("自动选择");
+    case SoftStart::None:
+        break;
+    }
+    return QStringLiteral("无");
+}
+
+QString Shown(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Only a fixed part takes its own figures; an empty field shows what it
+// stands for: the fuse's defaults, and the typical part of the R25 typed.
+void ShowProtectionFields(const QWidget* window, const VerifySetup& setup)
+{
+    const SwitchOnDefaults& defaults = DefaultSimDefaults().switchOn;
+    FieldNamed(window, "txtFuseDerating")->setPlaceholderText(Shown(100 * defaults.fuseDerating));
+    FieldNamed(window, "txtFusePulseFactor")->setPlaceholderText(Shown(100 * defaults.fusePulseFactor));
+    const bool fixed = setup.thermistor.mode == SoftStart::Fixed;
+    for (const ThermistorField& field : ThermistorFields())
+        FieldNamed(window, field.field)->setEnabled(fixed);
+    // A fixed part needs its R25; "choose" finds one.
+    FieldNamed(window, "txtNtcR25")
+        ->setPlaceholderText(fixed ? QStringLiteral("必填")
+                                   : setup.thermistor.mode == SoftStart::Choose ? QStringLiteral("自动") : QString());
+    QString maxCurrent = QStringLiteral("自动"), residual = maxCurrent;
+    if (setup.thermistor.r25) {
+        const ThermistorPart typical = ResolveThermistor({}, defaults, *setup.thermistor.r25).part;
+        maxCurrent = Shown(typical.maxCurrent);
+        residual = Shown(typical.resistanceAtMax);
+    }
+    FieldNamed(window, "txtNtcMaxCurrent")->setPlaceholderText(maxCurrent);
+    FieldNamed(window, "txtNtcResidual")->setPlaceholderText(residual);
 }
 
 }  // namespace
@@ -420,32 +463,70 @@ QWidget* VerifyWindow::BuildSwitchOnTab(QWidget* parent)
     idealMains_->setObjectName(QStringLiteral("chkIdealMains"));
     idealMains_->setToolTip(QStringLiteral("不计电网内阻：所有工况的电网电阻和电感都为零"));
     Place(grid, 0, 0, nullptr, idealMains_);
+    CheckedField* primary = field("txtPrimaryResistance");
+    Place(grid, 0, 1, "初级电阻 (Ω)", primary);
     Place(grid, 1, 0, "电网电阻 (Ω)", field("txtMainsResistance"));
     Place(grid, 1, 1, "电网电感 (mH)", field("txtMainsInductance"));
-    CheckedField* primary = field("txtPrimaryResistance");
-    Place(grid, 2, 0, "初级电阻 (Ω)", primary);
     CheckedField* noLoad = field("txtNoLoadCurrent");
     CheckedField* saturation = field("txtSaturationRatio");
     CheckedField* remanence = field("txtRemanence");
     CheckedField* air = field("txtAirReactance");
-    Place(grid, 3, 0, "空载电流 (%)", noLoad);
-    Place(grid, 3, 1, "饱和磁通比", saturation);
-    Place(grid, 4, 0, "剩磁 (%)", remanence);
-    Place(grid, 4, 1, "空心电抗 (%)", air);
+    Place(grid, 2, 0, "空载电流 (%)", noLoad);
+    Place(grid, 2, 1, "饱和磁通比", saturation);
+    Place(grid, 3, 0, "剩磁 (%)", remanence);
+    Place(grid, 3, 1, "空心电抗 (%)", air);
+    BuildProtectionRows(grid, 4);
     auto* note = new QLabel(QStringLiteral("空着的项取灰色的默认值：电网内阻为 IEC 60725 的单相参考阻抗，"
-                                           "铁芯参数为所选铁芯类型的典型值，初级电阻为绕组电阻的一半。"),
+                                           "铁芯参数为所选铁芯类型的典型值，初级电阻为绕组电阻的一半，"
+                                           "NTC 的数据为该 R25 的典型元件的。"),
                             page);
     note->setWordWrap(true);
-    grid->addWidget(note, 5, 0, 1, 4);
+    grid->addWidget(note, 8, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(9, 1);
     primary->setToolTip(QStringLiteral("初级绕组的电阻；空着按绕组电阻（电压调整率）的一半折算到初级"));
     noLoad->setToolTip(QStringLiteral("额定电网电压下的空载电流，按额定初级电流 S/U1 的百分数"));
     saturation->setToolTip(QStringLiteral("饱和磁通与额定电网时工作峰值磁通之比"));
     remanence->setToolTip(QStringLiteral("断电后留在铁芯中的磁通，按饱和磁通的百分数"));
     air->setToolTip(QStringLiteral("铁芯完全饱和后（空心）电感的电抗，按基准阻抗 U1²/S 的百分数"));
     return page;
+}
+
+void VerifyWindow::BuildProtectionRows(QGridLayout* grid, int row)
+{
+    QWidget* page = grid->parentWidget();
+    auto field = [&](const char* name, const QString& tip) {
+        auto* made = new CheckedField(name, context_.messages, page);
+        made->setToolTip(tip);
+        return made;
+    };
+    softStart_ = new QComboBox(page);
+    softStart_->setObjectName(QStringLiteral("cboSoftStart"));
+    for (const ListChoice<SoftStart>& choice : SoftStartChoices())
+        softStart_->addItem(SoftStartLabel(choice.value));
+    softStart_->setToolTip(QStringLiteral("初级串联的软启动 NTC 热敏电阻：无、指定 R25 的元件，"
+                                          "或自动选择保险丝和整流管都承受得住的最小标准元件"));
+    QStringList series;
+    for (const ThermistorPart& part : DefaultSimDefaults().switchOn.thermistors)
+        series << Shown(part.r25);
+    Place(grid, row, 0, "软启动", softStart_);
+    Place(grid, row, 1, "NTC R25 (Ω)",
+          field("txtNtcR25", QStringLiteral("NTC 的冷态电阻 R25；标准系列 %1 Ω，也可填其他值").arg(series.join(QStringLiteral("、")))));
+    Place(grid, row + 1, 0, "NTC 最大电流 (A)",
+          field("txtNtcMaxCurrent", QStringLiteral("数据手册中 25 °C 下的最大稳态电流；空着取该 R25 典型元件的值")));
+    Place(grid, row + 1, 1, "残余电阻 (Ω)",
+          field("txtNtcResidual", QStringLiteral("数据手册中最大电流下的残余电阻；空着取该 R25 典型元件的值")));
+    Place(grid, row + 2, 0, "NTC 工作电阻 (Ω)",
+          field("txtNtcRunning", QStringLiteral("实测的工作电阻，代替由数据手册两点按电流的幂律算出的值")));
+    diodeI2t_ = field("txtDiodeI2t", QStringLiteral("整流管数据手册的 I²t；空着由 IFSM 按半个电网周期的半正弦算出"));
+    diodeI2t_->setPlaceholderText(QStringLiteral("由 IFSM"));
+    Place(grid, row + 2, 1, "整流管 I²t (A²s)", diodeI2t_);
+    Place(grid, row + 3, 0, "保险丝降额 (%)",
+          field("txtFuseDerating", QStringLiteral("T 型保险丝长期电流与额定电流之比的上限（25 °C）")));
+    Place(grid, row + 3, 1, "脉冲系数 (%)",
+          field("txtFusePulseFactor",
+                QStringLiteral("每次接通首个半周期的 I²t 与保险丝 10 ms 熔断前 I²t 之比的上限（反复接通）")));
 }
 
 void VerifyWindow::BuildRunRow(QVBoxLayout* column)
@@ -622,13 +703,17 @@ void VerifyWindow::ConnectControls()
     for (QComboBox* box : {lossKind_, currentCorner_, regulatorType_})
         connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (CheckedField* field : {secondary_, va_, regulation_, resistance_, tolerance_, copperRise_, esr_,
-                                inductorResistance_, leakage_, regulatorLimit_})
+                                inductorResistance_, leakage_, regulatorLimit_, diodeI2t_})
         connect(field, &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    for (const ThermalField& thermal : ThermalFields())
-        connect(FieldNamed(this, thermal.field), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    for (const SwitchOnField& switchOn : SwitchOnFields())
-        connect(FieldNamed(this, switchOn.field), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
-    for (QComboBox* box : {package_, capacitorTemperature_, mounting_})
+    auto follow = [this](auto fields) {
+        for (const auto& field : fields)
+            connect(FieldNamed(this, field.field), &CheckedField::accepted, this, &VerifyWindow::TakeSetup);
+    };
+    follow(ThermalFields());
+    follow(SwitchOnFields());
+    follow(FuseFields());
+    follow(ThermistorFields());
+    for (QComboBox* box : {package_, capacitorTemperature_, mounting_, softStart_})
         connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (QCheckBox* box : {lifeRequired_, junctionRequired_, idealMains_})
         connect(box, &QCheckBox::toggled, this, &VerifyWindow::TakeSetup);
@@ -684,6 +769,10 @@ void VerifyWindow::ShowSetup()
     ShowFields(this, ThermalFields(), shown.thermal);
     ShowFields(this, SwitchOnFields(), shown.switchOn);
     idealMains_->setChecked(shown.switchOn.idealMains);
+    ShowFields(this, FuseFields(), shown.fuse);
+    ShowFields(this, ThermistorFields(), shown.thermistor);
+    softStart_->setCurrentIndex(ChoiceIndex(shown.thermistor.mode, SoftStartChoices()));
+    diodeI2t_->SetValue(shown.diodeI2t);
     package_->setCurrentIndex(ChoiceIndex(shown.thermal.package, PackageChoices()));
     mounting_->setCurrentIndex(ChoiceIndex(shown.thermal.diodeMounting, MountingChoices()));
     const double rated =
@@ -719,6 +808,10 @@ void VerifyWindow::TakeSetup()
     TakeFieldValues(this, ThermalFields(), thermal);
     TakeFieldValues(this, SwitchOnFields(), setup_.switchOn);
     setup_.switchOn.idealMains = idealMains_->isChecked();
+    TakeFieldValues(this, FuseFields(), setup_.fuse);
+    TakeFieldValues(this, ThermistorFields(), setup_.thermistor);
+    setup_.thermistor.mode = SoftStartChoices()[static_cast<std::size_t>(softStart_->currentIndex())].value;
+    setup_.diodeI2t = diodeI2t_->Value();
     thermal.package = PackageChoices()[static_cast<std::size_t>(package_->currentIndex())].value;
     thermal.diodeMounting = MountingChoices()[static_cast<std::size_t>(mounting_->currentIndex())].value;
     thermal.capacitorRatedTemperature = CapacitorTemperatures[capacitorTemperature_->currentIndex()];
@@ -756,8 +849,9 @@ void VerifyWindow::TakeSetup()
         if (mains)
             shown->setEnabled(!ideal);
         if (const std::optional<double> typical = SwitchOnDefault(field, ChoicesOf(setup_).type))
-            shown->setPlaceholderText(QString::number(mains && ideal ? 0.0 : *typical, 'g', 6));
+            shown->setPlaceholderText(Shown(mains && ideal ? 0.0 : *typical));
     }
+    ShowProtectionFields(this, setup_);
 }
 
 VerifyInputs VerifyWindow::CurrentInputs() const

@@ -16,6 +16,7 @@ class QTabWidget;
 class PowerPage;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -76,6 +77,8 @@ private:
     QGroupBox* BuildConditionsGroup();
     QWidget* BuildThermalTab(QWidget* parent);
     QWidget* BuildSwitchOnTab(QWidget* parent);
+    // The soft start, the diodes' I²t and the fuse's rules, four rows from `row`.
+    void BuildProtectionRows(QGridLayout* grid, int row);
     void BuildRunRow(QVBoxLayout* column);
     void BuildResultGroups(QVBoxLayout* column);
     QVBoxLayout* BuildResultsSide();
@@ -151,6 +154,8 @@ private:
     QCheckBox* lifeRequired_ = nullptr;
     QCheckBox* junctionRequired_ = nullptr;
     QCheckBox* idealMains_ = nullptr;
+    QComboBox* softStart_ = nullptr;
+    CheckedField* diodeI2t_ = nullptr;
     std::vector<CheckedField*> regulatorHeat_;  // the regulated page's alone
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -190,6 +190,37 @@ TEST(DesignHandOver, AnEnteredDropOutsideTheDiodesRangeGivesARefusalInsteadOfADe
     }
 }
 
+// A fixed soft start needs its part: without an R25 it would run without
+// any, so the hand-over refuses it in words; the other modes need none.
+TEST(DesignHandOver, AFixedSoftStartWithoutItsR25GivesARefusalInsteadOfADesign)
+{
+    struct Case {
+        const char* name;
+        ThermistorInputs thermistor;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"fixed without R25", {SoftStart::Fixed}, true},
+        {"fixed with its data sheet but no R25", {SoftStart::Fixed, std::nullopt, 3.0, 0.3}, true},
+        {"fixed 10 ohm", {SoftStart::Fixed, 10.0}, false},
+        {"choose", {SoftStart::Choose}, false},
+        {"none", {SoftStart::None}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationChoices choices;
+        choices.thermistor = c.thermistor;
+        EngineState engine;
+        const QuickDesign quick =
+            DesignOfPage({Page::Power, 4, RectifierInputs{220, 50, 0.8f, 12, 1, 4700}, {}}, {0, "1N4000系列"}, engine,
+                         choices);
+        EXPECT_EQ(quick.design.has_value(), !c.refused);
+        EXPECT_EQ(quick.refusal, c.refused ? "软启动选了“指定 NTC”，但没有填入它的 R25 (Ω)。" : "");
+        if (quick.design)
+            EXPECT_EQ(quick.design->thermistor, c.thermistor) << "the choice goes on as it is";
+    }
+}
+
 TEST(DesignHandOver, AnUnknownCircuitOrAStoppedCalculationGivesNoDesign)
 {
     // No capacitance on a capacitor filter: the page stops with its message.

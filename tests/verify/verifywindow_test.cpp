@@ -134,6 +134,37 @@ protected:
     }
 
     QString Status() { return Control<QLabel>("lblStatus")->text(); }
+
+    // Types into a field of the window and leaves it by Tab.
+    void Type(const char* name, const char* text)
+    {
+        auto* field = Control<CheckedField>(name);
+        EXPECT_TRUE(field->isVisible()) << name;
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    // A text typed into a field and refused: its one message, the field's
+    // text as it was before.
+    struct Refused {
+        const char* field;
+        const char* text;
+        const char* said;
+    };
+    void ExpectRefused(std::initializer_list<Refused> cases)
+    {
+        for (const Refused& r : cases) {
+            SCOPED_TRACE(r.field);
+            test.messages.shown.clear();
+            const QString before = Control<CheckedField>(r.field)->text();
+            Type(r.field, r.text);
+            ASSERT_EQ(test.messages.shown.size(), 1u);
+            EXPECT_EQ(test.messages.shown[0].text, r.said);
+            EXPECT_EQ(Control<CheckedField>(r.field)->text(), before) << "the value before stays";
+        }
+        test.messages.shown.clear();
+    }
 };
 
 // The menu and F5 on each page: each verifies its own page, and the rated
@@ -527,41 +558,20 @@ TEST_F(VerifyWindowTest, TheSwitchOnInputsAreCheckedRememberedAndReachTheRuns)
     QTest::keyClick(core, Qt::Key_Up);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
 
-    auto type = [this](const char* name, const char* text) {
-        auto* field = Control<CheckedField>(name);
-        EXPECT_TRUE(field->isVisible()) << name;
-        field->setFocus(Qt::TabFocusReason);
-        field->selectAll();
-        QTest::keyClicks(field, QString::fromLatin1(text));
-        QTest::keyClick(field, Qt::Key_Tab);
-    };
-    struct Refused {
-        const char* field;
-        const char* text;
-        const char* said;
-    };
-    for (const Refused& r :
+    ExpectRefused(
          {Refused{"txtMainsResistance", "101", "电网电阻应在 0 Ω 到 100 Ω 之间；不填则取 IEC 60725 的参考阻抗 0.4 Ω。"},
           Refused{"txtMainsInductance", "100.5", "电网电感应在 0 mH 到 100 mH 之间；不填则取 IEC 60725 的参考阻抗 0.8 mH。"},
           Refused{"txtPrimaryResistance", "0", "初级电阻应在 0.001 Ω 到 10000 Ω 之间；不填则取绕组电阻的一半（折算到初级）。"},
           Refused{"txtNoLoadCurrent", "0.05", "空载电流应在额定初级电流的 0.1% 到 100% 之间；不填则按铁芯类型取典型值。"},
           Refused{"txtSaturationRatio", "1", "饱和磁通与工作磁通之比应在 1.05 到 3 之间；不填则按铁芯类型取典型值。"},
           Refused{"txtRemanence", "96", "剩磁应在饱和磁通的 0% 到 95% 之间；不填则按铁芯类型取典型值。"},
-          Refused{"txtAirReactance", "abc", "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"}}) {
-        SCOPED_TRACE(r.field);
-        test.messages.shown.clear();
-        type(r.field, r.text);
-        ASSERT_EQ(test.messages.shown.size(), 1u);
-        EXPECT_EQ(test.messages.shown[0].text, r.said);
-        EXPECT_TRUE(Control<CheckedField>(r.field)->text().isEmpty()) << "the default stays";
-    }
-    test.messages.shown.clear();
+          Refused{"txtAirReactance", "abc", "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"}});
     const std::pair<const char*, const char*> typed[] = {
         {"txtMainsResistance", "1.5"}, {"txtMainsInductance", "2"}, {"txtPrimaryResistance", "12"},
         {"txtNoLoadCurrent", "5"},     {"txtSaturationRatio", "1.4"}, {"txtRemanence", "60"},
         {"txtAirReactance", "0.5"}};
     for (const auto& [name, text] : typed)
-        type(name, text);
+        Type(name, text);
     EXPECT_TRUE(test.messages.shown.empty());
     const SwitchOnInputs kept = Verify()->CurrentInputs().setup.switchOn;
     EXPECT_FALSE(kept.idealMains);
@@ -628,6 +638,125 @@ TEST_F(VerifyWindowTest, TheSwitchOnInputsAreCheckedRememberedAndReachTheRuns)
               std::tie(ideallyKept.idealMains, ideallyKept.mainsResistance, ideallyKept.mainsInductance,
                        ideallyKept.primaryResistance, ideallyKept.noLoadShare, ideallyKept.saturationRatio,
                        ideallyKept.remanence, ideallyKept.airReactance));
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The soft start, the diodes' I²t and the fuse's rules on the switch-on tab,
+// typed key by key: a part's own fields open only for a fixed part, values
+// out of range are refused with their range, a fixed part without its R25
+// runs nothing and says why; a fixed 10 Ω part reaches the runs with the
+// figures typed (and its warm restart), "choose" picks a part, and all of it
+// comes back when the window opens again.
+TEST_F(VerifyWindowTest, TheSoftStartAndFuseInputsAreCheckedRememberedAndReachTheRuns)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    const char* const partFields[] = {"txtNtcR25", "txtNtcMaxCurrent", "txtNtcResidual", "txtNtcRunning"};
+    auto partOpen = [&] {
+        std::vector<bool> open;
+        for (const char* name : partFields)
+            open.push_back(Control<CheckedField>(name)->isEnabled());
+        return open;
+    };
+    auto* softStart = Control<QComboBox>("cboSoftStart");
+    ASSERT_EQ(softStart->count(), 3);
+    EXPECT_EQ(softStart->itemText(0), QStringLiteral("无"));
+    EXPECT_EQ(softStart->itemText(1), QStringLiteral("指定 NTC"));
+    EXPECT_EQ(softStart->itemText(2), QStringLiteral("自动选择"));
+    EXPECT_EQ(softStart->currentIndex(), 0);
+    EXPECT_EQ(partOpen(), std::vector<bool>(4, false));
+    EXPECT_THAT(Control<CheckedField>("txtNtcR25")->toolTip().toStdString(),
+                ::testing::HasSubstr("1、2.5、5、10、16、22、33、47、120 Ω"));
+    EXPECT_EQ(Control<CheckedField>("txtFuseDerating")->placeholderText(), QStringLiteral("75"));
+    EXPECT_EQ(Control<CheckedField>("txtFusePulseFactor")->placeholderText(), QStringLiteral("29"));
+    ExpectRefused({Refused{"txtFuseDerating", "9", "保险丝降额应在额定电流的 10% 到 100% 之间；不填则取 75%。"},
+                   Refused{"txtFusePulseFactor", "101", "保险丝脉冲系数应在熔断前 I²t 的 1% 到 100% 之间；不填则取 29%。"},
+                   Refused{"txtDiodeI2t", "0.001",
+                           "整流管的 I²t 应在 0.01 A²s 到 100000 A²s 之间；不填则由 IFSM 按半个电网周期的半正弦算出。"}});
+
+    softStart->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(softStart, Qt::Key_Down);
+    ASSERT_EQ(softStart->currentIndex(), 1);
+    EXPECT_EQ(partOpen(), std::vector<bool>(4, true));
+    ExpectRefused({Refused{"txtNtcR25", "0.05", "NTC 的 R25 应在 0.1 Ω 到 1000 Ω 之间。"},
+                   Refused{"txtNtcMaxCurrent", "51", "NTC 的最大电流应在 0.01 A 到 50 A 之间；不填则取该 R25 典型元件的值。"},
+                   Refused{"txtNtcResidual", "0",
+                           "NTC 在最大电流下的残余电阻应在 0.001 Ω 到 100 Ω 之间；不填则取该 R25 典型元件的值。"},
+                   Refused{"txtNtcRunning", "1001", "NTC 的工作电阻应在 0 Ω 到 1000 Ω 之间；不填则按数据手册的两点由电流算出。"}});
+    // Without its R25 nothing runs; the results before stay, marked as such.
+    const std::size_t cornersBefore = Verify()->LastOutput().design.result.corners.size();
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    EXPECT_TRUE(Control<QPushButton>("cmdRun")->isEnabled()) << "no run started";
+    EXPECT_THAT(Status().toStdString(), ::testing::StartsWith("软启动选了“指定 NTC”，但没有填入它的 R25 (Ω)。"));
+    EXPECT_TRUE(Verify()->OutOfDate());
+    EXPECT_EQ(Verify()->LastOutput().design.result.corners.size(), cornersBefore);
+
+    Type("txtNtcR25", "10");
+    // The typical 10 Ω part's data sheet, as an empty field takes it.
+    EXPECT_EQ(Control<CheckedField>("txtNtcMaxCurrent")->placeholderText(), QStringLiteral("3"));
+    EXPECT_EQ(Control<CheckedField>("txtNtcResidual")->placeholderText(), QStringLiteral("0.275"));
+    const std::pair<const char*, const char*> typed[] = {
+        {"txtNtcMaxCurrent", "4"},  {"txtNtcResidual", "0.2"},    {"txtNtcRunning", "0.5"},
+        {"txtDiodeI2t", "5"},       {"txtFuseDerating", "80"},    {"txtFusePulseFactor", "20"}};
+    for (const auto& [name, text] : typed)
+        Type(name, text);
+    EXPECT_TRUE(test.messages.shown.empty());
+    const SimulationChoices fixed = ChoicesOf(Verify()->CurrentInputs().setup);
+    EXPECT_EQ(fixed.thermistor.mode, SoftStart::Fixed);
+    EXPECT_EQ(std::tie(fixed.thermistor.r25, fixed.thermistor.maxCurrent, fixed.thermistor.resistanceAtMax,
+                       fixed.thermistor.runningResistance),
+              std::make_tuple(std::optional(10.0), std::optional(4.0), std::optional(0.2), std::optional(0.5)));
+    EXPECT_DOUBLE_EQ(fixed.fuse.derating.value_or(0), 0.8);
+    EXPECT_DOUBLE_EQ(fixed.fuse.pulseFactor.value_or(0), 0.2);
+    EXPECT_EQ(fixed.diodeI2t, 5.0);
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    {
+        const VerificationResult& result = Verify()->LastOutput().design.result;
+        ASSERT_TRUE(result.ratings && result.ratings->fuse);
+        EXPECT_EQ(result.ratings->thermistorR25, 10.0);
+        EXPECT_EQ(result.ratings->thermistorRunning, 0.5) << "the running resistance typed";
+        EXPECT_DOUBLE_EQ(result.ratings->fuse->derating, 0.8);
+        EXPECT_DOUBLE_EQ(result.ratings->fuse->pulseFactor, 0.2);
+        ASSERT_TRUE(result.ratings->surge);
+        EXPECT_EQ(result.ratings->surge->limit.i2t, 5.0);
+        EXPECT_FALSE(result.ratings->surge->limit.i2tFromPeak);
+        ASSERT_TRUE(result.switchOnRestart);
+        EXPECT_TRUE(result.switchOnRestart->completed);
+        EXPECT_LT(result.switchOnRestart->model.thermistorResistance, result.switchOn->model.thermistorResistance)
+            << "warm against cold";
+        EXPECT_FALSE(result.softStart);
+    }
+
+    QTest::keyClick(softStart, Qt::Key_Down);
+    ASSERT_EQ(softStart->currentIndex(), 2);
+    EXPECT_EQ(partOpen(), std::vector<bool>(4, false));
+    EXPECT_EQ(Control<CheckedField>("txtNtcR25")->placeholderText(), QStringLiteral("自动"));
+    // The part typed is kept for later; the choice takes the standard parts' own figures.
+    const SimulationChoices chosen = ChoicesOf(Verify()->CurrentInputs().setup);
+    EXPECT_EQ(chosen.thermistor, ThermistorInputs{SoftStart::Choose});
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_THAT(Status().toStdString(), ::testing::StartsWith("仿真完成"));
+    const VerificationResult& picked = Verify()->LastOutput().design.result;
+    ASSERT_TRUE(picked.softStart);
+    ASSERT_TRUE(picked.softStart->r25 && picked.ratings);
+    EXPECT_EQ(picked.ratings->thermistorR25, picked.softStart->r25) << "the design runs with the part chosen";
+    const VerifySetup kept = Verify()->CurrentInputs().setup;
+    EXPECT_EQ(kept.thermistor.r25, 10.0);
+    Verify()->close();
+
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    EXPECT_EQ(Find<QComboBox>(&reopened, QStringLiteral("cboSoftStart"))->currentIndex(), 2);
+    EXPECT_EQ(Find<CheckedField>(&reopened, QStringLiteral("txtNtcR25"))->text(), QStringLiteral("10"));
+    for (const auto& [name, text] : typed)
+        EXPECT_EQ(Find<CheckedField>(&reopened, QString::fromLatin1(name))->text(), QString::fromLatin1(text)) << name;
+    const VerifySetup back = reopened.CurrentInputs().setup;
+    EXPECT_EQ(std::tie(back.thermistor, back.fuse, back.diodeI2t), std::tie(kept.thermistor, kept.fuse, kept.diodeI2t));
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
