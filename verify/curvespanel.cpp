@@ -699,8 +699,12 @@ void CurvesPanel::Redraw()
     } legendOnExit{chart_, legend};
     if (model_.Prepared().empty())
         return;
-    chart->setTitle(model_.Setup().allCorners ? QStringLiteral("设计曲线：线为额定电网，带为最低至最高电网")
-                                              : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）"));
+    QString title = model_.Setup().allCorners ? QStringLiteral("设计曲线：线为额定电网，带为最低至最高电网")
+                                              : QStringLiteral("设计曲线：额定电网（最低电网请选“所有工况”）");
+    // The switch-on results are not the rated corner's.
+    if (model_.NeedsSwitchOn())
+        title += QStringLiteral("；接通结果为最高电网、冷态、电容无电时");
+    chart->setTitle(title);
     ChartBuilder builder(chart, model_, legend);
     builder.AddXAxis();
     const std::vector<QString> keys = model_.DrawnResults();

@@ -678,6 +678,8 @@ TEST_F(CurvesTest, SwitchOnInputsAndResultsAreOffered)
         EXPECT_TRUE(legend.contains(QString::fromUtf8(CurveResultOf(QString::fromLatin1(key))->label)))
             << legend.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(CurveCsv().section(QLatin1Char('\n'), 0, 0).startsWith(QStringLiteral("NTC R25 (Ω),接通冲击电流峰值")));
+    // The title says where the switch-on results stand.
+    EXPECT_TRUE(Control<CurveChart>("chtCurves")->chart()->title().contains(QStringLiteral("接通结果为最高电网")));
 
     // A steady result alone: the points run no switch-on.
     Control<QComboBox>("cboCurveResult1")->setCurrentIndex(
@@ -690,6 +692,7 @@ TEST_F(CurvesTest, SwitchOnInputsAndResultsAreOffered)
         EXPECT_TRUE(point->switchOns.empty());
         EXPECT_EQ(point->corners.size(), 1u) << "the rated corner alone";
     }
+    EXPECT_FALSE(Control<CurveChart>("chtCurves")->chart()->title().contains(QStringLiteral("接通")));
 }
 
 class PowerPageCurvesTest : public CurvesTest {
