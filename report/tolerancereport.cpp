@@ -29,29 +29,6 @@ QString VariationWords(Variation v)
     return {};
 }
 
-QString RequirementWords(RequirementKind kind)
-{
-    switch (kind) {
-    case RequirementKind::Output: return QStringLiteral("输出电压 ≥ Uo（额定电网）");
-    case RequirementKind::Headroom: return QStringLiteral("稳压余量 ≥ 0");
-    case RequirementKind::RailHeadroom: return QStringLiteral("稳压余量 ≥ 0");
-    case RequirementKind::SecondaryCurrent: return QStringLiteral("次级电流不超过额定值");
-    case RequirementKind::SecondaryCurrentHigh: return QStringLiteral("次级电流不超过额定值（最高电网）");
-    case RequirementKind::RegulatorInput: return QStringLiteral("稳压器输入电压上限");
-    case RequirementKind::CoreMagnetisation: return QStringLiteral("半波直流磁化");
-    case RequirementKind::DiodeAverage: return QStringLiteral("整流管平均电流");
-    case RequirementKind::DiodeSurge: return QStringLiteral("整流管浪涌电流");
-    case RequirementKind::DiodeSurgeEnergy: return QStringLiteral("整流管浪涌 I²t");
-    case RequirementKind::PrimaryFuse: return QStringLiteral("初级保险丝");
-    case RequirementKind::RestartFuse: return QStringLiteral("热态重新接通");
-    case RequirementKind::RegulatorHeat: return QStringLiteral("稳压器散热");
-    case RequirementKind::CapacitorRipple: return QStringLiteral("电容纹波电流");
-    case RequirementKind::CapacitorLife: return QStringLiteral("电容寿命");
-    case RequirementKind::DiodeJunction: return QStringLiteral("整流管结温");
-    }
-    return {};
-}
-
 QString Number(double value)
 {
     return QString::number(value, 'g', 4);
@@ -60,16 +37,6 @@ QString Number(double value)
 QString Percent(double share)
 {
     return QString::number(100.0 * share, 'f', 1) + QStringLiteral(" %");
-}
-
-QString YieldName(const RequirementYield& y)
-{
-    QString name = RequirementWords(y.kind);
-    if (y.rail >= 0)
-        name += y.rail == 0 ? QStringLiteral("（正路）") : QStringLiteral("（负路）");
-    if (y.warning)
-        name += QStringLiteral("（警告）");
-    return name;
 }
 
 QString FigureName(std::string_view key, bool regulatedPage)
@@ -157,7 +124,7 @@ ReportSection YieldSection(const ToleranceResult& result)
     for (const RequirementYield& y : result.yields) {
         const QString fraction =
             y.judged > 0 ? Percent(static_cast<double>(y.met) / static_cast<double>(y.judged)) : QStringLiteral("—");
-        section.table.AddRow({YieldName(y), QStringLiteral("%1 / %2").arg(y.met).arg(y.judged), fraction,
+        section.table.AddRow({RequirementLabel(y.kind, y.rail, y.warning), QStringLiteral("%1 / %2").arg(y.met).arg(y.judged), fraction,
                               QStringLiteral("%1 – %2").arg(Percent(y.interval.low), Percent(y.interval.high))},
                              y.met < y.judged);
     }
@@ -211,7 +178,7 @@ ReportSection WorstSection(const ToleranceResult& result)
     for (const RequirementYield& y : result.yields) {
         if (!y.worst)
             continue;
-        section.table.AddRow({YieldName(y), QString::number(result.samples[*y.worst].index), Number(*y.worstMargin)},
+        section.table.AddRow({RequirementLabel(y.kind, y.rail, y.warning), QString::number(result.samples[*y.worst].index), Number(*y.worstMargin)},
                *y.worstMargin < 0);
         if (std::find(listed.begin(), listed.end(), *y.worst) == listed.end())
             listed.push_back(*y.worst);
@@ -244,13 +211,27 @@ ReportSection SensitivitySection(const ToleranceResult& result)
             parts << QStringLiteral("%1 %2").arg(VariationWords(v) +
                                                      (v == Variation::Diode ? QStringLiteral("（各管平均）") : QString()),
                                                  QString::number(r, 'f', 2));
-        section.table.AddRow({YieldName(y), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
+        section.table.AddRow({RequirementLabel(y.kind, y.rail, y.warning), parts.isEmpty() ? QStringLiteral("裕量不随参数变化")
                                                              : parts.join(QStringLiteral("，"))});
     }
     return section;
 }
 
 }  // namespace
+
+QString RequirementLabel(RequirementKind kind, int rail, bool warning)
+{
+    static const char* const labels[] = {
+        "输出电压 ≥ Uo",     "稳压余量 ≥ 0",   "稳压余量 ≥ 0",       "次级电流 ≤ 额定值", "最高电网次级电流 ≤ 额定值",
+        "稳压器输入电压 ≤ 上限", "半波绕组直流磁化", "整流管平均电流",     "整流管浪涌电流",    "整流管浪涌 I²t",
+        "初级保险丝",        "热态重新接通",    "稳压器散热",         "电容纹波电流",      "电容寿命",
+        "整流管结温"};
+    static_assert(std::size(labels) == std::size(RequirementKinds));
+    QString text = QString::fromUtf8(labels[static_cast<std::size_t>(kind)]);
+    if (kind == RequirementKind::RailHeadroom)
+        text = (rail == 0 ? QStringLiteral("正路") : QStringLiteral("负路")) + text;
+    return warning ? text + QStringLiteral("（警告）") : text;
+}
 
 std::vector<ReportSection> ToleranceSections(const ToleranceResult& result, bool regulatedPage)
 {

@@ -285,11 +285,11 @@ double DesignSetup::PrechargeEstimate(const SimModel& model) const
     if (filter_ == FilterKind::Lc) {
         // Continuous inductor current: the mean of the rectified sine less the drops.
         const double dc = 2.0 * std::sqrt(2.0) / std::numbers::pi * model.emfRms - drops;
-        return std::max(0.0, dc * load / (load + model.windingResistance + model.mainsResistance + model.inductorResistance));
+        return std::max(0.0, dc * load / (load + model.SeriesResistance() + model.inductorResistance));
     }
     double dc = std::sqrt(2.0) * model.emfRms - drops;
     for (int i = 0; i < 3; ++i)
-        dc = ClosedFormFigures(ClosedForm(model.windingResistance + model.mainsResistance, EquivalentLoad(dc)),
+        dc = ClosedFormFigures(ClosedForm(model.SeriesResistance(), EquivalentLoad(dc)),
                                model.emfRms)
                  .outputDc;
     return std::max(0.0, dc);
@@ -324,7 +324,7 @@ PointRequest DesignSetup::SteadyRequest(const TransformerChoice& transformer, co
         if (filter_ == FilterKind::Capacitor) {
             // Short charging pulses need finer steps than a thousandth of the period.
             const double theta =
-                ConductionHalfAngle(ClosedForm(m.windingResistance + m.mainsResistance, EquivalentLoad(m.precharge)));
+                ConductionHalfAngle(ClosedForm(m.SeriesResistance(), EquivalentLoad(m.precharge)));
             const double conduction = 2.0 * theta / (2.0 * std::numbers::pi * in_.frequency);
             if (conduction > 0.0)
                 m.maxStep = std::min(m.maxStep, conduction / defaults_.stepsPerConduction);

@@ -32,16 +32,9 @@ std::string Voltage(const std::string& node)
     return "v(" + node + ")";
 }
 
-// The inductance in series with each winding: its leakage and, in a steady
-// run, the mains' referred to it.
-double SeriesInductance(const SimModel& model)
-{
-    return model.leakageInductance + (model.core ? 0.0 : model.mainsInductance);
-}
-
 bool HasLeakage(const SimModel& model)
 {
-    return SeriesInductance(model) > 0.0;
+    return model.SeriesInductance() > 0.0;
 }
 
 }  // namespace
@@ -205,9 +198,8 @@ void AddWindings(const SimModel& model, const CircuitProbes& probes, Deck& deck)
                                " 0 0 " + Number(model.switchOnPhase) + ")";
     if (model.core)
         AddPrimary(model, source, deck);
-    const double series = model.core ? model.windingResistance - model.core->primaryResistance
-                                     : model.windingResistance + model.mainsResistance + model.thermistorResistance;
-    const double inductance = SeriesInductance(model);
+    const double series = model.SeriesResistance();
+    const double inductance = model.SeriesInductance();
     auto winding = [&](const std::string& half, const std::string& plus, const std::string& minus,
                        const std::string& emfNode, const std::string& terminal) {
         if (model.core) {

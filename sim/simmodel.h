@@ -96,6 +96,15 @@ struct SimModel {
     int retries = 0;
 
     int Rails() const { return topology == Topology::BridgeCentreTap ? 2 : 1; }
+    // What stands in series with each winding of a steady run, the mains'
+    // and the soft start's lumped with its own; a switch-on run puts them in
+    // the primary's path instead, with the primary's share of the resistance.
+    double SeriesResistance() const
+    {
+        return core ? windingResistance - core->primaryResistance
+                    : windingResistance + mainsResistance + thermistorResistance;
+    }
+    double SeriesInductance() const { return leakageInductance + (core ? 0.0 : mainsInductance); }
     bool HasCentreTap() const
     {
         return topology == Topology::CentreTap || topology == Topology::BridgeCentreTap;

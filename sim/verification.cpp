@@ -191,11 +191,10 @@ std::vector<PointResult> SwitchOnsOf(const VerificationResult& result)
     return runs;
 }
 
-// The corners, the switch-on runs, the ratings and the heat of a design
-// whose transformer the result holds.
-void RunDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
+// The switch-on runs, the ratings and the heat of a design whose
+// transformer and corners the result holds.
+void FinishDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
 {
-    result.corners = run(CornerRequests(setup, result.transformer));
     SettleThermistor(setup, result.transformer, result.corners, run);
     SwitchOnRuns(setup, result, run);
     const std::vector<PointResult> switchOns = SwitchOnsOf(result);
@@ -254,21 +253,22 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     }
 
     const VerifyRuns run{runner, wantWaveforms, netlistCorner};
-    if (setup.Inputs().thermistor.mode == SoftStart::Choose) {
-        // The part is chosen on the corners without it; the design then runs with the part chosen.
-        result.corners = run(CornerRequests(setup, result.transformer));
-        if (AllCompleted(result.corners)) {
-            result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), runner);
-            if (result.softStart->r25) {
-                DesignInputs in = setup.Inputs();
-                in.thermistor.mode = SoftStart::Fixed;
-                in.thermistor.r25 = result.softStart->r25;
-                RunDesign(DesignSetup(in, setup.Defaults()), result, run);
-                return result;
-            }
+    result.corners = run(CornerRequests(setup, result.transformer));
+    // A part to choose is chosen on the corners without it; the design then
+    // runs again with the part chosen. Without one the corners stand.
+    if (setup.Inputs().thermistor.mode == SoftStart::Choose && AllCompleted(result.corners)) {
+        result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), runner);
+        if (result.softStart->r25) {
+            DesignInputs in = setup.Inputs();
+            in.thermistor.mode = SoftStart::Fixed;
+            in.thermistor.r25 = result.softStart->r25;
+            const DesignSetup withPart(in, setup.Defaults());
+            result.corners = run(CornerRequests(withPart, result.transformer));
+            FinishDesign(withPart, result, run);
+            return result;
         }
     }
-    RunDesign(setup, result, run);
+    FinishDesign(setup, result, run);
     return result;
 }
 

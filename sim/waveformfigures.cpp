@@ -150,11 +150,11 @@ double AddWindingFigures(const SimModel& model, const FigureContext& context, co
         f.transformerVA = f.transformerVA.value_or(0.0) + context.ratedSecondaryVoltage * rms;
         for (std::size_t k = 0; k < i.size(); ++k)
             ampereTurns[k] += i[k];
-        if (model.leakageInductance + model.mainsInductance > 0.0) {
+        if (model.SeriesInductance() > 0.0) {
             // What the damping resistor takes: the EMF less the terminal voltage less the resistive drop.
             std::vector<double> across(i.size());
             for (std::size_t k = 0; k < i.size(); ++k)
-                across[k] = e[k] - u[k] - (model.windingResistance + model.mainsResistance + model.thermistorResistance) * i[k];
+                across[k] = e[k] - u[k] - model.SeriesResistance() * i[k];
             dampingLoss += window.Mean(Product(across, across)) / model.leakageDamping;
         }
     }

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
+#include "report/tolerancereport.h"
 #include "report/verifytable.h"
 #include "sim/figuretable.h"
 
 namespace {
-
-const char* const RequirementLabels[] = {"输出电压 ≥ Uo",     "稳压余量 ≥ 0",             "稳压余量 ≥ 0",
-                                         "次级电流 ≤ 额定值", "最高电网次级电流 ≤ 额定值", "稳压器输入电压 ≤ 上限",
-                                         "半波绕组直流磁化",  "二极管平均电流",           "二极管浪涌电流",
-                                         "二极管浪涌 I²t",    "初级保险丝",               "热态重新接通",
-                                         "稳压器散热",        "电容纹波电流",             "电容寿命",
-                                         "二极管结温"};
-static_assert(std::size(RequirementLabels) == std::size(RequirementKinds));
 
 QString U(std::string_view text)
 {
@@ -104,14 +97,6 @@ void CompareVerdicts(std::vector<ComparedLine>& lines, const ToleranceSample& re
 }
 
 }  // namespace
-
-QString RequirementLabel(RequirementKind kind, int rail, bool warning)
-{
-    QString text = QString::fromUtf8(RequirementLabels[static_cast<std::size_t>(kind)]);
-    if (kind == RequirementKind::RailHeadroom)
-        text = (rail == 0 ? QStringLiteral("正路") : QStringLiteral("负路")) + text;
-    return warning ? text + QStringLiteral("（警告）") : text;
-}
 
 std::vector<ComparedLine> CompareSample(const ToleranceSample& recorded, const ToleranceSample& again,
                                         bool regulatedPage)

@@ -5,10 +5,6 @@
 
 #include "sim/tolerance.h"
 
-// The tab's name of a requirement ("稳压余量 ≥ 0"), a rail's with its rail,
-// a warning marked as one.
-QString RequirementLabel(RequirementKind kind, int rail, bool warning);
-
 // One line of a sample run again beside the sample as the analysis ran it:
 // a figure of one of its runs, or the verdict on one requirement.
 struct ComparedLine {

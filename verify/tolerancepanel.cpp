@@ -33,6 +33,7 @@
 #include "verify/chartaxes.h"
 #include "verify/chartlegend.h"
 #include "verify/checkedfield.h"
+#include "report/tolerancereport.h"
 #include "verify/samplecomparison.h"
 #include "verify/tolerancejob.h"
 #include "verify/verifysetup.h"
