@@ -32,7 +32,7 @@ STANDARD = ["power", "--circuit", "4", "--rated-voltage", "230", "--output-volta
             "--capacitance", "10000", "--va", "100", "--secondary", "20"]
 CASES = {
     "bridge": STANDARD,
-    # At 120 V and 60 Hz: the mains source's own inductance is the same at 60 Hz.
+    # At 120 V and 60 Hz, with the default mains inductance that 50 Hz has too.
     "centretap": ["power", "--circuit", "7", "--rated-voltage", "120", "--output-voltage", "12", "--output-current", "1",
                   "--capacitance", "4700", "--va", "40", "--secondary", "10", "--frequency", "60"],
     "plusminus": ["regulated", "--circuit", "2", "--rated-voltage", "230", "--lowest-voltage", "207",
