@@ -72,10 +72,9 @@ DesignInputs At230(DesignInputs in)
     return in;
 }
 
-// What the rated primary current and the hand bound are for a transformer
-// at the design's highest mains: √2·U1max over the primary's own, the mains'
-// and the cold soft start's resistance, the primary's half of the winding
-// resistance referred to the primary.
+// The hand bound of a transformer at the design's highest mains: √2·U1max
+// over the primary's own, the mains' and the cold soft start's resistance,
+// the primary's own being half the winding resistance referred to it.
 double HandBound(const DesignSetup& setup, const DesignInputs& in, const TransformerChoice& t, double mainsOhms,
                  double r25)
 {
