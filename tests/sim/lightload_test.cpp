@@ -4,20 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "simhelpers.h"
 
 namespace {
-
-Json ReadJson(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    return Json::parse(file);
-}
 
 TEST(LightLoad, EveryCornerIsShotOntoThePeriodicStateOfTheReference)
 {
@@ -27,14 +19,10 @@ TEST(LightLoad, EveryCornerIsShotOntoThePeriodicStateOfTheReference)
     };
     std::vector<Row> rows;
     std::vector<PointRequest> requests;
-    for (const auto& entry : std::filesystem::directory_iterator(VOLMIRA_LIGHTLOAD_FIXTURES)) {
-        const std::string file = entry.path().filename().string();
-        const std::string suffix = ".model.json";
-        if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string name = file.substr(0, file.size() - suffix.size());
-        const Json models = ReadJson(entry.path());
-        const Json figures = ReadJson(entry.path().parent_path() / (name + ".figures.json"));
+    const std::filesystem::path folder = VOLMIRA_LIGHTLOAD_FIXTURES;
+    for (const std::string& name : FixtureCases(folder)) {
+        const Json models = ReadJson(folder / (name + ".model.json"));
+        const Json figures = ReadJson(folder / (name + ".figures.json"));
         for (const auto& [corner, model] : models.items()) {
             PointRequest request;
             request.corner = corner;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,12 +113,6 @@ TEST(ClosedForm, AgreesWithTheSimulationAtHalfAnOhmAndMore)
         EXPECT_LT(Relative(*f.secondaryRms, estimates[k].windingRms), 0.025)
             << *f.secondaryRms << " A simulated, " << estimates[k].windingRms << " A closed form";
     }
-}
-
-Json ReadJson(const std::string& path)
-{
-    std::ifstream file(path);
-    return Json::parse(file);
 }
 
 // The fixture: the rated corner of four circuits run once by plain ngspice at

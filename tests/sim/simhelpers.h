@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,4 +58,24 @@ inline WorkerOptions FaultyWorkers(std::vector<std::string> environment)
 inline double Relative(double value, double reference)
 {
     return std::fabs(value - reference) / std::fabs(reference);
+}
+
+inline Json ReadJson(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return Json::parse(file);
+}
+
+// The cases of a fixture folder, each NAME by its NAME.model.json, in the order of their names.
+inline std::vector<std::string> FixtureCases(const std::filesystem::path& folder)
+{
+    const std::string suffix = ".model.json";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
