@@ -372,7 +372,7 @@ ReportSection InrushFitSection(const InrushFit& fit)
                  Significant(fit.simulatedPeak, "A"))
             .arg(fit.runs.size()));
     section.paragraphs.push_back(QStringLiteral("各次仿真，按运行的先后："));
-    section.table.header = {QStringLiteral("空心电抗 (% U1²/S)"), QStringLiteral("初级峰值 (A)")};
+    section.table.header = {QStringLiteral("空心电抗 (%)"), QStringLiteral("初级峰值 (A)")};
     for (const InrushProbe& run : fit.runs)
         section.table.AddRow({QString::number(100 * run.airReactance, 'g', 4), QString::number(run.peak, 'g', 4)});
     return section;

@@ -42,7 +42,6 @@ void FitJob::Start(DesignInputs design, std::optional<GivenTransformer> held, Me
     const QPointer<FitJob> self(this);
     run->thread = std::thread([run, self, design = std::move(design), held, measured]() mutable {
         auto outcome = std::make_shared<FitOutcome>();
-        outcome->sized = !held;
         if (!held) {
             SizedOnce sized = SizeOnce(*run->runner, design, run->cancelled);
             if (!sized.transformer)

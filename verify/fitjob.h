@@ -8,11 +8,9 @@
 #include "sim/verification.h"
 #include "verify/jobrunner.h"
 
-// A finished fit of the air reactance with the transformer it ran on: the
-// one given, or the one sized for the design.
+// A finished fit of the air reactance with the transformer it ran on.
 struct FitOutcome {
     GivenTransformer transformer;
-    bool sized = false;
     InrushFit fit;
 };
 

@@ -675,8 +675,8 @@ void VerifyWindow::ShowFit(const std::shared_ptr<const FitOutcome>& outcome, boo
     fitFor_->setup.switchOn.airReactanceFitted = true;
     const GivenTransformer& t = outcome->transformer;
     const QString transformer = QStringLiteral("%1（%2 VA，次级 %3%4 V）")
-                                    .arg(outcome->sized ? QStringLiteral("为本设计选型的变压器")
-                                                        : QStringLiteral("指定的变压器"),
+                                    .arg(fitStarted_->setup.autoSize ? QStringLiteral("为本设计选型的变压器")
+                                                                     : QStringLiteral("指定的变压器"),
                                          ThreeSignificant(t.va),
                                          DesignCircuit(*fitStarted_).CentreTap() ? QStringLiteral("2×") : QString(),
                                          ThreeSignificant(t.secondaryVoltage));
