@@ -581,24 +581,22 @@ QGroupBox* VerifyWindow::BuildMeasurementGroup(QWidget* page)
         FieldNamed(group, required)->setPlaceholderText(QStringLiteral("必填"));
     for (const char* source : {"txtMeasuredSourceR", "txtMeasuredSourceL"})
         FieldNamed(group, source)->setToolTip(QStringLiteral("实测时电源的内阻，折算到初级；空着取本设计的电网内阻"));
+    // The buttons beside the last field, so the tab keeps to the column's
+    // height; the status line counts the runs as they end.
     auto* buttons = new QHBoxLayout;
     fit_ = new QPushButton(QStringLiteral("拟合空心电抗"), group);
     fit_->setObjectName(QStringLiteral("btnFitAirReactance"));
     cancelFit_ = new QPushButton(QStringLiteral("取消"), group);
     cancelFit_->setObjectName(QStringLiteral("btnCancelFit"));
-    fitProgress_ = new QProgressBar(group);
-    fitProgress_->setObjectName(QStringLiteral("prgFit"));
-    fitProgress_->setTextVisible(false);
-    buttons->addWidget(fit_);
+    buttons->addWidget(fit_, 1);
     buttons->addWidget(cancelFit_);
-    buttons->addWidget(fitProgress_, 1);
-    grid->addLayout(buttons, 3, 0, 1, 4);
+    grid->addLayout(buttons, 2, 2, 1, 2);
     fitStatus_ = new QLabel(group);
     fitStatus_->setObjectName(QStringLiteral("lblFitStatus"));
     fitStatus_->setWordWrap(true);
     fitStatus_->setTextFormat(Qt::PlainText);
     fitStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(fitStatus_, 4, 0, 1, 4);
+    grid->addWidget(fitStatus_, 3, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -621,8 +619,6 @@ void VerifyWindow::SetFitting(bool fitting)
 {
     fit_->setEnabled(!fitting);
     cancelFit_->setEnabled(fitting);
-    fitProgress_->setRange(0, fitting ? 0 : 1);
-    fitProgress_->setValue(0);
 }
 
 void VerifyWindow::StartFit()

@@ -171,7 +171,6 @@ private:
     CheckedField* diodeI2t_ = nullptr;
     QPushButton* fit_ = nullptr;
     QPushButton* cancelFit_ = nullptr;
-    QProgressBar* fitProgress_ = nullptr;
     QLabel* fitStatus_ = nullptr;
     std::vector<CheckedField*> regulatorHeat_;  // the regulated page's alone
     QPushButton* run_ = nullptr;
