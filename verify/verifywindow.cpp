@@ -309,6 +309,8 @@ void VerifyWindow::BuildControls()
     conditionTabs_->addTab(circuit, QStringLiteral("电路"));
     conditionTabs_->addTab(BuildThermalTab(conditionTabs_), QStringLiteral("热设计"));
     conditionTabs_->addTab(BuildSwitchOnTab(conditionTabs_), QStringLiteral("接通"));
+    // Beside the 接通 tab, not in it: that tab already takes the column's height.
+    conditionTabs_->addTab(BuildMeasurementTab(conditionTabs_), QStringLiteral("实测浪涌"));
     left->addWidget(conditionTabs_);
     BuildRunRow(left);
     BuildResultGroups(left);
@@ -509,7 +511,6 @@ QWidget* VerifyWindow::BuildSwitchOnTab(QWidget* parent)
     Place(grid, 3, 0, "剩磁 (%)", remanence);
     Place(grid, 3, 1, "空心电抗 (%)", air);
     BuildProtectionRows(grid, 4);
-    grid->addWidget(BuildMeasurementGroup(page), 9, 0, 1, 4);
     auto* note = new QLabel(QStringLiteral("空着的项取灰色的默认值：电网内阻为 IEC 60725 的单相参考阻抗，"
                                            "铁芯参数为所选铁芯类型的典型值，初级电阻为绕组电阻的一半，"
                                            "NTC 的数据为该 R25 的典型元件的。"),
@@ -518,7 +519,7 @@ QWidget* VerifyWindow::BuildSwitchOnTab(QWidget* parent)
     grid->addWidget(note, 8, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(10, 1);
+    grid->setRowStretch(9, 1);
     primary->setToolTip(QStringLiteral("初级绕组的电阻；空着按绕组电阻（电压调整率）的一半折算到初级"));
     noLoad->setToolTip(QStringLiteral("额定电网电压下的空载电流，按额定初级电流 S/U1 的百分数"));
     saturation->setToolTip(QStringLiteral("饱和磁通与额定电网时工作峰值磁通之比"));
@@ -563,12 +564,11 @@ void VerifyWindow::BuildProtectionRows(QGridLayout* grid, int row)
                 QStringLiteral("每次接通首个半周期的 I²t 与保险丝 10 ms 熔断前 I²t 之比的上限（反复接通）")));
 }
 
-QGroupBox* VerifyWindow::BuildMeasurementGroup(QWidget* page)
+QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
 {
-    auto* group = new QGroupBox(QStringLiteral("实测浪涌"), page);
-    group->setToolTip(QStringLiteral("在实测的电网电压、接通相位和电源内阻下仿真电压过零接通，"
-                                     "把空心电抗调到仿真的初级峰值等于实测值"));
+    auto* group = new QWidget(parent);
     auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 6, 6, 6);
     auto field = [&](const char* name) { return new CheckedField(name, context_.messages, group); };
     Place(grid, 0, 0, "峰值 (A)", field("txtMeasuredInrush"));
     Place(grid, 0, 1, "电网电压 (V)", field("txtMeasuredMains"));
@@ -581,8 +581,7 @@ QGroupBox* VerifyWindow::BuildMeasurementGroup(QWidget* page)
         FieldNamed(group, required)->setPlaceholderText(QStringLiteral("必填"));
     for (const char* source : {"txtMeasuredSourceR", "txtMeasuredSourceL"})
         FieldNamed(group, source)->setToolTip(QStringLiteral("实测时电源的内阻，折算到初级；空着取本设计的电网内阻"));
-    // The buttons beside the last field, so the tab keeps to the column's
-    // height; the status line counts the runs as they end.
+    // The status line counts the runs as they end.
     auto* buttons = new QHBoxLayout;
     fit_ = new QPushButton(QStringLiteral("拟合空心电抗"), group);
     fit_->setObjectName(QStringLiteral("btnFitAirReactance"));
@@ -597,8 +596,15 @@ QGroupBox* VerifyWindow::BuildMeasurementGroup(QWidget* page)
     fitStatus_->setTextFormat(Qt::PlainText);
     fitStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(fitStatus_, 3, 0, 1, 4);
+    auto* note = new QLabel(QStringLiteral("在实测的电网电压、接通相位和电源内阻（折算到初级）下仿真电压过零接通，"
+                                           "把“接通”页的空心电抗调到仿真的初级峰值等于实测值。"
+                                           "电源两项空着取本设计的电网内阻。"),
+                            group);
+    note->setWordWrap(true);
+    grid->addWidget(note, 4, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    grid->setRowStretch(5, 1);
 
     fitJob_ = new FitJob(workerPath_, this);
     connect(fit_, &QPushButton::clicked, this, &VerifyWindow::StartFit);

@@ -64,8 +64,6 @@ public:
     // The tolerance tab asks for an analysis of the page's design as it stands.
     void StartTolerance();
     TolerancePanel* Tolerance() const { return tolerancePanel_; }
-    // The 接通 tab's button: the air reactance fitted to the measured inrush.
-    void StartFit();
 
     // The results shown are not those of the page's inputs as they stand.
     bool OutOfDate() const { return outOfDate_; }
@@ -83,7 +81,10 @@ private:
     QWidget* BuildSwitchOnTab(QWidget* parent);
     // The soft start, the diodes' I²t and the fuse's rules, four rows from `row`.
     void BuildProtectionRows(QGridLayout* grid, int row);
-    QGroupBox* BuildMeasurementGroup(QWidget* page);
+    // The measured inrush and the fit of the air reactance to it.
+    QWidget* BuildMeasurementTab(QWidget* parent);
+    // The 接通 tab's button: the air reactance fitted to the measured inrush.
+    void StartFit();
     void SetFitting(bool fitting);
     void ShowFit(const std::shared_ptr<const FitOutcome>& outcome, bool cancelled);
     void BuildRunRow(QVBoxLayout* column);

@@ -772,13 +772,16 @@ TEST_F(VerifyWindowTest, TheMeasuredInrushIsCheckedAndRemembered)
     window->mnuCalcVerify_Click();
     ASSERT_TRUE(WaitForRun());
     QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    ASSERT_EQ(bar->tabText(3), QStringLiteral("实测浪涌"));
+    auto show = [bar](int tab) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center()); };
+    show(2);
     EXPECT_EQ(Control<QPushButton>("btnFitAirReactance")->text(), QStringLiteral("拟合空心电抗"));
     EXPECT_FALSE(Control<QPushButton>("btnCancelFit")->isEnabled());
     EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceR")->placeholderText(), QStringLiteral("0.4"));
     EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceL")->placeholderText(), QStringLiteral("0.8"));
     Type("txtMainsInductance", "2");
     EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceL")->placeholderText(), QStringLiteral("2"));
+    show(3);
     ExpectRefused({Refused{"txtMeasuredInrush", "0", "实测浪涌峰值应在 0.001 A 到 10000 A 之间（初级电流）。"},
                    Refused{"txtMeasuredMains", "40", "实测时的电网电压应在 50 V 到 500 V 之间。"},
                    Refused{"txtMeasuredPhase", "361", "接通相位应在 0° 到 360° 之间（0° 为电压上升过零）。"},
@@ -823,7 +826,8 @@ TEST_F(VerifyWindowTest, TheAirReactanceFittedToAMeasuredInrushReachesTheRunsAnd
     window->mnuCalcVerify_Click();
     ASSERT_TRUE(WaitForRun());
     QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    auto show = [bar](int tab) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center()); };
+    show(2);
     Type("txtAirReactance", "5");
     QTest::keyClick(Verify(), Qt::Key_F5);
     ASSERT_TRUE(WaitForRun());
@@ -831,10 +835,11 @@ TEST_F(VerifyWindowTest, TheAirReactanceFittedToAMeasuredInrushReachesTheRunsAnd
     ASSERT_TRUE(made.figures.inrushPrimaryPeak);
     const double peak = *made.figures.inrushPrimaryPeak;
     const double mains = made.model.mainsScale * Verify()->CurrentInputs().quick.power.RatedInputVoltage;
+    Type("txtAirReactance", "1");
+    show(3);
     Type("txtMeasuredInrush", QString::number(peak, 'g', 6).toLatin1().constData());
     Type("txtMeasuredMains", QString::number(mains, 'g', 6).toLatin1().constData());
     Type("txtMeasuredPhase", "0");
-    Type("txtAirReactance", "1");
 
     auto* fit = Control<QPushButton>("btnFitAirReactance");
     auto fitNow = [&] {
@@ -883,6 +888,7 @@ TEST_F(VerifyWindowTest, TheAirReactanceFittedToAMeasuredInrushReachesTheRunsAnd
         EXPECT_TRUE(report.contains(part)) << part.toStdString();
 
     // Typed over, the reactance is the user's: the next report has no fit.
+    show(2);
     Type("txtAirReactance", "5");
     EXPECT_FALSE(Verify()->CurrentInputs().setup.switchOn.airReactanceFitted);
     EXPECT_EQ(fitStatus(), "空心电抗已改动，不再是拟合值。");
@@ -891,6 +897,7 @@ TEST_F(VerifyWindowTest, TheAirReactanceFittedToAMeasuredInrushReachesTheRunsAnd
     EXPECT_FALSE(reportText("typed.pdf").contains(QStringLiteral("实测浪涌与空心电抗拟合")));
 
     // Far above what the resistances let through: no fit, and why.
+    show(3);
     Type("txtMeasuredInrush", "10000");
     ASSERT_TRUE(fitNow());
     EXPECT_THAT(fitStatus(), ::testing::StartsWith("没有拟合：实测浪涌 10000 A 高于空心电抗最小时的峰值"));
