@@ -10,7 +10,7 @@
 #include "sim/switchon.h"
 #include "sim/thermal.h"
 
-// A switch-on measured on the bench, as the 接通 tab holds it; the source's
+// A switch-on measured on the bench, as the 实测浪涌 tab holds it; the source's
 // impedance may be left out (the design's own mains).
 struct InrushMeasurement {
     std::optional<double> peak, mains, phase;  // A, V, °

@@ -566,10 +566,10 @@ void VerifyWindow::BuildProtectionRows(QGridLayout* grid, int row)
 
 QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
 {
-    auto* group = new QWidget(parent);
-    auto* grid = new QGridLayout(group);
+    auto* page = new QWidget(parent);
+    auto* grid = new QGridLayout(page);
     grid->setContentsMargins(6, 6, 6, 6);
-    auto field = [&](const char* name) { return new CheckedField(name, context_.messages, group); };
+    auto field = [&](const char* name) { return new CheckedField(name, context_.messages, page); };
     Place(grid, 0, 0, "峰值 (A)", field("txtMeasuredInrush"));
     Place(grid, 0, 1, "电网电压 (V)", field("txtMeasuredMains"));
     CheckedField* phase = field("txtMeasuredPhase");
@@ -578,19 +578,19 @@ QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
     Place(grid, 1, 1, "电源电阻 (Ω)", field("txtMeasuredSourceR"));
     Place(grid, 2, 0, "电源电感 (mH)", field("txtMeasuredSourceL"));
     for (const char* required : {"txtMeasuredInrush", "txtMeasuredMains", "txtMeasuredPhase"})
-        FieldNamed(group, required)->setPlaceholderText(QStringLiteral("必填"));
+        FieldNamed(page, required)->setPlaceholderText(QStringLiteral("必填"));
     for (const char* source : {"txtMeasuredSourceR", "txtMeasuredSourceL"})
-        FieldNamed(group, source)->setToolTip(QStringLiteral("实测时电源的内阻，折算到初级；空着取本设计的电网内阻"));
-    // The status line counts the runs as they end.
+        FieldNamed(page, source)->setToolTip(QStringLiteral("实测时电源的内阻，折算到初级；空着取本设计的电网内阻"));
     auto* buttons = new QHBoxLayout;
-    fit_ = new QPushButton(QStringLiteral("拟合空心电抗"), group);
+    fit_ = new QPushButton(QStringLiteral("拟合空心电抗"), page);
     fit_->setObjectName(QStringLiteral("btnFitAirReactance"));
-    cancelFit_ = new QPushButton(QStringLiteral("取消"), group);
+    cancelFit_ = new QPushButton(QStringLiteral("取消"), page);
     cancelFit_->setObjectName(QStringLiteral("btnCancelFit"));
     buttons->addWidget(fit_, 1);
     buttons->addWidget(cancelFit_);
     grid->addLayout(buttons, 2, 2, 1, 2);
-    fitStatus_ = new QLabel(group);
+    // What the fit did, and while it runs the runs done so far.
+    fitStatus_ = new QLabel(page);
     fitStatus_->setObjectName(QStringLiteral("lblFitStatus"));
     fitStatus_->setWordWrap(true);
     fitStatus_->setTextFormat(Qt::PlainText);
@@ -599,7 +599,7 @@ QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
     auto* note = new QLabel(QStringLiteral("在实测的电网电压、接通相位和电源内阻（折算到初级）下仿真电压过零接通，"
                                            "把“接通”页的空心电抗调到仿真的初级峰值等于实测值。"
                                            "电源两项空着取本设计的电网内阻。"),
-                            group);
+                            page);
     note->setWordWrap(true);
     grid->addWidget(note, 4, 0, 1, 4);
     grid->setColumnStretch(1, 1);
@@ -618,7 +618,7 @@ QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
         fitStatus_->setText(message + QStringLiteral("空心电抗保持不变。"));
     });
     SetFitting(false);
-    return group;
+    return page;
 }
 
 void VerifyWindow::SetFitting(bool fitting)

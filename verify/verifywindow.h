@@ -83,7 +83,7 @@ private:
     void BuildProtectionRows(QGridLayout* grid, int row);
     // The measured inrush and the fit of the air reactance to it.
     QWidget* BuildMeasurementTab(QWidget* parent);
-    // The 接通 tab's button: the air reactance fitted to the measured inrush.
+    // The 实测浪涌 tab's button: the air reactance fitted to the measured inrush.
     void StartFit();
     void SetFitting(bool fitting);
     void ShowFit(const std::shared_ptr<const FitOutcome>& outcome, bool cancelled);

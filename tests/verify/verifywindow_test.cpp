@@ -762,7 +762,7 @@ TEST_F(VerifyWindowTest, TheSoftStartAndFuseInputsAreCheckedRememberedAndReachTh
     EXPECT_TRUE(test.messages.shown.empty());
 }
 
-// The measured switch-on on the 接通 tab: each field refused out of its
+// The measured switch-on on its tab: each field refused out of its
 // range with its message, the fit refused in words without its peak, mains
 // and phase, the source's placeholders the design's own mains, and all of
 // it back when the window opens again.
