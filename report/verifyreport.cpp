@@ -340,6 +340,44 @@ ReportSection HeatSection(const VerifiedDesign& design)
     return section;
 }
 
+QString Significant(double value, const char* unit)
+{
+    return QStringLiteral("%1 %2").arg(QString::number(value, 'g', 4), QString::fromUtf8(unit));
+}
+
+// The measured inrush and the air reactance fitted to it, with every run
+// that led there.
+ReportSection InrushFitSection(const InrushFit& fit)
+{
+    const MeasuredInrush& m = fit.measured;
+    auto source = [](bool given) { return given ? QStringLiteral("实测给定") : QStringLiteral("本设计的电网内阻"); };
+    ReportSection section;
+    section.heading = QStringLiteral("实测浪涌与空心电抗拟合");
+    section.paragraphs.push_back(
+        QStringLiteral("空心电抗按实测的接通浪涌拟合：在实测的电网电压、接通相位和电源内阻下，从剩磁、电容无电、"
+                       "绕组冷态仿真接通，调整空心电抗，直到仿真的初级峰值与实测峰值相差不超过 %1%。"
+                       "本报告的各项结果都按拟合的空心电抗计算。")
+            .arg(QString::number(100 * InrushFitTolerance, 'g', 3)));
+    section.paragraphs.push_back(
+        QStringLiteral("实测：初级浪涌峰值 %1，电网电压 %2，接通相位 %3（0° 为电压上升过零）；电源电阻 %4（%5），"
+                       "电源电感 %6（%7），均折算到初级；剩磁为饱和磁通的 %8（%9）。")
+            .arg(Significant(m.peak, "A"), Significant(m.mains, "V"), Significant(m.phase, "°"),
+                 Significant(fit.sourceResistance, "Ω"), source(m.sourceResistance.has_value()),
+                 Significant(1e3 * fit.sourceInductance, "mH"), source(m.sourceInductance.has_value()),
+                 Significant(100 * fit.remanence, "%"),
+                 m.remanence ? QStringLiteral("给定") : QStringLiteral("按铁芯")));
+    section.paragraphs.push_back(
+        QStringLiteral("拟合结果：空心电抗为 U1²/S 的 %1，即初级的空心电感 %2；在它下的仿真峰值 %3，共 %4 次仿真。")
+            .arg(Significant(100 * fit.airReactance, "%"), Significant(1e3 * fit.airInductance, "mH"),
+                 Significant(fit.simulatedPeak, "A"))
+            .arg(fit.runs.size()));
+    section.paragraphs.push_back(QStringLiteral("各次仿真，按运行的先后："));
+    section.table.header = {QStringLiteral("空心电抗 (%)"), QStringLiteral("初级峰值 (A)")};
+    for (const InrushProbe& run : fit.runs)
+        section.table.AddRow({QString::number(100 * run.airReactance, 'g', 4), QString::number(run.peak, 'g', 4)});
+    return section;
+}
+
 }  // namespace
 
 ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReportParts& parts)
@@ -359,6 +397,8 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
     if (const QStringList protection = SwitchOnProtectionLines(design.result, design.diodeSeries);
         !protection.isEmpty())
         content.sections.push_back(LinesSection(QStringLiteral("接通：保险丝、浪涌与软启动"), protection));
+    if (parts.inrushFit && parts.inrushFit->outcome == InrushFitOutcome::Fitted)
+        content.sections.push_back(InrushFitSection(*parts.inrushFit));
     // The heat and life and the tolerance analysis have a page each; what
     // follows starts the next.
     const bool heat = design.result.heat.has_value();
@@ -390,7 +430,7 @@ ReportContent BuildVerifyReport(const VerifiedDesign& design, const VerifyReport
 
 bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, WaveformData>& waveforms,
                        const QString& path, QString& error, const ReportCurves& curves,
-                       const ToleranceResult* tolerance)
+                       const ToleranceResult* tolerance, const InrushFit* inrushFit)
 {
     VerifyReportParts parts;
     parts.table = BuildVerifyTable(design);
@@ -402,6 +442,7 @@ bool WriteVerifyReport(const VerifiedDesign& design, const std::map<QString, Wav
     }
     parts.curves = curves;
     parts.tolerance = tolerance;
+    parts.inrushFit = inrushFit;
     parts.programVersion = QStringLiteral(VOLMIRA_VERSION);
     parts.date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return WriteReportPdf(BuildVerifyReport(design, parts), path, error);

@@ -104,6 +104,9 @@ public:
         const InrushProbe& best = Closest();
         fit_.outcome = InrushFitOutcome::Fitted;
         fit_.airReactance = best.airReactance;
+        const DesignInputs& in = setup_.Inputs();
+        fit_.airInductance = best.airReactance * in.ratedMains * in.ratedMains / transformer_.va /
+                             (2.0 * std::numbers::pi * in.frequency);
         fit_.simulatedPeak = best.peak;
         const auto [above, below] = Bracket();
         fit_.lowReactance = above.airReactance;
@@ -226,6 +229,7 @@ Json ToJson(const InrushFit& fit)
     Json json{{"measured", measured}, {"outcome", OutcomeName(fit.outcome)}, {"tolerance", InrushFitTolerance}};
     if (fit.outcome == InrushFitOutcome::Fitted) {
         json["airReactance"] = fit.airReactance;
+        json["airInductance"] = fit.airInductance;
         json["simulatedPeak"] = fit.simulatedPeak;
         json["bracket"] = Json::array({fit.lowReactance, fit.highReactance});
     } else {

@@ -39,6 +39,7 @@ struct InrushFit {
     double remanence = 0.0;                                  // of the saturation flux, as the runs used it
     InrushFitOutcome outcome = InrushFitOutcome::Failed;
     double airReactance = 0.0;   // of U1²/S, when fitted
+    double airInductance = 0.0;  // H at the primary: the same reactance at the rated mains and frequency
     double simulatedPeak = 0.0;  // A at it
     // The reactances the answer lies between: the closest run on either side.
     double lowReactance = 0.0, highReactance = 0.0;

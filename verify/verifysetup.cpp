@@ -80,6 +80,17 @@ const FieldLimits Limits[] = {
      "剩磁应在饱和磁通的 0% 到 95% 之间；不填则按铁芯类型取典型值。"},
     {"txtAirReactance", 100 * SwitchOnLimits::AirReactance.low, 100 * SwitchOnLimits::AirReactance.high, true,
      "空心电抗应在 U1²/S 的 0.01% 到 100% 之间；不填则按铁芯类型取典型值。"},
+    // The measured switch-on, the source at the primary in Ω and mH; a fit asks for the first three.
+    {"txtMeasuredInrush", MeasuredInrushLimits::Peak.low, MeasuredInrushLimits::Peak.high, true,
+     "实测浪涌峰值应在 0.001 A 到 10000 A 之间（初级电流）。"},
+    {"txtMeasuredMains", MeasuredInrushLimits::Mains.low, MeasuredInrushLimits::Mains.high, true,
+     "实测时的电网电压应在 50 V 到 500 V 之间。"},
+    {"txtMeasuredPhase", MeasuredInrushLimits::Phase.low, MeasuredInrushLimits::Phase.high, true,
+     "接通相位应在 0° 到 360° 之间（0° 为电压上升过零）。"},
+    {"txtMeasuredSourceR", SwitchOnLimits::MainsResistance.low, SwitchOnLimits::MainsResistance.high, true,
+     "实测电源的电阻应在 0 Ω 到 100 Ω 之间；不填则取本设计的电网内阻。"},
+    {"txtMeasuredSourceL", 1000 * SwitchOnLimits::MainsInductance.low, 1000 * SwitchOnLimits::MainsInductance.high,
+     true, "实测电源的电感应在 0 mH 到 100 mH 之间；不填则取本设计的电网内阻。"},
     // The fuse's shares in %.
     {"txtFuseDerating", 100 * ProtectionLimits::FuseDerating.low, 100 * ProtectionLimits::FuseDerating.high, true,
      "保险丝降额应在额定电流的 10% 到 100% 之间；不填则取 75%。"},
@@ -125,6 +136,15 @@ const SwitchOnField SwitchOn[] = {
     {"saturationRatio", "txtSaturationRatio", &S::saturationRatio, 1},
     {"remanence", "txtRemanence", &S::remanence, 100},
     {"airReactance", "txtAirReactance", &S::airReactance, 100},
+};
+
+using M = InrushMeasurement;
+const MeasurementField Measurement[] = {
+    {"measuredPeak", "txtMeasuredInrush", &M::peak, 1},
+    {"measuredMains", "txtMeasuredMains", &M::mains, 1},
+    {"measuredPhase", "txtMeasuredPhase", &M::phase, 1},
+    {"measuredSourceResistance", "txtMeasuredSourceR", &M::sourceResistance, 1},
+    {"measuredSourceInductance", "txtMeasuredSourceL", &M::sourceInductance, 1000},
 };
 
 const FuseField Fuse[] = {
@@ -195,6 +215,24 @@ std::span<const ThermalField> ThermalFields()
 std::span<const SwitchOnField> SwitchOnFields()
 {
     return SwitchOn;
+}
+
+std::span<const MeasurementField> MeasurementFields()
+{
+    return Measurement;
+}
+
+std::optional<MeasuredInrush> MeasuredOf(const InrushMeasurement& typed)
+{
+    if (!typed.peak || !typed.mains || !typed.phase)
+        return std::nullopt;
+    MeasuredInrush measured;
+    measured.peak = *typed.peak;
+    measured.mains = *typed.mains;
+    measured.phase = *typed.phase;
+    measured.sourceResistance = typed.sourceResistance;
+    measured.sourceInductance = typed.sourceInductance;
+    return measured;
 }
 
 std::span<const FuseField> FuseFields()
@@ -279,6 +317,10 @@ void VerifySetup::Load()
     fields(switchOn, SwitchOn);
     fields(fuse, Fuse);
     fields(thermistor, Ntc);
+    fields(measured, Measurement);
+    // Only a reactance kept beside it can have been fitted.
+    switchOn.airReactanceFitted =
+        switchOn.airReactance && store.value(QStringLiteral("airReactanceFitted"), false).toBool();
     thermistor.mode = ChoiceKept(store, "softStart", SoftStartChoices());
     diodeI2t = optional("diodeI2t", "txtDiodeI2t");
     switchOn.idealMains = store.value(QStringLiteral("idealMains"), false).toBool();
@@ -322,7 +364,9 @@ void VerifySetup::Save() const
     fields(switchOn, SwitchOn);
     fields(fuse, Fuse);
     fields(thermistor, Ntc);
+    fields(measured, Measurement);
     store.setValue(QStringLiteral("idealMains"), switchOn.idealMains);
+    store.setValue(QStringLiteral("airReactanceFitted"), switchOn.airReactanceFitted);
     store.setValue(QStringLiteral("softStart"), KeyOf(thermistor.mode, SoftStartChoices()));
     keep("diodeI2t", diodeI2t);
     store.setValue(QStringLiteral("regulatorPackage"), KeyOf(thermal.package, PackageChoices()));

@@ -6,8 +6,18 @@
 #include <QString>
 
 #include "sim/core.h"
+#include "sim/inrushfit.h"
 #include "sim/switchon.h"
 #include "sim/thermal.h"
+
+// A switch-on measured on the bench, as the 实测浪涌 tab holds it; the source's
+// impedance may be left out (the design's own mains).
+struct InrushMeasurement {
+    std::optional<double> peak, mains, phase;  // A, V, °
+    std::optional<double> sourceResistance, sourceInductance;  // Ω, H
+};
+// The measurement to fit to; none while its peak, mains or phase is missing.
+std::optional<MeasuredInrush> MeasuredOf(const InrushMeasurement& typed);
 
 // What the verification window adds to a page's inputs. Kept per user in the
 // window's own settings, never in Cini.dat, whose layout is fixed.
@@ -40,6 +50,7 @@ struct VerifySetup {
     FuseInputs fuse;
     ThermistorInputs thermistor;
     std::optional<double> diodeI2t;  // A²s; none: from IFSM
+    InrushMeasurement measured;      // to fit the air reactance to
 
     void Load();
     void Save() const;
@@ -102,5 +113,8 @@ using FuseField = InputField<FuseInputs>;
 std::span<const FuseField> FuseFields();
 using ThermistorField = InputField<ThermistorInputs>;
 std::span<const ThermistorField> ThermistorFields();
+// The measured switch-on: the source's inductance in mH.
+using MeasurementField = InputField<InrushMeasurement>;
+std::span<const MeasurementField> MeasurementFields();
 // The soft start's modes in their list's order.
 std::span<const ListChoice<SoftStart>> SoftStartChoices();

@@ -1,6 +1,7 @@
 #include "verify/verifywindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -37,6 +38,7 @@
 #include "report/verifyreport.h"
 #include "report/verifytexts.h"
 #include "settings/programfilepath.h"
+#include "sim/inputlimits.h"
 #include "sim/simdefaults.h"
 #include "sim/tolerance.h"
 #include "ui/exportfile.h"
@@ -44,6 +46,7 @@
 #include "ui/windowplacement.h"
 #include "verify/checkedfield.h"
 #include "verify/curvespanel.h"
+#include "verify/fitjob.h"
 #include "verify/pageinputcheck.h"
 #include "verify/tolerancepanel.h"
 #include "verify/waveformchart.h"
@@ -196,6 +199,36 @@ void ShowProtectionFields(const QWidget* window, const VerifySetup& setup)
     FieldNamed(window, "txtNtcResidual")->setPlaceholderText(residual);
 }
 
+// The air reactance as the field takes a fit: in %, to four digits, well
+// inside the fit's own tolerance.
+double FittedPercent(const InrushFit& fit)
+{
+    return QString::number(100 * fit.airReactance, 'g', 4).toDouble();
+}
+
+// Why no reactance was fitted, in the window's words.
+QString NoFitWords(const InrushFit& fit)
+{
+    const QString range = QStringLiteral("空心电抗在 U1²/S 的 %1% 到 %2% 之间时，模型给出的峰值为 %3 A 到 %4 A")
+                              .arg(Shown(100 * SwitchOnLimits::AirReactance.low),
+                                   Shown(100 * SwitchOnLimits::AirReactance.high), ThreeSignificant(fit.smallestPeak),
+                                   ThreeSignificant(fit.largestPeak));
+    const QString peak = ThreeSignificant(fit.measured.peak);
+    switch (fit.outcome) {
+    case InrushFitOutcome::AboveRange:
+        return QStringLiteral("没有拟合：实测浪涌 %1 A 高于空心电抗最小时的峰值，绕组和电源的电阻把浪涌限制在它以下"
+                              "（%2）。请核对实测峰值、电网电压和电源内阻。")
+            .arg(peak, range);
+    case InrushFitOutcome::BelowRange:
+        return QStringLiteral("没有拟合：实测浪涌 %1 A 低于空心电抗最大时的峰值（%2）。请核对实测峰值和接通相位。")
+            .arg(peak, range);
+    case InrushFitOutcome::Fitted:
+    case InrushFitOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("没有拟合：%1").arg(Q(fit.message));
+}
+
 }  // namespace
 
 VerifyWindow::VerifyWindow(UiContext& context, PowerPage& power, RegulatedPage& regulated, QString workerPath)
@@ -276,6 +309,8 @@ void VerifyWindow::BuildControls()
     conditionTabs_->addTab(circuit, QStringLiteral("电路"));
     conditionTabs_->addTab(BuildThermalTab(conditionTabs_), QStringLiteral("热设计"));
     conditionTabs_->addTab(BuildSwitchOnTab(conditionTabs_), QStringLiteral("接通"));
+    // Beside the 接通 tab, not in it: that tab already takes the column's height.
+    conditionTabs_->addTab(BuildMeasurementTab(conditionTabs_), QStringLiteral("实测浪涌"));
     left->addWidget(conditionTabs_);
     BuildRunRow(left);
     BuildResultGroups(left);
@@ -529,6 +564,132 @@ void VerifyWindow::BuildProtectionRows(QGridLayout* grid, int row)
                 QStringLiteral("每次接通首个半周期的 I²t 与保险丝 10 ms 熔断前 I²t 之比的上限（反复接通）")));
 }
 
+QWidget* VerifyWindow::BuildMeasurementTab(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    auto field = [&](const char* name) { return new CheckedField(name, context_.messages, page); };
+    Place(grid, 0, 0, "峰值 (A)", field("txtMeasuredInrush"));
+    Place(grid, 0, 1, "电网电压 (V)", field("txtMeasuredMains"));
+    CheckedField* phase = field("txtMeasuredPhase");
+    phase->setToolTip(QStringLiteral("接通瞬间电网电压的相位，0° 为电压上升过零"));
+    Place(grid, 1, 0, "接通相位 (°)", phase);
+    Place(grid, 1, 1, "电源电阻 (Ω)", field("txtMeasuredSourceR"));
+    Place(grid, 2, 0, "电源电感 (mH)", field("txtMeasuredSourceL"));
+    for (const char* required : {"txtMeasuredInrush", "txtMeasuredMains", "txtMeasuredPhase"})
+        FieldNamed(page, required)->setPlaceholderText(QStringLiteral("必填"));
+    for (const char* source : {"txtMeasuredSourceR", "txtMeasuredSourceL"})
+        FieldNamed(page, source)->setToolTip(QStringLiteral("实测时电源的内阻，折算到初级；空着取本设计的电网内阻"));
+    auto* buttons = new QHBoxLayout;
+    fit_ = new QPushButton(QStringLiteral("拟合空心电抗"), page);
+    fit_->setObjectName(QStringLiteral("btnFitAirReactance"));
+    cancelFit_ = new QPushButton(QStringLiteral("取消"), page);
+    cancelFit_->setObjectName(QStringLiteral("btnCancelFit"));
+    buttons->addWidget(fit_, 1);
+    buttons->addWidget(cancelFit_);
+    grid->addLayout(buttons, 2, 2, 1, 2);
+    // What the fit did, and while it runs the runs done so far.
+    fitStatus_ = new QLabel(page);
+    fitStatus_->setObjectName(QStringLiteral("lblFitStatus"));
+    fitStatus_->setWordWrap(true);
+    fitStatus_->setTextFormat(Qt::PlainText);
+    fitStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(fitStatus_, 3, 0, 1, 4);
+    auto* note = new QLabel(QStringLiteral("在实测的电网电压、接通相位和电源内阻（折算到初级）下仿真电压过零接通，"
+                                           "把“接通”页的空心电抗调到仿真的初级峰值等于实测值。"
+                                           "电源两项空着取本设计的电网内阻。"),
+                            page);
+    note->setWordWrap(true);
+    grid->addWidget(note, 4, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(5, 1);
+
+    fitJob_ = new FitJob(workerPath_, this);
+    connect(fit_, &QPushButton::clicked, this, &VerifyWindow::StartFit);
+    connect(cancelFit_, &QPushButton::clicked, fitJob_, &FitJob::Cancel);
+    connect(fitJob_, &FitJob::progress, this, [this](int runs) {
+        fitStatus_->setText(QStringLiteral("正在拟合…（已完成 %1 次仿真）").arg(runs));
+    });
+    connect(fitJob_, &FitJob::finished, this, &VerifyWindow::ShowFit);
+    connect(fitJob_, &FitJob::failed, this, [this](const QString& message) {
+        SetFitting(false);
+        fitStatus_->setText(message + QStringLiteral("空心电抗保持不变。"));
+    });
+    SetFitting(false);
+    return page;
+}
+
+void VerifyWindow::SetFitting(bool fitting)
+{
+    fit_->setEnabled(!fitting);
+    cancelFit_->setEnabled(fitting);
+}
+
+void VerifyWindow::StartFit()
+{
+    if (fitJob_->Running())
+        return;
+    TakeFields();
+    const std::optional<MeasuredInrush> measured = MeasuredOf(setup_.measured);
+    if (!measured) {
+        fitStatus_->setText(QStringLiteral("填入实测的浪涌峰值、电网电压和接通相位后才能拟合。"));
+        return;
+    }
+    const VerifyInputs inputs = CurrentInputs();
+    const PreparedPoint page = PreparePage(BaseOf(inputs));
+    if (!page.design) {
+        fitStatus_->setText(page.refusal.empty() ? QStringLiteral("页面的输入不能计算，无法拟合。") : Q(page.refusal));
+        return;
+    }
+    // Without a held transformer the fit sizes the one a verification would.
+    const std::optional<GivenTransformer> held = HeldTransformer(inputs);
+    fitJob_->Start(*page.design, held, *measured);
+    if (!fitJob_->Running())
+        return;
+    fitStarted_ = inputs;
+    SetFitting(true);
+    fitStatus_->setText(held ? QStringLiteral("正在拟合…") : QStringLiteral("正在为本设计选型，然后拟合…"));
+}
+
+void VerifyWindow::ShowFit(const std::shared_ptr<const FitOutcome>& outcome, bool cancelled)
+{
+    SetFitting(false);
+    const InrushFit& fit = outcome->fit;
+    if (cancelled) {
+        fitStatus_->setText(QStringLiteral("拟合已取消，空心电抗保持不变。"));
+        return;
+    }
+    if (fit.outcome != InrushFitOutcome::Fitted) {
+        fitStatus_->setText(NoFitWords(fit) + QStringLiteral("空心电抗保持不变。"));
+        return;
+    }
+    // Every later run takes the reactance from the field, marked as fitted until it is edited.
+    const double percent = FittedPercent(fit);
+    FieldNamed(this, "txtAirReactance")->SetValue(percent);
+    TakeSetup();
+    setup_.switchOn.airReactanceFitted = true;
+    setup_.Save();
+    fitted_ = outcome;
+    fitFor_ = fitStarted_;
+    fitFor_->setup.switchOn.airReactance = percent / 100;
+    fitFor_->setup.switchOn.airReactanceFitted = true;
+    const GivenTransformer& t = outcome->transformer;
+    const QString transformer = QStringLiteral("%1（%2 VA，次级 %3%4 V）")
+                                    .arg(fitStarted_->setup.autoSize ? QStringLiteral("为本设计选型的变压器")
+                                                                     : QStringLiteral("指定的变压器"),
+                                         ThreeSignificant(t.va),
+                                         DesignCircuit(*fitStarted_).CentreTap() ? QStringLiteral("2×") : QString(),
+                                         ThreeSignificant(t.secondaryVoltage));
+    fitStatus_->setText(QStringLiteral("已拟合：空心电抗为 U1²/S 的 %1%（初级 %2 mH），仿真峰值 %3 A（实测 %4 A），"
+                                       "共 %5 次仿真；按%6。")
+                            .arg(Shown(percent), ThreeSignificant(1e3 * fit.airInductance),
+                                 ThreeSignificant(fit.simulatedPeak), ThreeSignificant(fit.measured.peak))
+                            .arg(fit.runs.size())
+                            .arg(transformer));
+}
+
 void VerifyWindow::BuildRunRow(QVBoxLayout* column)
 {
     auto* runRow = new QHBoxLayout;
@@ -713,6 +874,13 @@ void VerifyWindow::ConnectControls()
     follow(SwitchOnFields());
     follow(FuseFields());
     follow(ThermistorFields());
+    follow(MeasurementFields());
+    // A reactance typed over the fitted one is the user's own.
+    connect(FieldNamed(this, "txtAirReactance"), &QLineEdit::textEdited, this, [this] {
+        if (!std::exchange(setup_.switchOn.airReactanceFitted, false))
+            return;
+        fitStatus_->setText(QStringLiteral("空心电抗已改动，不再是拟合值。"));
+    });
     for (QComboBox* box : {package_, capacitorTemperature_, mounting_, softStart_})
         connect(box, &QComboBox::currentIndexChanged, this, &VerifyWindow::TakeSetup);
     for (QCheckBox* box : {lifeRequired_, junctionRequired_, idealMains_})
@@ -771,6 +939,9 @@ void VerifyWindow::ShowSetup()
     idealMains_->setChecked(shown.switchOn.idealMains);
     ShowFields(this, FuseFields(), shown.fuse);
     ShowFields(this, ThermistorFields(), shown.thermistor);
+    ShowFields(this, MeasurementFields(), shown.measured);
+    if (shown.switchOn.airReactanceFitted)
+        fitStatus_->setText(QStringLiteral("空心电抗是按实测浪涌拟合的值。"));
     softStart_->setCurrentIndex(ChoiceIndex(shown.thermistor.mode, SoftStartChoices()));
     diodeI2t_->SetValue(shown.diodeI2t);
     package_->setCurrentIndex(ChoiceIndex(shown.thermal.package, PackageChoices()));
@@ -810,6 +981,7 @@ void VerifyWindow::TakeSetup()
     setup_.switchOn.idealMains = idealMains_->isChecked();
     TakeFieldValues(this, FuseFields(), setup_.fuse);
     TakeFieldValues(this, ThermistorFields(), setup_.thermistor);
+    TakeFieldValues(this, MeasurementFields(), setup_.measured);
     setup_.thermistor.mode = SoftStartChoices()[static_cast<std::size_t>(softStart_->currentIndex())].value;
     setup_.diodeI2t = diodeI2t_->Value();
     thermal.package = PackageChoices()[static_cast<std::size_t>(package_->currentIndex())].value;
@@ -851,6 +1023,13 @@ void VerifyWindow::TakeSetup()
         if (const std::optional<double> typical = SwitchOnDefault(field, ChoicesOf(setup_).type))
             shown->setPlaceholderText(Shown(mains && ideal ? 0.0 : *typical));
     }
+    // A measurement's source left out is the design's own mains.
+    const CoreDefaults& mains = DefaultSimDefaults().core;
+    FieldNamed(this, "txtMeasuredSourceR")
+        ->setPlaceholderText(Shown(ideal ? 0.0 : setup_.switchOn.mainsResistance.value_or(mains.mainsResistance)));
+    FieldNamed(this, "txtMeasuredSourceL")
+        ->setPlaceholderText(
+            Shown(ideal ? 0.0 : 1000 * setup_.switchOn.mainsInductance.value_or(mains.mainsInductance)));
     ShowProtectionFields(this, setup_);
 }
 
@@ -1145,6 +1324,7 @@ void VerifyWindow::keyPressEvent(QKeyEvent* event)
 void VerifyWindow::closeEvent(QCloseEvent* event)
 {
     job_->Cancel();
+    fitJob_->Cancel();
     curves_->Cancel();
     curves_->TakeSetup();
     tolerancePanel_->Cancel();
@@ -1259,13 +1439,21 @@ bool VerifyWindow::WriteReport(const QString& path, QString& error) const
         error = QStringLiteral("还没有仿真结果");
         return false;
     }
-    return WriteVerifyReport(output_.design, output_.waveforms, path, error, CurvesForReport(), ToleranceForReport());
+    return WriteVerifyReport(output_.design, output_.waveforms, path, error, CurvesForReport(), ToleranceForReport(),
+                             FitForReport());
 }
 
 const ToleranceResult* VerifyWindow::ToleranceForReport() const
 {
     const bool belongs = haveOutput_ && toleranceFor_ && SameDesign(*toleranceFor_, ranWith_);
     return belongs ? tolerancePanel_->Result() : nullptr;
+}
+
+const InrushFit* VerifyWindow::FitForReport() const
+{
+    const bool belongs = haveOutput_ && fitted_ && ranWith_.setup.switchOn.airReactanceFitted && fitFor_ &&
+                         SameDesign(*fitFor_, ranWith_);
+    return belongs ? &fitted_->fit : nullptr;
 }
 
 bool VerifyWindow::WriteCsv(const QString& path, QString& error) const

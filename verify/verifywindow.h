@@ -11,6 +11,8 @@
 
 class CheckedField;
 class CurvesPanel;
+class FitJob;
+struct FitOutcome;
 class TolerancePanel;
 class QTabWidget;
 class PowerPage;
@@ -79,6 +81,12 @@ private:
     QWidget* BuildSwitchOnTab(QWidget* parent);
     // The soft start, the diodes' I²t and the fuse's rules, four rows from `row`.
     void BuildProtectionRows(QGridLayout* grid, int row);
+    // The measured inrush and the fit of the air reactance to it.
+    QWidget* BuildMeasurementTab(QWidget* parent);
+    // The 实测浪涌 tab's button: the air reactance fitted to the measured inrush.
+    void StartFit();
+    void SetFitting(bool fitting);
+    void ShowFit(const std::shared_ptr<const FitOutcome>& outcome, bool cancelled);
     void BuildRunRow(QVBoxLayout* column);
     void BuildResultGroups(QVBoxLayout* column);
     QVBoxLayout* BuildResultsSide();
@@ -108,6 +116,8 @@ private:
     ReportCurves CurvesForReport() const;
     // The tolerance tab's result when it is of the results' design; null otherwise.
     const ToleranceResult* ToleranceForReport() const;
+    // The fit while the results' design still has the reactance it fitted; null otherwise.
+    const InrushFit* FitForReport() const;
     QString PageProblem() const;
     void CopyTable();
     void Export(const QString& title, const QString& suggested, const QString& filter,
@@ -129,6 +139,10 @@ private:
     bool reportAfterCurves_ = false;
     std::optional<VerifyInputs> toleranceStarted_;  // what the tolerance run in progress read
     std::optional<VerifyInputs> toleranceFor_;      // what the tab's result was run with
+    FitJob* fitJob_ = nullptr;
+    std::optional<VerifyInputs> fitStarted_;  // what the fit in progress read
+    std::shared_ptr<const FitOutcome> fitted_;
+    std::optional<VerifyInputs> fitFor_;      // the design fitted, with the reactance it was given
 
     QComboBox* core_ = nullptr;
     QRadioButton* autoSize_ = nullptr;
@@ -156,6 +170,9 @@ private:
     QCheckBox* idealMains_ = nullptr;
     QComboBox* softStart_ = nullptr;
     CheckedField* diodeI2t_ = nullptr;
+    QPushButton* fit_ = nullptr;
+    QPushButton* cancelFit_ = nullptr;
+    QLabel* fitStatus_ = nullptr;
     std::vector<CheckedField*> regulatorHeat_;  // the regulated page's alone
     QPushButton* run_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 
 #include "clirunner.h"
 #include "sim/inrushfit.h"
+#include "tests/settings/tempfolder.h"
 
 namespace {
 
@@ -56,17 +61,42 @@ Json Verified(const std::vector<std::string>& extra)
     return run.exitCode == 0 ? Json::parse(run.out) : Json::object();
 }
 
+// The text of a written PDF report without its blanks and line breaks,
+// which are layout.
+std::string ReportText(const TempFolder& folder, const std::string& pdf)
+{
+    const std::string text = folder.File("report.txt");
+    EXPECT_EQ(std::system(("pdftotext " + pdf + " " + text).c_str()), 0);
+    std::ifstream file(text);
+    std::stringstream read;
+    read << file.rdbuf();
+    std::string packed = read.str();
+    std::erase_if(packed, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    return packed;
+}
+
+std::string FourDigits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
 // The verification's own zero switch-on with a chosen reactance is a
 // measurement at 242 V and 0°: fitted to its peak, the verification comes
-// back to the reactance and the peak, and says they were fitted.
+// back to the reactance and the peak, and says they were fitted; its
+// report shows the fit, and a report without one has no such section.
 TEST(MeasuredInrush, TheVerificationRunsWithTheReactanceFittedToIt)
 {
-    const Json chosen = Verified({"--air-reactance", "0.05"});
+    TempFolder folder;
+    const std::string plain = folder.File("plain.pdf"), withFit = folder.File("fit.pdf");
+    const Json chosen = Verified({"--air-reactance", "0.05", "--report", plain});
     ASSERT_TRUE(chosen.contains("switchOnZero"));
     EXPECT_EQ(chosen.at("defaults").at("mainsAndCore").at("airReactanceSource"), "given");
+    EXPECT_EQ(ReportText(folder, plain).find("实测浪涌与空心电抗拟合"), std::string::npos);
     const double peak = chosen.at("switchOnZero").at("figures").at("inrushPrimaryPeak").get<double>();
     const Json fitted = Verified({"--measured-inrush", std::to_string(peak), "--measured-mains", "242",
-                                  "--measured-phase", "0"});
+                                  "--measured-phase", "0", "--report", withFit});
     ASSERT_TRUE(fitted.contains("inrushFit")) << fitted.dump();
     const Json& fit = fitted.at("inrushFit");
     EXPECT_EQ(fit.at("outcome"), "fitted");
@@ -80,6 +110,17 @@ TEST(MeasuredInrush, TheVerificationRunsWithTheReactanceFittedToIt)
     EXPECT_NEAR(again, peak, InrushFitTolerance * peak);
     EXPECT_EQ(fit.at("measured").at("sourceResistanceSource"), "design");
     EXPECT_GE(fit.at("runs").size(), 3u);
+    const std::string report = ReportText(folder, withFit);
+    EXPECT_THAT(report, HasSubstr("实测浪涌与空心电抗拟合"));
+    EXPECT_THAT(report, HasSubstr("电网电压242V，接通相位0°"));
+    EXPECT_THAT(report, HasSubstr("空心电抗为U1²/S的" + FourDigits(100 * fit.at("airReactance").get<double>()) +
+                                  "%，即初级的空心电感" + FourDigits(1e3 * fit.at("airInductance").get<double>()) +
+                                  "mH"));
+    EXPECT_THAT(report, HasSubstr("共" + std::to_string(fit.at("runs").size()) + "次仿真"));
+    // Every run as a row: its reactance in % and its peak.
+    for (const Json& run : fit.at("runs"))
+        EXPECT_THAT(report, HasSubstr(FourDigits(100 * run.at("airReactance").get<double>()) +
+                                      FourDigits(run.at("peak").get<double>())));
 
     // A measured source of its own is echoed and used.
     const Json own = Verified({"--measured-inrush", std::to_string(peak), "--measured-mains", "242",

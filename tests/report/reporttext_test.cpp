@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -166,7 +167,8 @@ HeatAndLife HotDesign()
 // Everything the report builds from one verification: the inputs, the table
 // with its failed requirements, the transformer, the ratings, the waveforms,
 // the models, the defaults and the assumptions.
-ReportContent WholeReport(const ReportCase& c, const ToleranceResult* tolerance = nullptr)
+ReportContent WholeReport(const ReportCase& c, const ToleranceResult* tolerance = nullptr,
+                          const InrushFit* inrushFit = nullptr)
 {
     DesignInputs inputs;
     inputs.page = c.page;
@@ -202,6 +204,7 @@ ReportContent WholeReport(const ReportCase& c, const ToleranceResult* tolerance 
     parts.programVersion = QStringLiteral("1.0");
     parts.date = QStringLiteral("2026-12-25 11:00");
     parts.tolerance = tolerance;
+    parts.inrushFit = inrushFit;
     return BuildVerifyReport(design, parts);
 }
 
@@ -345,6 +348,42 @@ TEST_F(ReportText, TheToleranceAnalysisHasAPageOfItsOwn)
         ASSERT_NE(yields, content.sections.end());
         EXPECT_EQ(yields->table.flagged, std::vector<bool>{true}) << "below 100 %";
     }
+}
+
+// A fit of the air reactance stands right after the switch-on section: the
+// measurement with the source and remanence as the runs used them, each
+// named given or taken, the reactance with its inductance, and a row per
+// run; every text reads back. A measurement that found no fit adds nothing.
+TEST_F(ReportText, TheFitOfTheAirReactanceFollowsTheSwitchOn)
+{
+    InrushFit fit;
+    fit.measured = MeasuredInrush{21.5, 242, 30, 1.5, std::nullopt, 0.6};
+    fit.sourceResistance = 1.5, fit.sourceInductance = 0.8e-3, fit.remanence = 0.6;
+    fit.outcome = InrushFitOutcome::Fitted;
+    fit.airReactance = 0.04321, fit.airInductance = 0.5432, fit.simulatedPeak = 21.46;
+    fit.runs = {{1e-4, 35.1}, {1, 2.2}, {0.03, 23.4}, {0.04321, 21.46}};
+    const ReportCase c{"bridge with capacitor", Page::Power, 4, std::nullopt, 0, "1N4000系列"};
+    const ReportContent content = WholeReport(c, nullptr, &fit);
+    ExpectEveryTextReadsBack(content);
+    const auto section = std::find_if(content.sections.begin(), content.sections.end(), [](const ReportSection& s) {
+        return s.heading == QStringLiteral("实测浪涌与空心电抗拟合");
+    });
+    ASSERT_NE(section, content.sections.end());
+    ASSERT_NE(section, content.sections.begin());
+    EXPECT_EQ(std::prev(section)->heading, QStringLiteral("接通：保险丝、浪涌与软启动"));
+    const QString said = section->paragraphs[1] + section->paragraphs[2];
+    for (const char* part : {"初级浪涌峰值 21.5 A，电网电压 242 V，接通相位 30 °", "电源电阻 1.5 Ω（实测给定）",
+                             "电源电感 0.8 mH（本设计的电网内阻）", "剩磁为饱和磁通的 60 %（给定）",
+                             "空心电抗为 U1²/S 的 4.321 %，即初级的空心电感 543.2 mH", "仿真峰值 21.46 A，共 4 次仿真"})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(part))) << part;
+    using Rows = std::vector<std::vector<QString>>;
+    EXPECT_EQ(section->table.rows, (Rows{{"0.01", "35.1"}, {"100", "2.2"}, {"3", "23.4"}, {"4.321", "21.46"}}));
+
+    fit.outcome = InrushFitOutcome::AboveRange;
+    const ReportContent unfitted = WholeReport(c, nullptr, &fit);
+    EXPECT_TRUE(std::none_of(unfitted.sections.begin(), unfitted.sections.end(), [](const ReportSection& s) {
+        return s.heading == QStringLiteral("实测浪涌与空心电抗拟合");
+    }));
 }
 
 // Not only the report's own texts: every ideograph to which the installed

@@ -101,6 +101,12 @@ TEST_F(InrushFitFixture, AMeasuredPeakGivesBackTheReactanceItWasMadeWith)
         EXPECT_EQ(json.at("outcome"), "fitted");
         EXPECT_EQ(json.at("runs").size(), fit.runs.size());
         EXPECT_DOUBLE_EQ(json.at("airReactance").get<double>(), fit.airReactance);
+        // The inductance at the primary is the model's, referred back through the turns ratio.
+        const double n = transformer.emfRms / 220.0;
+        const double modelled =
+            MeasuredSwitchOnRequest(setup, transformer, m, fit.airReactance).model.core->airInductance / (n * n);
+        EXPECT_LE(Relative(fit.airInductance, modelled), 1e-9);
+        EXPECT_DOUBLE_EQ(json.at("airInductance").get<double>(), fit.airInductance);
     }
 }
 

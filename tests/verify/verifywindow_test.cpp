@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,6 +34,7 @@
 #include "report/verifytable.h"
 #include "settings/settingsfile.h"
 #include "sim/figuretable.h"
+#include "sim/inrushfit.h"
 #include "sim/waveformfigures.h"
 #include "tests/common/mainwindowfixture.h"
 #include "tests/verify/legendcheck.h"
@@ -757,6 +759,160 @@ TEST_F(VerifyWindowTest, TheSoftStartAndFuseInputsAreCheckedRememberedAndReachTh
         EXPECT_EQ(Find<CheckedField>(&reopened, QString::fromLatin1(name))->text(), QString::fromLatin1(text)) << name;
     const VerifySetup back = reopened.CurrentInputs().setup;
     EXPECT_EQ(std::tie(back.thermistor, back.fuse, back.diodeI2t), std::tie(kept.thermistor, kept.fuse, kept.diodeI2t));
+    EXPECT_TRUE(test.messages.shown.empty());
+}
+
+// The measured switch-on on its tab: each field refused out of its
+// range with its message, the fit refused in words without its peak, mains
+// and phase, the source's placeholders the design's own mains, and all of
+// it back when the window opens again.
+TEST_F(VerifyWindowTest, TheMeasuredInrushIsCheckedAndRemembered)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
+    ASSERT_EQ(bar->tabText(3), QStringLiteral("实测浪涌"));
+    auto show = [bar](int tab) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center()); };
+    show(2);
+    EXPECT_EQ(Control<QPushButton>("btnFitAirReactance")->text(), QStringLiteral("拟合空心电抗"));
+    EXPECT_FALSE(Control<QPushButton>("btnCancelFit")->isEnabled());
+    EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceR")->placeholderText(), QStringLiteral("0.4"));
+    EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceL")->placeholderText(), QStringLiteral("0.8"));
+    Type("txtMainsInductance", "2");
+    EXPECT_EQ(Control<CheckedField>("txtMeasuredSourceL")->placeholderText(), QStringLiteral("2"));
+    show(3);
+    ExpectRefused({Refused{"txtMeasuredInrush", "0", "实测浪涌峰值应在 0.001 A 到 10000 A 之间（初级电流）。"},
+                   Refused{"txtMeasuredMains", "40", "实测时的电网电压应在 50 V 到 500 V 之间。"},
+                   Refused{"txtMeasuredPhase", "361", "接通相位应在 0° 到 360° 之间（0° 为电压上升过零）。"},
+                   Refused{"txtMeasuredSourceR", "101", "实测电源的电阻应在 0 Ω 到 100 Ω 之间；不填则取本设计的电网内阻。"},
+                   Refused{"txtMeasuredSourceL", "x", "实测电源的电感应在 0 mH 到 100 mH 之间；不填则取本设计的电网内阻。"}});
+    Type("txtMeasuredInrush", "25");
+    Type("txtMeasuredMains", "230");
+    QTest::mouseClick(Control<QPushButton>("btnFitAirReactance"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>("lblFitStatus")->text(), QStringLiteral("填入实测的浪涌峰值、电网电压和接通相位后才能拟合。"));
+    EXPECT_TRUE(Control<QPushButton>("btnFitAirReactance")->isEnabled()) << "nothing started";
+    const std::pair<const char*, const char*> typed[] = {{"txtMeasuredPhase", "90"},
+                                                         {"txtMeasuredSourceR", "1.5"},
+                                                         {"txtMeasuredSourceL", "0.5"}};
+    for (const auto& [name, text] : typed)
+        Type(name, text);
+    EXPECT_TRUE(test.messages.shown.empty());
+    const InrushMeasurement kept = Verify()->CurrentInputs().setup.measured;
+    const std::optional<MeasuredInrush> measured = MeasuredOf(kept);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(std::tie(measured->peak, measured->mains, measured->phase, measured->sourceResistance),
+              std::make_tuple(25.0, 230.0, 90.0, std::optional(1.5)));
+    EXPECT_DOUBLE_EQ(measured->sourceInductance.value_or(0), 0.5e-3);
+    Verify()->close();
+
+    VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+    for (const auto& [name, text] : typed)
+        EXPECT_EQ(Find<CheckedField>(&reopened, QString::fromLatin1(name))->text(), QString::fromLatin1(text)) << name;
+    EXPECT_EQ(Find<CheckedField>(&reopened, QStringLiteral("txtMeasuredInrush"))->text(), QStringLiteral("25"));
+    const InrushMeasurement back = reopened.CurrentInputs().setup.measured;
+    EXPECT_EQ(std::tie(back.peak, back.mains, back.phase, back.sourceResistance, back.sourceInductance),
+              std::tie(kept.peak, kept.mains, kept.phase, kept.sourceResistance, kept.sourceInductance));
+}
+
+// The fit through its button, of a measurement the model makes itself: the
+// zero run's peak with 5 % in the core, fitted starting from 1 %. The fitted
+// reactance lands in the field, marked as fitted and kept so; the next
+// verification carries it and its report shows the fit, until the field is
+// typed over. A peak no reactance gives, and a cancel, leave the field.
+TEST_F(VerifyWindowTest, TheAirReactanceFittedToAMeasuredInrushReachesTheRunsAndTheReport)
+{
+    OpenOn(1);
+    window->mnuCalcVerify_Click();
+    ASSERT_TRUE(WaitForRun());
+    QTabBar* bar = Control<QTabWidget>("tabsConditions")->tabBar();
+    auto show = [bar](int tab) { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center()); };
+    show(2);
+    Type("txtAirReactance", "5");
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    const PointResult& made = *Verify()->LastOutput().design.result.switchOnZero;
+    ASSERT_TRUE(made.figures.inrushPrimaryPeak);
+    const double peak = *made.figures.inrushPrimaryPeak;
+    const double mains = made.model.mainsScale * Verify()->CurrentInputs().quick.power.RatedInputVoltage;
+    Type("txtAirReactance", "1");
+    show(3);
+    Type("txtMeasuredInrush", QString::number(peak, 'g', 6).toLatin1().constData());
+    Type("txtMeasuredMains", QString::number(mains, 'g', 6).toLatin1().constData());
+    Type("txtMeasuredPhase", "0");
+
+    auto* fit = Control<QPushButton>("btnFitAirReactance");
+    auto fitNow = [&] {
+        QTest::mouseClick(fit, Qt::LeftButton);
+        EXPECT_FALSE(fit->isEnabled()) << "a fit runs";
+        return QTest::qWaitFor([&] { return fit->isEnabled(); }, 120000);
+    };
+    ASSERT_TRUE(fitNow());
+    auto fitStatus = [this] { return Control<QLabel>("lblFitStatus")->text().toStdString(); };
+    EXPECT_THAT(fitStatus(), ::testing::StartsWith("已拟合：空心电抗为 U1²/S 的 "));
+    EXPECT_THAT(fitStatus(), ::testing::HasSubstr("次仿真；按为本设计选型的变压器（"));
+    const std::optional<double> fitted = Control<CheckedField>("txtAirReactance")->Value();
+    ASSERT_TRUE(fitted);
+    EXPECT_NEAR(*fitted, 5.0, 0.25);
+    EXPECT_THAT(fitStatus(), ::testing::HasSubstr(QStringLiteral("的 %1%").arg(*fitted).toStdString()));
+    SwitchOnInputs inputs = Verify()->CurrentInputs().setup.switchOn;
+    EXPECT_TRUE(inputs.airReactanceFitted);
+    EXPECT_DOUBLE_EQ(inputs.airReactance.value_or(0), *fitted / 100);
+    {
+        VerifyWindow reopened(test.context, *window->Power(), *window->Regulated(), BuildFile("volmira-sim"));
+        EXPECT_TRUE(reopened.CurrentInputs().setup.switchOn.airReactanceFitted) << "kept as fitted";
+        EXPECT_EQ(Find<QLabel>(&reopened, QStringLiteral("lblFitStatus"))->text(),
+                  QStringLiteral("空心电抗是按实测浪涌拟合的值。"));
+    }
+
+    QTemporaryDir folder;
+    auto reportText = [&](const char* name) {
+        const QString pdf = folder.filePath(QString::fromLatin1(name));
+        QString error;
+        EXPECT_TRUE(Verify()->WriteReport(pdf, error)) << error.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        return QString::fromUtf8(text.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    EXPECT_FALSE(reportText("before.pdf").contains(QStringLiteral("实测浪涌与空心电抗拟合")))
+        << "the results shown were not run with the fit";
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    const PointResult& again = *Verify()->LastOutput().design.result.switchOnZero;
+    EXPECT_NEAR(again.figures.inrushPrimaryPeak.value_or(0), peak, 2 * InrushFitTolerance * peak);
+    const QString report = reportText("fitted.pdf");
+    for (const QString& part :
+         {QStringLiteral("实测浪涌与空心电抗拟合"), QStringLiteral("电网电压%1V，接通相位0°").arg(mains, 0, 'g', 4),
+          QStringLiteral("空心电抗为U1²/S的%1%").arg(*fitted), QStringLiteral("电源电阻0.4Ω（本设计的电网内阻）")})
+        EXPECT_TRUE(report.contains(part)) << part.toStdString();
+
+    // Typed over, the reactance is the user's: the next report has no fit.
+    show(2);
+    Type("txtAirReactance", "5");
+    EXPECT_FALSE(Verify()->CurrentInputs().setup.switchOn.airReactanceFitted);
+    EXPECT_EQ(fitStatus(), "空心电抗已改动，不再是拟合值。");
+    QTest::keyClick(Verify(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForRun());
+    EXPECT_FALSE(reportText("typed.pdf").contains(QStringLiteral("实测浪涌与空心电抗拟合")));
+
+    // Far above what the resistances let through: no fit, and why.
+    show(3);
+    Type("txtMeasuredInrush", "10000");
+    ASSERT_TRUE(fitNow());
+    EXPECT_THAT(fitStatus(), ::testing::StartsWith("没有拟合：实测浪涌 10000 A 高于空心电抗最小时的峰值"));
+    EXPECT_THAT(fitStatus(), ::testing::EndsWith("请核对实测峰值、电网电压和电源内阻。空心电抗保持不变。"));
+    inputs = Verify()->CurrentInputs().setup.switchOn;
+    EXPECT_EQ(Control<CheckedField>("txtAirReactance")->text(), QStringLiteral("5"));
+    EXPECT_FALSE(inputs.airReactanceFitted);
+    EXPECT_DOUBLE_EQ(inputs.airReactance.value_or(0), 0.05);
+
+    // A cancel ends the fit at once and leaves the field too.
+    QTest::mouseClick(fit, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("btnCancelFit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fit->isEnabled(); }, 120000));
+    EXPECT_EQ(fitStatus(), "拟合已取消，空心电抗保持不变。");
+    EXPECT_EQ(Control<CheckedField>("txtAirReactance")->text(), QStringLiteral("5"));
     EXPECT_TRUE(test.messages.shown.empty());
 }
 

@@ -647,7 +647,7 @@ private:
             return;
         }
         WriteVerifyReportFile(*report, *point.design, point.values, point.outcome.newDiodeDrop, point.quickFigures,
-                              result, tolerance);
+                              result, tolerance, point.inrushFit ? &*point.inrushFit : nullptr);
     }
 
     const VerifyOptions& options_;

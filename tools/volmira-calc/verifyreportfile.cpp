@@ -61,7 +61,8 @@ void EnsureGuiApplication()
 
 void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, const InputValues& values,
                            std::optional<float> tableDiodeDrop, const QuickFigures& quick,
-                           const VerificationResult& result, const ToleranceResult* tolerance)
+                           const VerificationResult& result, const ToleranceResult* tolerance,
+                           const InrushFit* inrushFit)
 {
     EnsureGuiApplication();
     QuickRun run;
@@ -79,6 +80,6 @@ void WriteVerifyReportFile(const std::string& path, const DesignSetup& setup, co
         waveforms[QStringLiteral("switchOn")] = WaveformDataOf(*result.switchOn);
     QString error;
     if (!WriteVerifyReport(VerifiedDesignOf(setup, run, result), waveforms, QString::fromStdString(path), error, {},
-                           tolerance))
+                           tolerance, inrushFit))
         ThrowNotWritten(path, error.toStdString());
 }
