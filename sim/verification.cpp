@@ -123,17 +123,19 @@ struct VerifyRuns {
 
 constexpr Corner CornerOrder[] = {Corner::Low, Corner::Rated, Corner::High};
 
-std::vector<PointRequest> CornerRequests(const DesignSetup& setup, const TransformerChoice& transformer)
+std::vector<PointRequest> CornerRequests(const DesignSetup& setup, const std::vector<Corner>& corners,
+                                         const CornerRequester& request)
 {
     std::vector<PointRequest> requests;
-    for (const Corner corner : CornerOrder)
-        requests.push_back(setup.CornerRequest(transformer, corner));
+    for (const Corner corner : corners)
+        requests.push_back(request(setup, corner));
     return requests;
 }
 
 // A fixed soft start's running resistance follows the primary current the
 // corners found: a corner whose part ran more than 1 % off it runs again.
-void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transformer, std::vector<PointResult>& corners,
+void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transformer,
+                      const std::vector<PointRequest>& requests, std::vector<PointResult>& corners,
                       const VerifyRuns& run)
 {
     const std::optional<Thermistor> part = setup.FixedThermistor();
@@ -141,11 +143,11 @@ void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transfo
         return;
     std::vector<PointRequest> again;
     std::vector<std::size_t> which;
-    for (std::size_t i = 0; i < corners.size() && i < std::size(CornerOrder); ++i) {
+    for (std::size_t i = 0; i < corners.size() && i < requests.size(); ++i) {
         const PointResult& corner = corners[i];
         if (!corner.completed || !corner.figures.primaryRms)
             continue;
-        PointRequest request = setup.CornerRequest(transformer, CornerOrder[i]);
+        PointRequest request = requests[i];
         setup.SetThermistor(request, transformer, RunningResistance(*part, *corner.figures.primaryRms));
         const double used = corner.model.thermistorResistance;
         if (std::fabs(request.model.thermistorResistance - used) > 0.01 * used) {
@@ -156,6 +158,30 @@ void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transfo
     std::vector<PointResult> results = run(again);
     for (std::size_t k = 0; k < which.size(); ++k)
         corners[which[k]] = std::move(results[k]);
+}
+
+// The corners of a design; a part to choose is chosen on the corners without
+// it and the corners run again with the part chosen. Without one they stand.
+DesignCorners RunCorners(const DesignSetup& setup, const TransformerChoice& transformer,
+                         const std::vector<Corner>& corners, const CornerRequester& request, bool chooseSoftStart,
+                         const VerifyRuns& run)
+{
+    DesignCorners result;
+    std::vector<PointRequest> requests = CornerRequests(setup, corners, request);
+    result.runs = run(requests);
+    if (chooseSoftStart && setup.Inputs().thermistor.mode == SoftStart::Choose && AllCompleted(result.runs)) {
+        result.softStart = ChooseSoftStart(setup, transformer, result.runs.back(), run.runner);
+        if (result.softStart->r25) {
+            DesignInputs in = setup.Inputs();
+            in.thermistor.mode = SoftStart::Fixed;
+            in.thermistor.r25 = result.softStart->r25;
+            result.withPart.emplace(in, setup.Defaults());
+            requests = CornerRequests(*result.withPart, corners, request);
+            result.runs = run(requests);
+        }
+    }
+    SettleThermistor(result.Ran(setup), transformer, requests, result.runs, run);
+    return result;
 }
 
 double SteadyPrimaryPeak(const PointResult& high)
@@ -195,7 +221,6 @@ std::vector<PointResult> SwitchOnsOf(const VerificationResult& result)
 // transformer and corners the result holds.
 void FinishDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
 {
-    SettleThermistor(setup, result.transformer, result.corners, run);
     SwitchOnRuns(setup, result, run);
     const std::vector<PointResult> switchOns = SwitchOnsOf(result);
     result.failed = !AllCompleted(result.corners) || !AllCompleted(switchOns);
@@ -253,23 +278,21 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     }
 
     const VerifyRuns run{runner, wantWaveforms, netlistCorner};
-    result.corners = run(CornerRequests(setup, result.transformer));
-    // A part to choose is chosen on the corners without it; the design then
-    // runs again with the part chosen. Without one the corners stand.
-    if (setup.Inputs().thermistor.mode == SoftStart::Choose && AllCompleted(result.corners)) {
-        result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), runner);
-        if (result.softStart->r25) {
-            DesignInputs in = setup.Inputs();
-            in.thermistor.mode = SoftStart::Fixed;
-            in.thermistor.r25 = result.softStart->r25;
-            const DesignSetup withPart(in, setup.Defaults());
-            result.corners = run(CornerRequests(withPart, result.transformer));
-            FinishDesign(withPart, result, run);
-            return result;
-        }
-    }
-    FinishDesign(setup, result, run);
+    DesignCorners corners =
+        RunCorners(setup, result.transformer, {std::begin(CornerOrder), std::end(CornerOrder)},
+                   [&result](const DesignSetup& s, Corner c) { return s.CornerRequest(result.transformer, c); }, true,
+                   run);
+    result.corners = std::move(corners.runs);
+    result.softStart = std::move(corners.softStart);
+    FinishDesign(corners.Ran(setup), result, run);
     return result;
+}
+
+DesignCorners RunDesignCorners(const DesignSetup& setup, const TransformerChoice& transformer,
+                               const std::vector<Corner>& corners, const CornerRequester& request,
+                               bool chooseSoftStart, PointRunner& runner)
+{
+    return RunCorners(setup, transformer, corners, request, chooseSoftStart, VerifyRuns{runner, false, {}});
 }
 
 Json CornerJson(const PointResult& r)

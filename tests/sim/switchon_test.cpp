@@ -350,7 +350,9 @@ TEST(SwitchOnCurves, AWeakerMainsLowersTheInrush)
 }
 
 // A design that chooses its soft start chooses it at each point, the part
-// the verification of that design chooses, and is switched on with it cold.
+// the verification of that design chooses, and is switched on with it cold;
+// its corners run with the part at its running resistance, so that the
+// point's steady figures are the verification's.
 TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
 {
     SweepBase base = SoftStartPage();
@@ -369,6 +371,28 @@ TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
     ASSERT_TRUE(v.softStart && v.softStart->r25 && v.ratings);
     EXPECT_EQ(r25, *v.softStart->r25);
     EXPECT_EQ(point.ratings->primaryFuse, v.ratings->primaryFuse);
+    ASSERT_TRUE(v.ratings->fuse && point.ratings->fuse);
+    EXPECT_EQ(point.ratings->fuse->steadyRms, v.ratings->fuse->steadyRms);
+    EXPECT_EQ(point.ratings->thermistorRunning, v.ratings->thermistorRunning);
+
+    DesignInputs withPart = setup.Inputs();
+    withPart.thermistor.mode = SoftStart::Fixed;
+    withPart.thermistor.r25 = r25;
+    const Thermistor part = DesignSetup(withPart, DefaultSimDefaults()).ThermistorOf(r25);
+    ASSERT_EQ(point.corners.size(), 2u);
+    for (const PointResult& corner : point.corners) {
+        SCOPED_TRACE(corner.corner);
+        ASSERT_TRUE(corner.completed && corner.figures.primaryRms);
+        const double running = RunningResistance(part, *corner.figures.primaryRms);
+        EXPECT_LT(running, 0.5 * r25) << "the part runs warm";
+        EXPECT_NEAR(corner.model.thermistorResistance / n2, running, 0.01 * running);
+        const auto same = std::find_if(v.corners.begin(), v.corners.end(),
+                                       [&](const PointResult& c) { return c.corner == corner.corner; });
+        ASSERT_NE(same, v.corners.end());
+        EXPECT_EQ(corner.model.thermistorResistance, same->model.thermistorResistance);
+        for (const auto field : {&Figures::outputDc, &Figures::rippleP2P, &Figures::primaryRms, &Figures::secondaryRms})
+            EXPECT_EQ(corner.figures.*field, same->figures.*field);
+    }
 }
 
 }  // namespace
