@@ -221,7 +221,8 @@ std::vector<PointResult> SwitchOnsOf(const VerificationResult& result)
 // transformer and corners the result holds.
 void FinishDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
 {
-    SwitchOnRuns(setup, result, run);
+    if (!setup.Inputs().switchOn.leftOut)
+        SwitchOnRuns(setup, result, run);
     const std::vector<PointResult> switchOns = SwitchOnsOf(result);
     result.failed = !AllCompleted(result.corners) || !AllCompleted(switchOns);
     if (!result.failed)
@@ -280,8 +281,8 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     const VerifyRuns run{runner, wantWaveforms, netlistCorner};
     DesignCorners corners =
         RunCorners(setup, result.transformer, {std::begin(CornerOrder), std::end(CornerOrder)},
-                   [&result](const DesignSetup& s, Corner c) { return s.CornerRequest(result.transformer, c); }, true,
-                   run);
+                   [&result](const DesignSetup& s, Corner c) { return s.CornerRequest(result.transformer, c); },
+                   !setup.Inputs().switchOn.leftOut, run);
     result.corners = std::move(corners.runs);
     result.softStart = std::move(corners.softStart);
     FinishDesign(corners.Ran(setup), result, run);
