@@ -375,6 +375,7 @@ std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice&
     request.kind = RunKind::SwitchOn;
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
+    request.model.maxStep *= defaults_.switchOnStepFactor;
     // The primary's path is the halves' common one here.
     ReferMains(request.model, transformer, 1.0);
     request.model.core = MagnetisingBranch(Core(transformer), transformer.va, transformer.emfRms, in_.ratedMains,

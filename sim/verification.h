@@ -79,6 +79,7 @@ struct DesignCorners {
     std::vector<PointResult> runs;             // in the order asked for
     std::optional<SoftStartChoice> softStart;  // when a soft start was chosen
     std::optional<DesignSetup> withPart;       // the design with the part chosen, when one helps
+    std::vector<PointResult> beside;           // runs asked for with the corners of that design
     // The design the runs are of.
     const DesignSetup& Ran(const DesignSetup& design) const { return withPart ? *withPart : design; }
 };

@@ -174,6 +174,41 @@ DesignInputs SoftStartDesign(SoftStart mode, std::optional<double> r25 = std::nu
     return in;
 }
 
+// The switch-on runs start beside the corners, before the high corner's
+// steady peak is known; each ends as a run started after it with that peak
+// does: a bridge settled at its shortest time, a half-wave (whose switch-on
+// has not) run again until it settles or for its longest.
+TEST(SwitchOn, RunsStartedBesideTheCornersEndAsThoseStartedAfterThem)
+{
+    const struct {
+        const char* name;
+        int circuit;
+        bool settlesAtShortest;
+    } cases[] = {{"bridge", 4, true}, {"half-wave", 2, false}};
+    WorkerPool pool(TestWorkers());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignInputs in = SoftStartDesign(SoftStart::None);
+        in.circuit = c.circuit;
+        const DesignSetup setup(in, DefaultSimDefaults());
+        const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+        ASSERT_FALSE(v.failed);
+        const double steady = *v.corners.back().figures.primaryPeak;
+        const std::vector<PointResult> after = pool.Run(setup.SwitchOnRequests(v.transformer, steady));
+        const PointResult* beside[] = {&*v.switchOn, &*v.switchOnZero};
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(after[i].corner);
+            ASSERT_TRUE(after[i].completed && after[i].switchOnLastPeak);
+            EXPECT_EQ(beside[i]->model.cycles, after[i].model.cycles);
+            EXPECT_EQ(after[i].model.cycles == 5, c.settlesAtShortest);
+            EXPECT_EQ(*after[i].switchOnLastPeak <= 2.0 * steady, after[i].model.cycles < 50);
+            for (const auto field : {&Figures::inrushPrimaryPeak, &Figures::inrushPrimaryI2tHalf,
+                                     &Figures::inrushPrimaryI2t, &Figures::inrushDiodeI2tHalf})
+                EXPECT_EQ(beside[i]->figures.*field, after[i].figures.*field);
+        }
+    }
+}
+
 // A fixed soft start: the corners run it at the running resistance their own
 // primary current gives, the switch-ons cold, the restart warm; the ratings
 // name the fuse the cold switch-ons and the high corner's current need and
