@@ -319,7 +319,8 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
             } else {
                 result.figures = ComputeSwitchOnFigures(model, request.context, vectors);
                 result.inrushPeak = PeakWindingCurrent(model, vectors);
-                result.switchOnLastPeak = LastPrimaryPeak(model, request.context, engine, model.cycles * model.Period());
+                result.switchOnLastPeak =
+                    LastPrimaryPeak(model, request.context, engine, model.cycles * model.Period());
                 if (model.HasCapacitor())
                     result.switchOnCapacitorPeak = PeakCapacitorVoltage(model, vectors);
             }

@@ -204,7 +204,8 @@ DesignCorners RunCorners(const DesignSetup& setup, const TransformerChoice& tran
 {
     DesignCorners result;
     const bool choosing = chooseSoftStart && setup.Inputs().thermistor.mode == SoftStart::Choose;
-    std::vector<PointRequest> requests = RunBatch(setup, corners, request, choosing ? BesideRequests() : beside, result, run);
+    std::vector<PointRequest> requests =
+        RunBatch(setup, corners, request, choosing ? BesideRequests() : beside, result, run);
     if (choosing && AllCompleted(result.runs)) {
         result.softStart = ChooseSoftStart(setup, transformer, result.runs.back(), run.runner);
         if (result.softStart->r25) {
@@ -337,11 +338,14 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     // The switch-on runs start beside the corners; FinishDesign runs again
     // any that the high corner's steady peak says stopped too early.
     const bool switchOn = !setup.Inputs().switchOn.leftOut;
+    const TransformerChoice& transformer = result.transformer;
+    BesideRequests switchOns;
+    if (switchOn)
+        switchOns = [&transformer](const DesignSetup& s) { return s.SwitchOnRequests(transformer, 0.0); };
     DesignCorners corners = RunCorners(
-        setup, result.transformer, {std::begin(CornerOrder), std::end(CornerOrder)},
-        [&result](const DesignSetup& s, Corner c) { return s.CornerRequest(result.transformer, c); }, switchOn, run,
-        switchOn ? BesideRequests([&result](const DesignSetup& s) { return s.SwitchOnRequests(result.transformer, 0.0); })
-                 : BesideRequests());
+        setup, transformer, {std::begin(CornerOrder), std::end(CornerOrder)},
+        [&transformer](const DesignSetup& s, Corner c) { return s.CornerRequest(transformer, c); }, switchOn, run,
+        switchOns);
     result.corners = std::move(corners.runs);
     result.softStart = std::move(corners.softStart);
     FinishDesign(corners.Ran(setup), result, std::move(corners.beside), run);
