@@ -312,7 +312,7 @@ const SimulationOption SwitchOnRows[] = {
     {"--no-switch-on", false,
      [] {
          return std::string("leave the switch-on runs out: no inrush, fuse, surge check or soft start "
-                            "(refused with --soft-start, --measured-inrush or a switchOn file); the corners are unchanged");
+                            "(refused with a soft start, --measured-inrush or a switchOn file); the corners are unchanged");
      }},
     {"--fuse-derating SHARE", false,
      [] { return "the share of its rated current a time-lag fuse carries continuously, " +
