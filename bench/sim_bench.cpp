@@ -6,7 +6,8 @@
 // process costs. Counters give the errors against the fine-step fixture of
 // tests/sim/finestep, and the periods and iterations of the shooting.
 // Targets: one steady corner in a worker 0.7× the floor, a full verify on
-// four workers 1.0×, a 200-point curve with all corners within 1.2× of
+// four workers 1.0× (with its switch-on runs at most 1.3× the same verify
+// without them), a 200-point curve with all corners within 1.2× of
 // points × runs × one corner's time ÷ workers (busyRatio).
 //
 //   bench_sim --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -228,6 +229,24 @@ void BM_VerifyGivenTransformer(benchmark::State& state)
     state.counters["workers"] = FourWorkers();
 }
 BENCHMARK(BM_VerifyGivenTransformer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same verify with its switch-on runs (argument 1) and with them left
+// out (0), four workers: with them it should take at most 1.3 times as long.
+void BM_VerifySwitchOn(benchmark::State& state)
+{
+    DesignInputs in = BridgeDesign(false);
+    in.switchOn.leftOut = state.range(0) == 0;
+    const DesignSetup setup(in, DefaultSimDefaults());
+    WorkerPool pool(Workers(FourWorkers()));
+    TimedLoop(state, [&] {
+        const VerificationResult r = RunVerification(setup, Given, pool, false);
+        if (r.failed || r.switchOn.has_value() == in.switchOn.leftOut)
+            state.SkipWithError("a run failed, or the switch-on was not as asked");
+    });
+    state.SetLabel(in.switchOn.leftOut ? "without switch-on" : "with switch-on");
+    state.counters["workers"] = FourWorkers();
+}
+BENCHMARK(BM_VerifySwitchOn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The regulated bridge sized from the closed form, four workers.
 void BM_Sizing(benchmark::State& state)

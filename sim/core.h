@@ -47,6 +47,8 @@ struct SwitchOnInputs {
     std::optional<double> primaryResistance;  // Ω, the primary winding itself
     std::optional<double> noLoadShare, saturationRatio, remanence, airReactance;
     bool airReactanceFitted = false;  // the air reactance above was fitted to a measured inrush
+    // No switch-on runs: no fuse, no surge check, no soft start chosen.
+    bool leftOut = false;
 };
 
 // The mains and the core for one transformer, as the user's choices and the

@@ -82,6 +82,8 @@ Json ToJson(const PointResult& result)
         json["inrushPeak"] = *result.inrushPeak;
     if (result.switchOnCapacitorPeak)
         json["capacitorPeak"] = *result.switchOnCapacitorPeak;
+    if (result.switchOnLastPeak)
+        json["lastPeak"] = *result.switchOnLastPeak;
     if (result.waveforms) {
         Json w = Json::object();
         for (const auto& [name, field] : WaveformFields)
@@ -106,6 +108,8 @@ PointResult PointResultFromJson(const Json& json)
         result.inrushPeak = json.at("inrushPeak").get<double>();
     if (json.contains("capacitorPeak"))
         result.switchOnCapacitorPeak = json.at("capacitorPeak").get<double>();
+    if (json.contains("lastPeak"))
+        result.switchOnLastPeak = json.at("lastPeak").get<double>();
     if (json.contains("waveforms")) {
         Waveforms w;
         for (const auto& [name, field] : WaveformFields)

@@ -35,6 +35,9 @@ struct PointResult {
     Figures figures;
     std::optional<double> inrushPeak;             // A, switch-on only
     std::optional<double> switchOnCapacitorPeak;  // V, switch-on only
+    // A, switch-on only: the primary's peak over the run's last period, by
+    // which the run judged that it had settled.
+    std::optional<double> switchOnLastPeak;
     std::optional<Waveforms> waveforms;
     std::string netlist;
 };

@@ -375,6 +375,7 @@ std::vector<PointRequest> DesignSetup::SwitchOnRequests(const TransformerChoice&
     request.kind = RunKind::SwitchOn;
     request.model.precharge = 0.0;
     request.model.inductorPrecharge = 0.0;
+    request.model.maxStep *= defaults_.switchOnStepFactor;
     // The primary's path is the halves' common one here.
     ReferMains(request.model, transformer, 1.0);
     request.model.core = MagnetisingBranch(Core(transformer), transformer.va, transformer.emfRms, in_.ratedMains,
@@ -512,9 +513,12 @@ std::vector<std::string> DesignSetup::Assumptions(const TransformerChoice& trans
         "整流管是 27 °C 下的 SPICE 结型二极管模型，不计反向恢复。",
     };
     a.push_back(LeakageText(transformer));
-    a.push_back("接通工况中绕组电阻一半在初级（或按给定的初级电阻），铁心按饱和的励磁支路计算："
-                "空载电流、饱和磁通与工作磁通之比、剩磁和饱和后的空心电感取铁心类型的典型值（可另给）；"
-                "在最高电网、冷态绕组、电容放空时接通，分别在电压峰值（无剩磁）和电压过零（剩磁与第一个半周同向）。");
+    if (in_.switchOn.leftOut)
+        a.push_back("未仿真接通过程：没有浪涌电流和 I²t，不选初级保险丝、不校核整流管浪涌、不选软启动。");
+    else
+        a.push_back("接通工况中绕组电阻一半在初级（或按给定的初级电阻），铁心按饱和的励磁支路计算："
+                    "空载电流、饱和磁通与工作磁通之比、剩磁和饱和后的空心电感取铁心类型的典型值（可另给）；"
+                    "在最高电网、冷态绕组、电容放空时接通，分别在电压峰值（无剩磁）和电压过零（剩磁与第一个半周同向）。");
     if (Regulated())
         a.push_back("每个稳压器按接在其电容上的恒流负载（输出电流）计算，不计稳压器自身的电流和旁边的小电容；"
                     "负输出给出绝对值。");

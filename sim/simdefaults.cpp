@@ -157,6 +157,7 @@ Json ToJson(const SimDefaults& d)
         {"switchOnShortest", d.switchOnShortest},
         {"switchOnLongest", d.switchOnLongest},
         {"switchOnSettledRatio", d.switchOnSettledRatio},
+        {"switchOnStepFactor", d.switchOnStepFactor},
         {"retries", retries},
         {"ratings",
          Json{{"capacitorVoltageMargin", d.capacitorVoltageMargin},

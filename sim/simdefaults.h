@@ -79,6 +79,10 @@ struct SimDefaults {
     double switchOnShortest = 0.1;  // s
     double switchOnLongest = 1.0;   // s
     double switchOnSettledRatio = 2.0;
+    // The switch-on run's largest step over the high corner's: the
+    // integrator's own error control resolves the inrush, and the coarser
+    // bound moves its peak and I²t by a few tenths of a per cent at most.
+    double switchOnStepFactor = 8.0;
     std::vector<RetryStep> retries;
     double attemptSeconds = 20.0;   // one try of a run inside a worker
     double workerSeconds = 120.0;   // one worker, all its tries

@@ -214,22 +214,12 @@ PointRequest AtAppliedMains(PointRequest request, const PreparedPoint& point, co
 }
 
 // Both switch-on runs after the high corner (the last one run), and the
-// ratings when every run completed. A design that chooses its soft start
-// chooses it here as the verification does, on the corners without it, and
-// is switched on with the part chosen.
-void RunSwitchOns(const DesignSetup& design, const TransformerChoice& transformer, const PreparedPoint& point,
+// ratings when every run completed; `setup` is the design the corners ran
+// with, the part it chose included.
+void RunSwitchOns(const DesignSetup& setup, const TransformerChoice& transformer, const PreparedPoint& point,
                   const SweepOptions& options, PointRunner& runner, SweepPointResult& result)
 {
     const PointResult& high = result.corners.back();
-    std::optional<DesignSetup> withPart;
-    if (design.Inputs().thermistor.mode == SoftStart::Choose)
-        if (const std::optional<double> r25 = ChooseSoftStart(design, transformer, high, runner).r25) {
-            DesignInputs in = design.Inputs();
-            in.thermistor.mode = SoftStart::Fixed;
-            in.thermistor.r25 = r25;
-            withPart.emplace(in, design.Defaults());
-        }
-    const DesignSetup& setup = withPart ? *withPart : design;
     std::vector<PointRequest> requests;
     for (PointRequest& request : setup.SwitchOnRequests(transformer, high.figures.primaryPeak.value_or(0.0)))
         requests.push_back(AtAppliedMains(std::move(request), point, options, setup, Corner::High));
@@ -285,12 +275,17 @@ SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, co
     // switch-on runs last until the primary has fallen near its steady peak.
     if (options.switchOn && !options.allCorners)
         corners.push_back(Corner::High);
-    std::vector<PointRequest> requests;
-    for (const Corner corner : corners)
-        requests.push_back(AtAppliedMains(setup.CornerRequest(transformer, corner), point, options, setup, corner));
-    result.corners = runner.Run(requests);
+    // A design that chooses its soft start chooses it where the point is
+    // switched on, as the verification does: its corners then carry the part.
+    DesignCorners ran = RunDesignCorners(
+        setup, transformer, corners,
+        [&](const DesignSetup& design, Corner corner) {
+            return AtAppliedMains(design.CornerRequest(transformer, corner), point, options, design, corner);
+        },
+        options.switchOn, runner);
+    result.corners = std::move(ran.runs);
     if (options.switchOn && !result.corners.empty() && result.corners.back().completed)
-        RunSwitchOns(setup, transformer, point, options, runner, result);
+        RunSwitchOns(ran.Ran(setup), transformer, point, options, runner, result);
     for (const auto* runs : {&result.corners, &result.switchOns})
         for (const PointResult& run : *runs)
             if (!run.completed && result.failure.empty())

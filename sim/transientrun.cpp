@@ -172,22 +172,33 @@ bool RunInChunks(SimModel& model, TransientEngine& engine, const SimDefaults& de
     return false;
 }
 
-// Whether the last period up to `end` has the primary current within the
-// settled ratio of its steady peak; a run without a primary or a steady peak
-// to judge by has settled.
-bool PrimarySettled(const SimModel& model, const FigureContext& context, TransientEngine& engine, double end,
-                    const SimDefaults& defaults)
+// The primary current's peak over the last period up to `end`; none for a
+// model without a primary.
+std::optional<double> LastPrimaryPeak(const SimModel& model, const FigureContext& context, TransientEngine& engine,
+                                      double end)
 {
     const std::string current = ProbesOf(model).primaryCurrent;
-    if (current.empty() || context.steadyPrimaryPeak <= 0.0)
-        return true;
+    if (current.empty())
+        return std::nullopt;
     const std::span<const double> t = engine.Vector("time"), i = engine.Vector(current);
     if (i.size() != t.size())
         throw std::runtime_error("vector " + current + " is missing");
     double peak = 0.0;
     for (std::size_t k = t.size(); k-- > 0 && t[k] >= end - model.Period();)
         peak = std::max(peak, std::fabs(i[k]) * context.turnsRatio);
-    return peak <= defaults.switchOnSettledRatio * context.steadyPrimaryPeak;
+    return peak;
+}
+
+// Whether the last period up to `end` has the primary current within the
+// settled ratio of its steady peak; a run without a primary or a steady peak
+// to judge by has settled.
+bool PrimarySettled(const SimModel& model, const FigureContext& context, TransientEngine& engine, double end,
+                    const SimDefaults& defaults)
+{
+    if (context.steadyPrimaryPeak <= 0.0)
+        return true;
+    const std::optional<double> peak = LastPrimaryPeak(model, context, engine, end);
+    return !peak || *peak <= defaults.switchOnSettledRatio * context.steadyPrimaryPeak;
 }
 
 // The switch-on run from empty capacitors: its shortest time, then period by
@@ -308,6 +319,8 @@ PointResult RunPoint(const PointRequest& request, TransientEngine& engine, const
             } else {
                 result.figures = ComputeSwitchOnFigures(model, request.context, vectors);
                 result.inrushPeak = PeakWindingCurrent(model, vectors);
+                result.switchOnLastPeak =
+                    LastPrimaryPeak(model, request.context, engine, model.cycles * model.Period());
                 if (model.HasCapacitor())
                     result.switchOnCapacitorPeak = PeakCapacitorVoltage(model, vectors);
             }

@@ -123,39 +123,101 @@ struct VerifyRuns {
 
 constexpr Corner CornerOrder[] = {Corner::Low, Corner::Rated, Corner::High};
 
-std::vector<PointRequest> CornerRequests(const DesignSetup& setup, const TransformerChoice& transformer)
+std::vector<PointRequest> CornerRequests(const DesignSetup& setup, const std::vector<Corner>& corners,
+                                         const CornerRequester& request)
 {
     std::vector<PointRequest> requests;
-    for (const Corner corner : CornerOrder)
-        requests.push_back(setup.CornerRequest(transformer, corner));
+    for (const Corner corner : corners)
+        requests.push_back(request(setup, corner));
     return requests;
+}
+
+// Runs again, side by side, each result for which `again` gives a request.
+void RunAgain(std::vector<PointResult>& results, const std::function<std::optional<PointRequest>(std::size_t)>& again,
+              const VerifyRuns& run)
+{
+    std::vector<PointRequest> requests;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (std::optional<PointRequest> request = again(i)) {
+            requests.push_back(std::move(*request));
+            which.push_back(i);
+        }
+    std::vector<PointResult> rerun = run(requests);
+    for (std::size_t k = 0; k < which.size(); ++k)
+        results[which[k]] = std::move(rerun[k]);
 }
 
 // A fixed soft start's running resistance follows the primary current the
 // corners found: a corner whose part ran more than 1 % off it runs again.
-void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transformer, std::vector<PointResult>& corners,
+void SettleThermistor(const DesignSetup& setup, const TransformerChoice& transformer,
+                      const std::vector<PointRequest>& requests, std::vector<PointResult>& corners,
                       const VerifyRuns& run)
 {
     const std::optional<Thermistor> part = setup.FixedThermistor();
     if (!part)
         return;
-    std::vector<PointRequest> again;
-    std::vector<std::size_t> which;
-    for (std::size_t i = 0; i < corners.size() && i < std::size(CornerOrder); ++i) {
-        const PointResult& corner = corners[i];
-        if (!corner.completed || !corner.figures.primaryRms)
-            continue;
-        PointRequest request = setup.CornerRequest(transformer, CornerOrder[i]);
-        setup.SetThermistor(request, transformer, RunningResistance(*part, *corner.figures.primaryRms));
-        const double used = corner.model.thermistorResistance;
-        if (std::fabs(request.model.thermistorResistance - used) > 0.01 * used) {
-            again.push_back(request);
-            which.push_back(i);
+    RunAgain(
+        corners,
+        [&](std::size_t i) -> std::optional<PointRequest> {
+            const PointResult& corner = corners[i];
+            if (i >= requests.size() || !corner.completed || !corner.figures.primaryRms)
+                return std::nullopt;
+            PointRequest request = requests[i];
+            setup.SetThermistor(request, transformer, RunningResistance(*part, *corner.figures.primaryRms));
+            const double used = corner.model.thermistorResistance;
+            if (std::fabs(request.model.thermistorResistance - used) <= 0.01 * used)
+                return std::nullopt;
+            return request;
+        },
+        run);
+}
+
+// Requests run in one batch with the corners; `runs` and `beside` take the
+// results apart.
+using BesideRequests = std::function<std::vector<PointRequest>(const DesignSetup&)>;
+
+std::vector<PointRequest> RunBatch(const DesignSetup& design, const std::vector<Corner>& corners,
+                                   const CornerRequester& request, const BesideRequests& beside,
+                                   DesignCorners& result, const VerifyRuns& run)
+{
+    const std::vector<PointRequest> requests = CornerRequests(design, corners, request);
+    std::vector<PointRequest> all = requests;
+    if (beside)
+        for (PointRequest& extra : beside(design))
+            all.push_back(std::move(extra));
+    std::vector<PointResult> results = run(all);
+    result.beside.assign(std::make_move_iterator(results.begin() + static_cast<std::ptrdiff_t>(requests.size())),
+                         std::make_move_iterator(results.end()));
+    results.resize(requests.size());
+    result.runs = std::move(results);
+    return requests;
+}
+
+// The corners of a design; a part to choose is chosen on the corners without
+// it and the corners run again with the part chosen. Without one they stand.
+// `beside` runs with the corners of the design as it ends up, once a part to
+// choose is known.
+DesignCorners RunCorners(const DesignSetup& setup, const TransformerChoice& transformer,
+                         const std::vector<Corner>& corners, const CornerRequester& request, bool chooseSoftStart,
+                         const VerifyRuns& run, const BesideRequests& beside = {})
+{
+    DesignCorners result;
+    const bool choosing = chooseSoftStart && setup.Inputs().thermistor.mode == SoftStart::Choose;
+    std::vector<PointRequest> requests =
+        RunBatch(setup, corners, request, choosing ? BesideRequests() : beside, result, run);
+    if (choosing && AllCompleted(result.runs)) {
+        result.softStart = ChooseSoftStart(setup, transformer, result.runs.back(), run.runner);
+        if (result.softStart->r25) {
+            DesignInputs in = setup.Inputs();
+            in.thermistor.mode = SoftStart::Fixed;
+            in.thermistor.r25 = result.softStart->r25;
+            result.withPart.emplace(in, setup.Defaults());
+            requests = RunBatch(*result.withPart, corners, request, beside, result, run);
         }
     }
-    std::vector<PointResult> results = run(again);
-    for (std::size_t k = 0; k < which.size(); ++k)
-        corners[which[k]] = std::move(results[k]);
+    SettleThermistor(result.Ran(setup), transformer, requests, result.runs, run);
+    return result;
 }
 
 double SteadyPrimaryPeak(const PointResult& high)
@@ -165,11 +227,30 @@ double SteadyPrimaryPeak(const PointResult& high)
 
 // Both switch-on runs; with a soft start, the worse of them for the fuse
 // again with the part still at its running resistance: a short interruption.
-void SwitchOnRuns(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
+// `early` are the runs started beside the corners, before their steady peak
+// was known, so each stopped at its shortest time: one whose primary had not
+// yet fallen to the settled share of that peak runs again with it (and so
+// does any missing run). One that failed within its shortest time would fail
+// alike with the peak.
+void SwitchOnRuns(const DesignSetup& setup, VerificationResult& result, std::vector<PointResult> early,
+                  const VerifyRuns& run)
 {
     const PointResult& high = result.corners.back();
-    std::vector<PointRequest> requests = setup.SwitchOnRequests(result.transformer, SteadyPrimaryPeak(high));
-    std::vector<PointResult> switchOns = run(requests);
+    const double steady = SteadyPrimaryPeak(high);
+    const std::vector<PointRequest> requests = setup.SwitchOnRequests(result.transformer, steady);
+    std::vector<PointResult> switchOns = early.size() == requests.size() ? std::move(early)
+                                                                         : std::vector<PointResult>(requests.size());
+    const double settled = setup.Defaults().switchOnSettledRatio * steady;
+    RunAgain(
+        switchOns,
+        [&](std::size_t i) -> std::optional<PointRequest> {
+            const PointResult& r = switchOns[i];
+            const bool missing = r.corner.empty();
+            if (missing || (r.completed && steady > 0.0 && r.switchOnLastPeak && *r.switchOnLastPeak > settled))
+                return requests[i];
+            return std::nullopt;
+        },
+        run);
     result.switchOn = std::move(switchOns.front());
     result.switchOnZero = std::move(switchOns.back());
     const std::optional<Thermistor> part = setup.FixedThermistor();
@@ -193,10 +274,11 @@ std::vector<PointResult> SwitchOnsOf(const VerificationResult& result)
 
 // The switch-on runs, the ratings and the heat of a design whose
 // transformer and corners the result holds.
-void FinishDesign(const DesignSetup& setup, VerificationResult& result, const VerifyRuns& run)
+void FinishDesign(const DesignSetup& setup, VerificationResult& result, std::vector<PointResult> early,
+                  const VerifyRuns& run)
 {
-    SettleThermistor(setup, result.transformer, result.corners, run);
-    SwitchOnRuns(setup, result, run);
+    if (!setup.Inputs().switchOn.leftOut)
+        SwitchOnRuns(setup, result, std::move(early), run);
     const std::vector<PointResult> switchOns = SwitchOnsOf(result);
     result.failed = !AllCompleted(result.corners) || !AllCompleted(switchOns);
     if (!result.failed)
@@ -253,23 +335,28 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
     }
 
     const VerifyRuns run{runner, wantWaveforms, netlistCorner};
-    result.corners = run(CornerRequests(setup, result.transformer));
-    // A part to choose is chosen on the corners without it; the design then
-    // runs again with the part chosen. Without one the corners stand.
-    if (setup.Inputs().thermistor.mode == SoftStart::Choose && AllCompleted(result.corners)) {
-        result.softStart = ChooseSoftStart(setup, result.transformer, result.corners.back(), runner);
-        if (result.softStart->r25) {
-            DesignInputs in = setup.Inputs();
-            in.thermistor.mode = SoftStart::Fixed;
-            in.thermistor.r25 = result.softStart->r25;
-            const DesignSetup withPart(in, setup.Defaults());
-            result.corners = run(CornerRequests(withPart, result.transformer));
-            FinishDesign(withPart, result, run);
-            return result;
-        }
-    }
-    FinishDesign(setup, result, run);
+    // The switch-on runs start beside the corners; FinishDesign runs again
+    // any that the high corner's steady peak says stopped too early.
+    const bool switchOn = !setup.Inputs().switchOn.leftOut;
+    const TransformerChoice& transformer = result.transformer;
+    BesideRequests switchOns;
+    if (switchOn)
+        switchOns = [&transformer](const DesignSetup& s) { return s.SwitchOnRequests(transformer, 0.0); };
+    DesignCorners corners = RunCorners(
+        setup, transformer, {std::begin(CornerOrder), std::end(CornerOrder)},
+        [&transformer](const DesignSetup& s, Corner c) { return s.CornerRequest(transformer, c); }, switchOn, run,
+        switchOns);
+    result.corners = std::move(corners.runs);
+    result.softStart = std::move(corners.softStart);
+    FinishDesign(corners.Ran(setup), result, std::move(corners.beside), run);
     return result;
+}
+
+DesignCorners RunDesignCorners(const DesignSetup& setup, const TransformerChoice& transformer,
+                               const std::vector<Corner>& corners, const CornerRequester& request,
+                               bool chooseSoftStart, PointRunner& runner)
+{
+    return RunCorners(setup, transformer, corners, request, chooseSoftStart, VerifyRuns{runner, false, {}});
 }
 
 Json CornerJson(const PointResult& r)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,27 @@ VerificationResult RunVerification(const DesignSetup& setup, const std::optional
 // design's high corner without a part.
 SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoice& transformer,
                                 const PointResult& high, PointRunner& runner);
+
+// Each corner's steady request of a design; a curve moves each one's mains.
+using CornerRequester = std::function<PointRequest(const DesignSetup&, Corner)>;
+
+// A design's corners as a verification runs them, with the part it chose.
+struct DesignCorners {
+    std::vector<PointResult> runs;             // in the order asked for
+    std::optional<SoftStartChoice> softStart;  // when a soft start was chosen
+    std::optional<DesignSetup> withPart;       // the design with the part chosen, when one helps
+    std::vector<PointResult> beside;           // runs asked for with the corners of that design
+    // The design the runs are of.
+    const DesignSetup& Ran(const DesignSetup& design) const { return withPart ? *withPart : design; }
+};
+
+// Runs the corners (the last of them the high one) as the verification
+// does: with chooseSoftStart, a design that chooses its soft start chooses
+// it on them and runs them again with the part; a fixed part's running
+// resistance then follows the primary current they found.
+DesignCorners RunDesignCorners(const DesignSetup& setup, const TransformerChoice& transformer,
+                               const std::vector<Corner>& corners, const CornerRequester& request,
+                               bool chooseSoftStart, PointRunner& runner);
 
 // The transformer alone: the sizing and the runs it chose by.
 VerificationResult RunSizing(const DesignSetup& setup, TransformerType type, PointRunner& runner);

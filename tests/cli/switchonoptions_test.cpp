@@ -89,7 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionRefusal{"UnknownSoftStart", "verify", false, {"--soft-start", "slow"}, "--soft-start: 'slow' is not none, fixed or choose"},
         OptionRefusal{"FuseI2tWithoutItsValue", "verify", false, {"--fuse-i2t", "1:2,3"}, "--fuse-i2t: give RATING:I2T[,RATING:I2T…], not '3'"},
         OptionRefusal{"FuseI2tOfNothing", "verify", false, {"--fuse-i2t", "1:0"}, "--fuse-i2t: '1:0' is out of range"},
-        OptionRefusal{"DeratingBeyondTheRating", "verify", false, {"--fuse-derating", "1.2"}, "--fuse-derating: '1.2' is out of range (0.1 to 1)"}),
+        OptionRefusal{"DeratingBeyondTheRating", "verify", false, {"--fuse-derating", "1.2"}, "--fuse-derating: '1.2' is out of range (0.1 to 1)"},
+        OptionRefusal{"SoftStartWithoutTheSwitchOn", "verify", false, {"--no-switch-on", "--soft-start", "choose"},
+                "--soft-start choose needs the switch-on runs: leave out --no-switch-on"},
+        OptionRefusal{"FixedPartWithoutTheSwitchOn", "size", false, {"--soft-start", "fixed", "--ntc-r25", "10", "--no-switch-on"},
+                "--soft-start fixed needs the switch-on runs"},
+        OptionRefusal{"SwitchOnWaveformsWithoutTheRun", "verify", false,
+                {"--no-switch-on", "--waveforms", "switchOn:wave.csv"}, "--waveforms switchOn needs the switch-on runs"},
+        OptionRefusal{"SwitchOnDeckWithoutTheRun", "verify", false, {"--netlist", "switchOn:-", "--no-switch-on"},
+                "--netlist switchOn needs the switch-on runs"},
+        OptionRefusal{"MeasuredInrushWithoutTheSwitchOn", "verify", false,
+                {"--no-switch-on", "--measured-inrush", "30", "--measured-mains", "230", "--measured-phase", "0"},
+                "--measured-inrush is fitted by switch-on runs: leave out --no-switch-on"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Json Verify(std::vector<std::string> options)
@@ -121,6 +132,36 @@ TEST(SwitchOnOptions, TheChoicesReachTheRuns)
     EXPECT_TRUE(soft.at("switchOnRestart").at("figures").contains("inrushPrimaryPeak"));
     EXPECT_GT(soft.at("corners").at(2).at("figures").at("thermistorLoss").get<double>(), 0.0);
     EXPECT_THAT(soft.at("ratings").at("fuseChoice").at("reason").get<std::string>(), HasSubstr("保险丝"));
+}
+
+// Without the switch-on the document has no switch-on run, no fuse, no
+// surge and no switch-on check, and says why; the corners are those of the
+// same verify with it.
+TEST(SwitchOnOptions, LeftOutTheSwitchOnLeavesTheCornersAsTheyAre)
+{
+    // A diode series, so that the surge is judged against its ratings.
+    const Json with = Verify({"--diode-series", "1N5400"});
+    const Json without = Verify({"--diode-series", "1N5400", "--no-switch-on"});
+    ASSERT_TRUE(with.contains("switchOn") && with.at("ratings").contains("primaryFuse"));
+    const auto kinds = [](const Json& document) {
+        std::vector<std::string> names;
+        for (const Json& check : document.at("verdict"))
+            names.push_back(check.at("kind").get<std::string>());
+        return names;
+    };
+    ASSERT_THAT(kinds(with), ::testing::IsSupersetOf({"diodeSurge", "primaryFuse", "diodeSurgeEnergy"}));
+    EXPECT_THAT(kinds(without), ::testing::ElementsAre("output", "secondaryCurrent", "secondaryCurrentHigh",
+                                                       "diodeAverage", "diodeJunction"));
+    for (const char* key : {"switchOn", "switchOnZero", "switchOnRestart", "softStartChoice"})
+        EXPECT_FALSE(without.contains(key)) << key;
+    const Json& ratings = without.at("ratings");
+    for (const char* key : {"primaryFuse", "fuseChoice", "diodeSurge", "diodeSurgeI2t", "surge"})
+        EXPECT_FALSE(ratings.contains(key)) << key;
+    EXPECT_EQ(ratings.at("diodeRepetitivePeak"), with.at("ratings").at("diodeRepetitivePeak"));
+    EXPECT_EQ(without.at("corners"), with.at("corners"));
+    const std::vector<std::string> assumptions = without.at("assumptions").get<std::vector<std::string>>();
+    EXPECT_THAT(assumptions, ::testing::Contains(HasSubstr("未仿真接通过程")));
+    EXPECT_THAT(assumptions, ::testing::Not(::testing::Contains(HasSubstr("接通工况中"))));
 }
 
 }  // namespace

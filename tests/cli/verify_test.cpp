@@ -338,7 +338,9 @@ TEST(Verify, ASimulationThatFailsEveryTryExitsWith4AndNgspicesMessage)
                               {"--va", "30", "--secondary", "12", "--json", "--worker", VOLMIRA_SIM_TEST_PROGRAM}));
     }();
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high, switchOn): try 5"));
+    // The switch-on runs' coarser step makes their reason a line of its own.
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (low, rated, high): try 5"));
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: the simulation failed (switchOn): try 5"));
     EXPECT_THAT(run.err, HasSubstr("nosuchsubcircuit"));
     const Json doc = Json::parse(run.out);
     for (const Json& corner : doc.at("corners")) {

@@ -223,8 +223,9 @@ TEST(VerifySweep, AFailedSimulationIsTheWorstExit)
                            {"--capacitance", "1000:2000:1000", "--csv", "--worker", VOLMIRA_SIM_TEST_PROGRAM}));
     }();
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (low, rated, high, "
-                                   "switchOn): try 5"));
+    // The switch-on runs' coarser step makes their reason a line of its own.
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (low, rated, high): try 5"));
+    EXPECT_THAT(run.err, HasSubstr("volmira-calc: capacitance 2000: the simulation failed (switchOn): try 5"));
     const auto records = CsvRecords(run.out);
     ASSERT_EQ(records.size(), 2u) << run.out;
     EXPECT_THAT(records[0].at("status"), StartsWith("stopped: "));
@@ -334,8 +335,10 @@ TEST_P(VerifySweepWorkers, NeverMoreThanJobsAtOnceAndAllOfThemUsed)
     std::vector<int> alive;
     for (int n; counts >> n;)
         alive.push_back(n);
-    // Three corners and the two switch-on runs per point.
-    EXPECT_EQ(alive.size(), 5u * static_cast<std::size_t>(GetParam().points));
+    // Three corners and the two switch-on runs per point; the half-wave's
+    // switch-on has not settled at its shortest time, so both run again
+    // with the high corner's steady peak.
+    EXPECT_EQ(alive.size(), 7u * static_cast<std::size_t>(GetParam().points));
     ASSERT_FALSE(alive.empty());
     EXPECT_EQ(*std::max_element(alive.begin(), alive.end()), 3);
 }

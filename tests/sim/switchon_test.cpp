@@ -174,6 +174,41 @@ DesignInputs SoftStartDesign(SoftStart mode, std::optional<double> r25 = std::nu
     return in;
 }
 
+// The switch-on runs start beside the corners, before the high corner's
+// steady peak is known; each ends as a run started after it with that peak
+// does: a bridge settled at its shortest time, a half-wave (whose switch-on
+// has not) run again until it settles or for its longest.
+TEST(SwitchOn, RunsStartedBesideTheCornersEndAsThoseStartedAfterThem)
+{
+    const struct {
+        const char* name;
+        int circuit;
+        bool settlesAtShortest;
+    } cases[] = {{"bridge", 4, true}, {"half-wave", 2, false}};
+    WorkerPool pool(TestWorkers());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignInputs in = SoftStartDesign(SoftStart::None);
+        in.circuit = c.circuit;
+        const DesignSetup setup(in, DefaultSimDefaults());
+        const VerificationResult v = RunVerification(setup, Toroid100, pool, false);
+        ASSERT_FALSE(v.failed);
+        const double steady = *v.corners.back().figures.primaryPeak;
+        const std::vector<PointResult> after = pool.Run(setup.SwitchOnRequests(v.transformer, steady));
+        const PointResult* beside[] = {&*v.switchOn, &*v.switchOnZero};
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(after[i].corner);
+            ASSERT_TRUE(after[i].completed && after[i].switchOnLastPeak);
+            EXPECT_EQ(beside[i]->model.cycles, after[i].model.cycles);
+            EXPECT_EQ(after[i].model.cycles == 5, c.settlesAtShortest);
+            EXPECT_EQ(*after[i].switchOnLastPeak <= 2.0 * steady, after[i].model.cycles < 50);
+            for (const auto field : {&Figures::inrushPrimaryPeak, &Figures::inrushPrimaryI2tHalf,
+                                     &Figures::inrushPrimaryI2t, &Figures::inrushDiodeI2tHalf})
+                EXPECT_EQ(beside[i]->figures.*field, after[i].figures.*field);
+        }
+    }
+}
+
 // A fixed soft start: the corners run it at the running resistance their own
 // primary current gives, the switch-ons cold, the restart warm; the ratings
 // name the fuse the cold switch-ons and the high corner's current need and
@@ -350,7 +385,9 @@ TEST(SwitchOnCurves, AWeakerMainsLowersTheInrush)
 }
 
 // A design that chooses its soft start chooses it at each point, the part
-// the verification of that design chooses, and is switched on with it cold.
+// the verification of that design chooses, and is switched on with it cold;
+// its corners run with the part at its running resistance, so that the
+// point's steady figures are the verification's.
 TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
 {
     SweepBase base = SoftStartPage();
@@ -369,6 +406,28 @@ TEST(SwitchOnCurves, ADesignThatChoosesItsSoftStartChoosesItAtEachPoint)
     ASSERT_TRUE(v.softStart && v.softStart->r25 && v.ratings);
     EXPECT_EQ(r25, *v.softStart->r25);
     EXPECT_EQ(point.ratings->primaryFuse, v.ratings->primaryFuse);
+    ASSERT_TRUE(v.ratings->fuse && point.ratings->fuse);
+    EXPECT_EQ(point.ratings->fuse->steadyRms, v.ratings->fuse->steadyRms);
+    EXPECT_EQ(point.ratings->thermistorRunning, v.ratings->thermistorRunning);
+
+    DesignInputs withPart = setup.Inputs();
+    withPart.thermistor.mode = SoftStart::Fixed;
+    withPart.thermistor.r25 = r25;
+    const Thermistor part = DesignSetup(withPart, DefaultSimDefaults()).ThermistorOf(r25);
+    ASSERT_EQ(point.corners.size(), 2u);
+    for (const PointResult& corner : point.corners) {
+        SCOPED_TRACE(corner.corner);
+        ASSERT_TRUE(corner.completed && corner.figures.primaryRms);
+        const double running = RunningResistance(part, *corner.figures.primaryRms);
+        EXPECT_LT(running, 0.5 * r25) << "the part runs warm";
+        EXPECT_NEAR(corner.model.thermistorResistance / n2, running, 0.01 * running);
+        const auto same = std::find_if(v.corners.begin(), v.corners.end(),
+                                       [&](const PointResult& c) { return c.corner == corner.corner; });
+        ASSERT_NE(same, v.corners.end());
+        EXPECT_EQ(corner.model.thermistorResistance, same->model.thermistorResistance);
+        for (const auto field : {&Figures::outputDc, &Figures::rippleP2P, &Figures::primaryRms, &Figures::secondaryRms})
+            EXPECT_EQ(corner.figures.*field, same->figures.*field);
+    }
 }
 
 }  // namespace

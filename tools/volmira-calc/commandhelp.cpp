@@ -309,6 +309,11 @@ const SimulationOption SwitchOnRows[] = {
      [] { return "the inductance of that source, " + Range(SwitchOnLimits::MainsInductance, "H") +
                  "; default the mains inductance above"; }},
     {"--ideal-mains", false, [] { return std::string("no mains impedance at all"); }},
+    {"--no-switch-on", false,
+     [] {
+         return std::string("leave the switch-on runs out: no inrush, fuse, surge check or soft start "
+                            "(refused with a soft start, --measured-inrush or a switchOn file); the corners are unchanged");
+     }},
     {"--fuse-derating SHARE", false,
      [] { return "the share of its rated current a time-lag fuse carries continuously, " +
                  Range(ProtectionLimits::FuseDerating, "") + "; default " + Number(Protection().fuseDerating); }},

@@ -20,7 +20,7 @@ constexpr std::string_view SwitchOnOptions[] = {
     "--measured-inrush",  "--measured-mains",   "--measured-phase",
     "--measured-source-resistance", "--measured-source-inductance",
 };
-constexpr std::string_view SwitchOnFlags[] = {"--ideal-mains"};
+constexpr std::string_view SwitchOnFlags[] = {"--ideal-mains", "--no-switch-on"};
 
 // "RATING:I2T,…": a data sheet's pre-arcing I²t by rated current.
 std::vector<FuseI2t> FuseI2ts(const CommandLine& line)
@@ -56,6 +56,7 @@ SwitchOnInputs ReadSwitchOnInputs(const CommandLine& line)
     using namespace SwitchOnLimits;
     SwitchOnInputs in;
     in.idealMains = line.Has("--ideal-mains");
+    in.leftOut = line.Has("--no-switch-on");
     in.mainsResistance = NumberIn(line, "--mains-resistance", MainsResistance);
     in.mainsInductance = NumberIn(line, "--mains-inductance", MainsInductance);
     if (in.idealMains && (in.mainsResistance || in.mainsInductance))
@@ -80,6 +81,9 @@ void ReadProtectionInputs(const CommandLine& line, SimulationChoices& choices)
         if (!named)
             throw UsageError("--soft-start: '" + std::string(*mode) + "' is not none, fixed or choose");
         ntc.mode = *named;
+        // A soft start is there for the switch-on alone.
+        if (ntc.mode != SoftStart::None && choices.switchOn.leftOut)
+            throw UsageError("--soft-start " + std::string(*mode) + " needs the switch-on runs: leave out --no-switch-on");
     }
     ntc.r25 = NumberIn(line, "--ntc-r25", ThermistorR25);
     ntc.maxCurrent = NumberIn(line, "--ntc-max-current", ThermistorCurrent);

@@ -243,6 +243,8 @@ void ReadMeasuredInrush(const CommandLine& line, VerifyOptions& options)
         return;
     if (options.mode == VerifyMode::Size)
         throw UsageError("--measured-inrush goes with verify");
+    if (options.choices.switchOn.leftOut)
+        throw UsageError("--measured-inrush is fitted by switch-on runs: leave out --no-switch-on");
     if (!options.given)
         throw UsageError("--measured-inrush needs the transformer it was measured on: give --va and --secondary");
     if (options.setup.swept)
@@ -297,6 +299,11 @@ VerifyOptions ReadVerifyOptions(VerifyMode mode, std::span<char* const> argument
     choices.regulatorInputLimit = Number(line, "--regulator-input-limit", 0.0, false);
     choices.thermal = ReadThermalInputs(line, page.page == Page::Regulated);
     choices.switchOn = ReadSwitchOnInputs(line);
+    // A file of the switch-on run asks for the run.
+    for (const auto& [file, option] :
+         {std::pair{&options.waveforms, "--waveforms"}, std::pair{&options.netlist, "--netlist"}})
+        if (choices.switchOn.leftOut && *file && (*file)->first == "switchOn")
+            throw UsageError(std::string(option) + " switchOn needs the switch-on runs: leave out --no-switch-on");
     ReadProtectionInputs(line, choices);
     ReadMeasuredInrush(line, options);
     return options;
