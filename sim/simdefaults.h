@@ -80,9 +80,11 @@ struct SimDefaults {
     double switchOnLongest = 1.0;   // s
     double switchOnSettledRatio = 2.0;
     // The switch-on run's largest step over the high corner's: the
-    // integrator's own error control resolves the inrush, and the coarser
-    // bound moves its peak and I²t by a few tenths of a per cent at most.
-    double switchOnStepFactor = 8.0;
+    // integrator's own error control resolves the inrush. Four times keeps
+    // its figures within 0.2 % of a rebuild at a twentieth of the step and
+    // the switch-on's share of a verification's time small; eight times
+    // doubled the error for little more speed.
+    double switchOnStepFactor = 4.0;
     std::vector<RetryStep> retries;
     double attemptSeconds = 20.0;   // one try of a run inside a worker
     double workerSeconds = 120.0;   // one worker, all its tries
