@@ -111,6 +111,14 @@ struct SimDefaults {
 
 const SimDefaults& DefaultSimDefaults();
 
+// Whether a switch-on whose primary peaked at `lastPeak` over its last
+// period has settled: within the settled ratio of the steady peak. Without a
+// steady peak to judge by it has.
+inline bool SwitchOnSettled(double lastPeak, double steadyPeak, const SimDefaults& defaults)
+{
+    return steadyPeak <= 0.0 || lastPeak <= defaults.switchOnSettledRatio * steadyPeak;
+}
+
 // The largest input a regulator of the type takes at an output voltage.
 double RegulatorInputLimit(const SimDefaults& defaults, RegulatorType type, double outputVoltage);
 // The diode series of that name; null for none (an entered drop).

@@ -261,8 +261,7 @@ SweepPointResult RunSweepPoint(const PreparedPoint& point, std::size_t index, co
             given.regulationPercent = point.x;
             given.windingResistance.reset();
         }
-        transformer = setup.Transformer(given.type, given.va, given.secondaryVoltage, given.regulationPercent,
-                                        given.windingResistance);
+        transformer = TransformerOf(setup, given);
     } else {
         result.failure = "没有指定变压器";
         return result;

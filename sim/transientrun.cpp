@@ -198,7 +198,7 @@ bool PrimarySettled(const SimModel& model, const FigureContext& context, Transie
     if (context.steadyPrimaryPeak <= 0.0)
         return true;
     const std::optional<double> peak = LastPrimaryPeak(model, context, engine, end);
-    return !peak || *peak <= defaults.switchOnSettledRatio * context.steadyPrimaryPeak;
+    return !peak || SwitchOnSettled(*peak, context.steadyPrimaryPeak, defaults);
 }
 
 // The switch-on run from empty capacitors: its shortest time, then period by

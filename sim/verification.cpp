@@ -240,13 +240,13 @@ void SwitchOnRuns(const DesignSetup& setup, VerificationResult& result, std::vec
     const std::vector<PointRequest> requests = setup.SwitchOnRequests(result.transformer, steady);
     std::vector<PointResult> switchOns = early.size() == requests.size() ? std::move(early)
                                                                          : std::vector<PointResult>(requests.size());
-    const double settled = setup.Defaults().switchOnSettledRatio * steady;
     RunAgain(
         switchOns,
         [&](std::size_t i) -> std::optional<PointRequest> {
             const PointResult& r = switchOns[i];
             const bool missing = r.corner.empty();
-            if (missing || (r.completed && steady > 0.0 && r.switchOnLastPeak && *r.switchOnLastPeak > settled))
+            if (missing || (r.completed && r.switchOnLastPeak &&
+                            !SwitchOnSettled(*r.switchOnLastPeak, steady, setup.Defaults())))
                 return requests[i];
             return std::nullopt;
         },
@@ -316,13 +316,18 @@ SoftStartChoice ChooseSoftStart(const DesignSetup& setup, const TransformerChoic
                             surge, window, setup.Defaults().switchOn);
 }
 
+TransformerChoice TransformerOf(const DesignSetup& setup, const GivenTransformer& given)
+{
+    return setup.Transformer(given.type, given.va, given.secondaryVoltage, given.regulationPercent,
+                             given.windingResistance);
+}
+
 VerificationResult RunVerification(const DesignSetup& setup, const std::optional<GivenTransformer>& given,
                                    PointRunner& runner, bool wantWaveforms, std::string_view netlistCorner)
 {
     VerificationResult result;
     if (given) {
-        result.transformer = setup.Transformer(given->type, given->va, given->secondaryVoltage,
-                                               given->regulationPercent, given->windingResistance);
+        result.transformer = TransformerOf(setup, *given);
     } else {
         result.sizing = SizeTransformer(setup, setup.Inputs().type, runner);
         result.transformer = result.sizing->transformer;

@@ -23,6 +23,9 @@ struct GivenTransformer {
     std::optional<double> windingResistance;  // Ω per half, referred to the secondary
 };
 
+// The given transformer as the design's runs take it.
+TransformerChoice TransformerOf(const DesignSetup& setup, const GivenTransformer& given);
+
 // A sizing for a larger filter capacitor, beside the chosen transformer.
 struct LargerCapacitorSizing {
     double capacitanceMicrofarad = 0.0;

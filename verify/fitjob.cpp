@@ -51,8 +51,7 @@ void FitJob::Start(DesignInputs design, std::optional<GivenTransformer> held, Me
         outcome->transformer = *held;
         try {
             const DesignSetup setup(design, DefaultSimDefaults());
-            const TransformerChoice transformer = setup.Transformer(held->type, held->va, held->secondaryVoltage,
-                                                                    held->regulationPercent, held->windingResistance);
+            const TransformerChoice transformer = TransformerOf(setup, *held);
             // Skipped when the cancel came first.
             run->runner->Run(1, [&](std::size_t, PointRunner& pool) {
                 CountingRunner counting(pool, [self](int done) {

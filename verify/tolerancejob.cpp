@@ -24,8 +24,7 @@ void ToleranceJob::Start(DesignInputs design, std::optional<GivenTransformer> he
         auto outcome = std::make_shared<ToleranceOutcome>();
         try {
             const DesignSetup setup(design, DefaultSimDefaults());
-            const TransformerChoice transformer = setup.Transformer(held->type, held->va, held->secondaryVoltage,
-                                                                    held->regulationPercent, held->windingResistance);
+            const TransformerChoice transformer = TransformerOf(setup, *held);
             outcome->design = design;
             outcome->requirements = RequirementsOf(setup, transformer);
             outcome->regulated = design.page == Page::Regulated;

@@ -359,13 +359,11 @@ std::optional<int> FitMeasuredInrush(const VerifyOptions& options, const WorkerO
 {
     if (!options.measured)
         return std::nullopt;
-    const GivenTransformer& given = *options.given;
     WorkerPool pool(workers);
     for (VerifyPoint& point : points) {
         if (!point.design)
             continue;
-        const TransformerChoice transformer = point.design->Transformer(
-            given.type, given.va, given.secondaryVoltage, given.regulationPercent, given.windingResistance);
+        const TransformerChoice transformer = TransformerOf(*point.design, *options.given);
         InrushFit fit = FitAirReactance(*point.design, transformer, *options.measured, pool);
         if (fit.outcome != InrushFitOutcome::Fitted) {
             std::fprintf(stderr, "volmira-calc: no air reactance fitted: %s\n", fit.message.c_str());
